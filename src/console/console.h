@@ -1,0 +1,124 @@
+// The console: the 80 x 25 screen buffer with its window, cursor and text attribute, the keyboard and
+// the speaker. It never talks to a terminal itself; a front end (frontend.h) shows the buffer and
+// delivers the keys.
+#pragma once
+
+#include <array>
+#include <csignal>
+#include <cstdint>
+#include <string_view>
+
+#include "console/frontend.h"
+
+namespace quorvix {
+
+inline constexpr int ScreenColumns = 80;
+inline constexpr int ScreenRows = 25;
+inline constexpr int ScreenBytes = ScreenColumns * ScreenRows * 2;
+
+struct Cell {
+    uint8_t character;
+    uint8_t attribute;
+};
+
+// Row by row, each cell its character byte followed by its attribute byte.
+using ScreenBuffer = std::array<uint8_t, ScreenBytes>;
+
+constexpr int CellOffset(int column, int row) { return 160 * (row - 1) + 2 * (column - 1); }
+
+struct CursorShape {
+    uint8_t start;
+    uint8_t end;
+    bool hidden() const { return (start & 0x20) != 0; }
+    friend bool operator==(CursorShape, CursorShape) = default;
+};
+inline constexpr CursorShape CursorHidden{0x20, 0};
+inline constexpr CursorShape CursorNormal{6, 7};
+inline constexpr CursorShape CursorBlock{0, 7};
+
+struct Window {
+    uint8_t x1, y1, x2, y2;
+    friend bool operator==(Window, Window) = default;
+};
+inline constexpr Window FullScreen{1, 1, 80, 25};
+
+// Codes of the extended keys, as the second value of GetKey after a 0.
+enum ScanCode : uint8_t {
+    ScanShiftTab = 15,
+    ScanF1 = 59,
+    ScanF7 = 65,
+    ScanF10 = 68,
+    ScanHome = 71,
+    ScanUp = 72,
+    ScanPgUp = 73,
+    ScanLeft = 75,
+    ScanRight = 77,
+    ScanEnd = 79,
+    ScanDown = 80,
+    ScanPgDn = 81,
+    ScanIns = 82,
+    ScanDel = 83,
+};
+
+struct Console {
+    ScreenBuffer screen{};
+    Window window = FullScreen;
+    uint8_t cursorX = 1;  // screen column of the cursor, 1-80
+    uint8_t cursorY = 1;  // screen row of the cursor, 1-25
+    CursorShape cursorShape = CursorNormal;
+    uint8_t textAttribute = 0x07;
+    bool monochromeScreen = false;
+    bool snowCheck = true;
+    bool directOutput = true;
+    uint8_t pendingScan = 0;
+    FrontEnd frontEnd{};
+};
+
+// The one console of the run.
+extern Console console;
+
+// Set at once by the break key (a signal handler may set it); tested by GetKey and text output.
+extern volatile std::sig_atomic_t BreakFlag;
+
+// Start-up: installs the front end, clears all state, sets the window to the whole screen and asks the
+// front end whether the screen is monochrome.
+void InitConsole(const FrontEnd& frontEnd);
+
+bool SetWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
+Window GetWindow();
+void RestoreWindow(Window window);
+void ClearWindow();
+void MoveCursor(uint8_t column, uint8_t row);
+uint8_t CursorColumn();
+uint8_t CursorRow();
+void SetCursorShape(CursorShape shape);
+
+void PutChar(uint8_t character);
+void PutText(std::string_view text);
+void PutNumber(int32_t number);
+void NewLine();
+
+void SetForeground(uint8_t colour);
+void SetBackground(uint8_t colour);
+
+void PaintAttribute(uint8_t row, uint8_t column, uint16_t count, uint8_t attribute);
+// Copies count bytes of the screen buffer from offset into out (which holds at least count bytes).
+void SaveScreenBytes(uint16_t offset, uint16_t count, uint8_t* out);
+void RestoreScreenBytes(uint16_t offset, const uint8_t* bytes, uint16_t count);
+
+// An ordinary key gives its character code; an extended key gives 0, and the next call its scan code.
+uint8_t GetKey();
+
+void StartTone(uint16_t frequency);
+void StopTone();
+void Pause(uint16_t milliseconds);
+// The error beep of the I/O dialog: 100 Hz for 250 ms.
+void ErrorBeep();
+
+// Ends the run: the front end gives the terminal back and shows the last words, then the process ends
+// with the code. Tests replace the hook so that a run ends without ending the test program.
+using ProgramEndHook = void (*)(int exitCode, std::string_view lastWords);
+extern ProgramEndHook programEndHook;
+[[noreturn]] void EndProgram(int exitCode, std::string_view lastWords);
+
+}  // namespace quorvix

@@ -1,0 +1,68 @@
+// A text that keeps at most Max characters: storing a longer value keeps its first Max.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvix {
+
+template <std::size_t Max>
+class LimitedText {
+    static_assert(Max > 0 && Max <= 255, "texts hold at most 255 characters");
+
+public:
+    static constexpr std::size_t capacity = Max;
+
+    LimitedText() = default;
+    LimitedText(std::string_view text) { assign(text); }  // NOLINT: texts convert freely
+
+    LimitedText& operator=(std::string_view text) {
+        assign(text);
+        return *this;
+    }
+
+    void assign(std::string_view text) {
+        length_ = static_cast<uint8_t>(text.size() < Max ? text.size() : Max);
+        for (std::size_t i = 0; i < length_; ++i) chars_[i] = text[i];
+    }
+    void clear() { length_ = 0; }
+
+    // Appends one character; a full text drops it and answers false.
+    bool append(char c) {
+        if (length_ >= Max) return false;
+        chars_[length_++] = c;
+        return true;
+    }
+    // Inserts before the 0-based index; a full text drops the character.
+    bool insert(std::size_t index, char c) {
+        if (length_ >= Max || index > length_) return false;
+        for (std::size_t i = length_; i > index; --i) chars_[i] = chars_[i - 1];
+        chars_[index] = c;
+        ++length_;
+        return true;
+    }
+    void erase(std::size_t index) {
+        if (index >= length_) return;
+        for (std::size_t i = index; i + 1 < length_; ++i) chars_[i] = chars_[i + 1];
+        --length_;
+    }
+
+    std::size_t size() const { return length_; }
+    bool empty() const { return length_ == 0; }
+    char operator[](std::size_t index) const { return chars_[index]; }
+    char& operator[](std::size_t index) { return chars_[index]; }
+    std::string_view view() const { return {chars_.data(), length_}; }
+    std::string str() const { return std::string(view()); }
+    operator std::string_view() const { return view(); }  // NOLINT
+
+    friend bool operator==(const LimitedText& a, std::string_view b) { return a.view() == b; }
+
+private:
+    std::array<char, Max> chars_{};
+    uint8_t length_ = 0;
+};
+
+}  // namespace quorvix

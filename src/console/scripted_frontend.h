@@ -1,0 +1,71 @@
+// A front end for tests: keys come from a list, and every time the console waits for a key a copy of
+// the screen is kept. A run that needs more keys than the list holds ends with ScriptExhausted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+namespace quorvix {
+
+struct ScreenShot {
+    ScreenBuffer screen;
+    uint8_t cursorX, cursorY;
+    CursorShape cursorShape;
+};
+
+struct ScriptRecord {
+    std::vector<KeyEvent> keys;
+    std::size_t nextKey = 0;
+    std::vector<ScreenShot> shots;       // one per key wait, taken before the key is delivered
+    std::vector<uint16_t> tones;         // the frequency of every StartTone that reached the front end
+    int bells = 0;
+    int stopTones = 0;
+    int flushes = 0;
+    bool monochrome = false;
+    // When set, a key is delivered at this wait instead of the next one: BreakFlag is raised and
+    // the wait reports KeyNone.
+    std::size_t breakAtWait = SIZE_MAX;
+};
+
+// Thrown by the scripted front end when the run asks for a key that the script does not have.
+struct ScriptExhausted {
+    std::size_t keysUsed;
+};
+
+// Thrown by the test end hook in place of ending the process.
+struct ProgramEnded {
+    int exitCode;
+    std::string lastWords;
+};
+
+// The record of the current scripted run.
+ScriptRecord& Script();
+
+// Installs the scripted front end with these keys (InitConsole included) and makes EndProgram throw
+// ProgramEnded.
+void StartScriptedConsole(std::vector<KeyEvent> keys, bool monochrome = false);
+
+// Keys in the PC's codes for scripts.
+inline constexpr KeyEvent KeyEsc = 27;
+inline constexpr KeyEvent KeyEnter = 13;
+inline constexpr KeyEvent KeyTab = 9;
+inline constexpr KeyEvent KeyBackspace = 8;
+inline constexpr KeyEvent KeyUp = Extended(ScanUp);
+inline constexpr KeyEvent KeyDown = Extended(ScanDown);
+inline constexpr KeyEvent KeyLeft = Extended(ScanLeft);
+inline constexpr KeyEvent KeyRight = Extended(ScanRight);
+inline constexpr KeyEvent KeyHome = Extended(ScanHome);
+inline constexpr KeyEvent KeyEnd = Extended(ScanEnd);
+inline constexpr KeyEvent KeyPgUp = Extended(ScanPgUp);
+inline constexpr KeyEvent KeyPgDn = Extended(ScanPgDn);
+inline constexpr KeyEvent KeyIns = Extended(ScanIns);
+inline constexpr KeyEvent KeyDel = Extended(ScanDel);
+inline constexpr KeyEvent KeyShiftTab = Extended(ScanShiftTab);
+
+// The keys of a text, one per character.
+std::vector<KeyEvent> TypedKeys(std::string_view text);
+
+}  // namespace quorvix

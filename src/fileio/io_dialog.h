@@ -1,0 +1,19 @@
+// The status of the last file operation and the one dialog that reports a failed one.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace quorvix {
+
+extern uint16_t IoStatus;
+extern bool RetryRequested;
+
+// Reports a non-zero IoStatus in the I/O error box and waits for Retry, Ignore or Abort.
+void CheckIo(std::string_view label, bool findMode);
+void PutCentred(std::string_view text, uint8_t row);
+
+// The messages for a status; empty when the table has none.
+std::string_view IoMessage(uint16_t status, bool findMode);
+
+}  // namespace quorvix

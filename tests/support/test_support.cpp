@@ -1,0 +1,79 @@
+#include "support/test_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace quorvix::test {
+
+namespace {
+
+RunResult Run(const std::function<void()>& action) {
+    RunResult result;
+    try {
+        action();
+        result.returned = true;
+    } catch (const ProgramEnded& end) {
+        result.ended = true;
+        result.exitCode = end.exitCode;
+        result.lastWords = end.lastWords;
+    } catch (const ScriptExhausted&) {
+        result.exhausted = true;
+    }
+    return result;
+}
+
+}  // namespace
+
+RunResult RunScripted(std::vector<KeyEvent> keys, const std::function<void()>& action, bool monochrome) {
+    StartScriptedConsole(std::move(keys), monochrome);
+    return Run(action);
+}
+
+RunResult Continue(std::vector<KeyEvent> keys, const std::function<void()>& action) {
+    ScriptRecord& script = Script();
+    script.keys.insert(script.keys.end(), keys.begin(), keys.end());
+    return Run(action);
+}
+
+std::string TextAt(const ScreenBuffer& screen, int column, int row, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += static_cast<char>(screen[CellOffset(column + i, row)]);
+    return text;
+}
+
+uint8_t CharAt(const ScreenBuffer& screen, int column, int row) { return screen[CellOffset(column, row)]; }
+uint8_t AttrAt(const ScreenBuffer& screen, int column, int row) { return screen[CellOffset(column, row) + 1]; }
+
+const ScreenShot& LastShot() { return Script().shots.back(); }
+
+ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvix-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    if (made == nullptr) std::abort();
+    path_ = made;
+    std::filesystem::current_path(path_);
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchDir::write(const std::string& name, std::string_view bytes) const {
+    std::ofstream out(path_ / name, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ScratchDir::read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+}  // namespace quorvix::test

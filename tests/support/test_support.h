@@ -1,0 +1,53 @@
+// Helpers for the unit tests: scripted runs of the program's actions, screen reading, scratch folders.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/scripted_frontend.h"
+
+namespace quorvix::test {
+
+// How a scripted run ended.
+struct RunResult {
+    bool returned = false;   // the action returned normally
+    bool exhausted = false;  // the action asked for more keys than the script held
+    bool ended = false;      // the action ended the program
+    int exitCode = -1;
+    std::string lastWords;
+};
+
+// Runs the action with a fresh scripted console and these keys.
+RunResult RunScripted(std::vector<KeyEvent> keys, const std::function<void()>& action, bool monochrome = false);
+// Runs the action on the console as it is, with more keys for the existing script.
+RunResult Continue(std::vector<KeyEvent> keys, const std::function<void()>& action);
+
+// The characters of cells (column, row) to (column + count - 1, row) of a screen.
+std::string TextAt(const ScreenBuffer& screen, int column, int row, int count);
+inline std::string RowText(const ScreenBuffer& screen, int row) { return TextAt(screen, 1, row, 80); }
+uint8_t CharAt(const ScreenBuffer& screen, int column, int row);
+uint8_t AttrAt(const ScreenBuffer& screen, int column, int row);
+// The screen of the last key wait of the current script.
+const ScreenShot& LastShot();
+
+// A fresh empty folder that is the current directory while the object lives.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    void write(const std::string& name, std::string_view bytes) const;
+    std::string read(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+}  // namespace quorvix::test
