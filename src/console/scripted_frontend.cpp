@@ -1,0 +1,65 @@
+#include "console/scripted_frontend.h"
+
+namespace quorvix {
+
+namespace {
+
+ScriptRecord record;
+
+void ScriptShow(const Console&) {}
+
+KeyEvent ScriptWaitKey() {
+    ScreenShot shot{console.screen, console.cursorX, console.cursorY, console.cursorShape};
+    record.shots.push_back(shot);
+    if (record.shots.size() - 1 == record.breakAtWait) {
+        BreakFlag = 1;
+        return KeyNone;
+    }
+    if (record.nextKey >= record.keys.size()) throw ScriptExhausted{record.nextKey};
+    return record.keys[record.nextKey++];
+}
+
+void ScriptFlushKeys() {
+    ++record.flushes;
+    record.nextKey = record.keys.size();
+}
+void ScriptStartTone(uint16_t frequency) { record.tones.push_back(frequency); }
+void ScriptStopTone() { ++record.stopTones; }
+void ScriptBell() { ++record.bells; }
+void ScriptSleep(uint16_t) {}
+bool ScriptIsMonochrome() { return record.monochrome; }
+void ScriptShutdown(std::string_view) {}
+
+void ThrowProgramEnded(int exitCode, std::string_view lastWords) {
+    throw ProgramEnded{exitCode, std::string(lastWords)};
+}
+
+}  // namespace
+
+ScriptRecord& Script() { return record; }
+
+void StartScriptedConsole(std::vector<KeyEvent> keys, bool monochrome) {
+    record = ScriptRecord{};
+    record.keys = std::move(keys);
+    record.monochrome = monochrome;
+    FrontEnd frontEnd;
+    frontEnd.show = ScriptShow;
+    frontEnd.waitKey = ScriptWaitKey;
+    frontEnd.flushKeys = ScriptFlushKeys;
+    frontEnd.startTone = ScriptStartTone;
+    frontEnd.stopTone = ScriptStopTone;
+    frontEnd.bell = ScriptBell;
+    frontEnd.sleep = ScriptSleep;
+    frontEnd.isMonochrome = ScriptIsMonochrome;
+    frontEnd.shutdown = ScriptShutdown;
+    InitConsole(frontEnd);
+    programEndHook = ThrowProgramEnded;
+}
+
+std::vector<KeyEvent> TypedKeys(std::string_view text) {
+    std::vector<KeyEvent> keys;
+    for (char c : text) keys.push_back(static_cast<uint8_t>(c));
+    return keys;
+}
+
+}  // namespace quorvix

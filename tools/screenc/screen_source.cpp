@@ -1,0 +1,233 @@
+#include "screenc/screen_source.h"
+
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "console/cp437.h"
+
+namespace quorvix {
+
+namespace {
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+std::optional<std::vector<char32_t>> DecodeUtf8(std::string_view text) {
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+        if (extra < 0 || i + extra >= text.size()) return std::nullopt;
+        char32_t cp = extra == 0 ? lead : (lead & (0x3F >> extra));
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return std::nullopt;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        out.push_back(cp);
+        i += extra + 1;
+    }
+    return out;
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+bool ToInt(std::string_view word, int base, int& value) {
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, base);
+    return error == std::errc() && end == word.data() + word.size();
+}
+
+// The inside of a framed row "|...|" as code points, or nothing when it is not framed or not width long.
+std::optional<std::vector<char32_t>> FramedRow(std::string_view line, int width) {
+    auto points = DecodeUtf8(line);
+    if (!points || points->size() != static_cast<std::size_t>(width) + 2) return std::nullopt;
+    if (points->front() != U'|' || points->back() != U'|') return std::nullopt;
+    return std::vector<char32_t>(points->begin() + 1, points->end() - 1);
+}
+
+class Parser {
+public:
+    Parser(std::string_view text, ScreenSource& source, std::string& error)
+        : lines_(SplitLines(text)), source_(source), error_(error) {}
+
+    bool parse() {
+        source_ = ScreenSource{};
+        std::string section = "header";
+        std::vector<std::vector<char32_t>> textRows, colourRows;
+        for (line_ = 0; line_ < lines_.size(); ++line_) {
+            std::string_view line = lines_[line_];
+            if (line.empty() || line[0] == '#') continue;
+            if (line == "legend" || line == "text" || line == "colours") {
+                section = std::string(line);
+                continue;
+            }
+            if (section == "header") {
+                if (!header(Words(line))) return false;
+            } else if (section == "legend") {
+                if (!legend(Words(line))) return false;
+            } else {
+                if (source_.width <= 0) return fail("size must come before the rows");
+                auto row = FramedRow(line, source_.width);
+                if (!row) return fail("a row must be '|' + " + std::to_string(source_.width) + " characters + '|'");
+                (section == "text" ? textRows : colourRows).push_back(*row);
+            }
+        }
+        return finish(textRows, colourRows);
+    }
+
+private:
+    bool fail(const std::string& message) {
+        error_ = "line " + std::to_string(line_ + 1) + ": " + message;
+        return false;
+    }
+
+    bool header(const std::vector<std::string_view>& w) {
+        if (w.size() == 2 && w[0] == "image") {
+            source_.name = std::string(w[1]);
+        } else if (w.size() == 3 && w[0] == "at") {
+            if (!ToInt(w[1], 10, source_.column) || !ToInt(w[2], 10, source_.row)) return fail("bad position");
+        } else if (w.size() == 3 && w[0] == "size") {
+            if (!ToInt(w[1], 10, source_.width) || !ToInt(w[2], 10, source_.height)) return fail("bad size");
+        } else if (w.size() == 2 && w[0] == "kind" && (w[1] == "raw" || w[1] == "crunched")) {
+            source_.raw = w[1] == "raw";
+        } else {
+            return fail("unknown header line");
+        }
+        return true;
+    }
+
+    bool legend(const std::vector<std::string_view>& w) {
+        int attribute = 0;
+        auto key = w.size() == 2 ? DecodeUtf8(w[0]) : std::nullopt;
+        if (!key || key->size() != 1 || w[1].size() != 2 || !ToInt(w[1], 16, attribute)) {
+            return fail("a legend line is one character and two hex digits");
+        }
+        legend_[key->front()] = static_cast<uint8_t>(attribute);
+        return true;
+    }
+
+    bool finish(const std::vector<std::vector<char32_t>>& textRows,
+                const std::vector<std::vector<char32_t>>& colourRows) {
+        if (source_.name.empty()) return fail("no image name");
+        if (source_.width < 1 || source_.height < 1) return fail("no size");
+        if (source_.column < 1 || source_.row < 1 || source_.column + source_.width - 1 > 80 ||
+            source_.row + source_.height - 1 > 25) {
+            return fail("the image does not fit on the 80 x 25 screen");
+        }
+        if (textRows.size() != static_cast<std::size_t>(source_.height) || colourRows.size() != textRows.size()) {
+            return fail("expected " + std::to_string(source_.height) + " text rows and as many colour rows");
+        }
+        for (int r = 0; r < source_.height; ++r) {
+            for (int c = 0; c < source_.width; ++c) {
+                auto character = Cp437FromUnicode(textRows[r][c]);
+                if (!character) return fail("row " + std::to_string(r + 1) + ": a character outside code page 437");
+                auto attribute = legend_.find(colourRows[r][c]);
+                if (attribute == legend_.end()) return fail("row " + std::to_string(r + 1) + ": colour not in legend");
+                source_.cells.push_back({*character, attribute->second});
+            }
+        }
+        return true;
+    }
+
+    std::vector<std::string_view> lines_;
+    std::size_t line_ = 0;
+    ScreenSource& source_;
+    std::string& error_;
+    std::map<char32_t, uint8_t> legend_;
+};
+
+class Cruncher {
+public:
+    std::vector<uint8_t> bytes;
+
+    void attribute(uint8_t wanted) {
+        if ((current_ & 0x0F) != (wanted & 0x0F)) bytes.push_back(wanted & 0x0F);
+        if ((current_ & 0x70) != (wanted & 0x70)) bytes.push_back(static_cast<uint8_t>(0x10 + ((wanted >> 4) & 7)));
+        if ((current_ & 0x80) != (wanted & 0x80)) bytes.push_back(0x1B);
+        current_ = wanted;
+    }
+
+    // A run of one character: spaces and control characters always as run codes (control characters
+    // cannot be literals), other characters once the run is long enough to save bytes.
+    void run(uint8_t character, int count) {
+        const bool asRun = character == ' ' ? count >= 2 : (character < 0x20 || count >= 4);
+        if (!asRun) {
+            bytes.insert(bytes.end(), count, character);
+            return;
+        }
+        while (count > 0) {
+            const int part = count > 256 ? 256 : count;
+            if (character == ' ') {
+                bytes.insert(bytes.end(), {0x19, static_cast<uint8_t>(part - 1)});
+            } else {
+                bytes.insert(bytes.end(), {0x1A, static_cast<uint8_t>(part - 1), character});
+            }
+            count -= part;
+        }
+    }
+
+private:
+    uint8_t current_ = 0;  // the decoder starts every image with attribute 0
+};
+
+}  // namespace
+
+bool ParseScreenSource(std::string_view text, ScreenSource& source, std::string& error) {
+    return Parser(text, source, error).parse();
+}
+
+bool LoadScreenSource(const std::string& path, ScreenSource& source, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!ParseScreenSource(text.str(), source, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> CrunchCells(const ScreenSource& source) {
+    Cruncher out;
+    for (int r = 0; r < source.height; ++r) {
+        const SourceCell* row = &source.cells[static_cast<std::size_t>(r) * source.width];
+        for (int c = 0; c < source.width;) {
+            int end = c + 1;
+            while (end < source.width && row[end] == row[c]) ++end;
+            out.attribute(row[c].attribute);
+            out.run(row[c].character, end - c);
+            c = end;
+        }
+        out.bytes.push_back(0x18);
+    }
+    return out.bytes;
+}
+
+}  // namespace quorvix
