@@ -1,0 +1,129 @@
+#include <string_view>
+
+#include "application/wizard.h"
+#include "console/console.h"
+#include "listings/listing_viewer.h"
+#include "listings/nodelist_browser.h"
+#include "screens/catalogue.h"
+#include "shell/info_topics.h"
+#include "shell/program.h"
+
+namespace quorvix {
+
+uint8_t MenuItem = 1;
+
+namespace {
+
+constexpr uint8_t ItemCount = 11;
+constexpr uint8_t ExitItem = 11;
+constexpr uint8_t BarOn = 0x70;
+constexpr uint8_t BarOff = 0x0E;
+constexpr std::string_view ClosingMessage = "Thank you for considering Quorvix!";
+
+// The actions of items A-J; each returns with the menu image drawn and the cursor hidden.
+void (*const ItemActions[ItemCount - 1])() = {
+    [] { ShowInfoTopic(InfoTopicId::General); },
+    [] { ShowInfoTopic(InfoTopicId::Rules); },
+    [] { ShowInfoTopic(InfoTopicId::Structure); },
+    [] { ListingViewer("QUORVIX.CNF"); },
+    [] { ListingViewer("QUORVIX.BBS"); },
+    [] { ShowNodelist(); },
+    [] { ShowInfoTopic(InfoTopicId::Council); },
+    [] { ShowInfoTopic(InfoTopicId::Methods); },
+    [] { ShowInfoTopic(InfoTopicId::Newcomer); },
+    [] { RunApplicationWizard(); },
+};
+
+uint8_t UpperCase(uint8_t code) { return code >= 'a' && code <= 'z' ? static_cast<uint8_t>(code - 32) : code; }
+
+// Runs an item's action; answers true when the item is X.
+bool SelectItem(uint8_t item) {
+    if (item == ExitItem) return true;
+    ItemActions[item - 1]();
+    return false;
+}
+
+void MoveBar(uint8_t scanCode) {
+    if (scanCode == ScanUp) MenuItem = MenuItem == 1 ? ItemCount : MenuItem - 1;
+    if (scanCode == ScanDown) MenuItem = MenuItem == ItemCount ? 1 : MenuItem + 1;
+}
+
+}  // namespace
+
+bool NoSnowRequested(int argc, char** argv) {
+    if (argc < 2) return false;
+    std::string_view argument = argv[1];
+    constexpr std::string_view expected = "NOSNOW";
+    if (argument.size() != expected.size()) return false;
+    for (std::size_t i = 0; i < argument.size(); ++i) {
+        if (UpperCase(static_cast<uint8_t>(argument[i])) != static_cast<uint8_t>(expected[i])) return false;
+    }
+    return true;
+}
+
+void ShowOpeningScreen() {
+    for (int row = 0; row < OpeningRows; ++row) {
+        for (int column = 0; column < OpeningColumns; ++column) {
+            const int offset = 2 * (row * OpeningColumns + column);
+            console.textAttribute = OpeningScreenCells[offset + 1];
+            PutChar(OpeningScreenCells[offset]);
+        }
+        console.textAttribute = 0x07;
+        NewLine();
+    }
+    if (console.monochromeScreen) PaintAttribute(14, 1, 880, 0x07);
+    console.textAttribute = 0x07;
+    PutText("Press any key to continue . . .");
+    GetKey();
+}
+
+void DrawMenuBar(uint8_t item, uint8_t attribute) {
+    MoveCursor(2, static_cast<uint8_t>(item + 7));
+    PaintAttribute(static_cast<uint8_t>(item + 7), 2, 78, attribute);
+}
+
+void RunMainMenu() {
+    bool quit = false;
+    while (!quit) {
+        DrawMenuBar(MenuItem, BarOn);
+        const uint8_t code = GetKey();
+        if (code == 0) {
+            const uint8_t scanCode = GetKey();
+            DrawMenuBar(MenuItem, BarOff);
+            MoveBar(scanCode);
+            continue;
+        }
+        const uint8_t letter = UpperCase(code);
+        if (letter >= 'A' && letter <= 'J') {
+            quit = SelectItem(static_cast<uint8_t>(letter - 'A' + 1));
+        } else if (letter == 'X') {
+            quit = true;
+        } else if (code == 13) {
+            quit = SelectItem(MenuItem);
+        }
+    }
+}
+
+void RunQuorvix(int argc, char** argv, const FrontEnd& frontEnd) {
+    const bool noSnow = NoSnowRequested(argc, argv);
+    InitConsole(frontEnd);
+    console.snowCheck = !noSnow;
+    console.directOutput = true;
+    console.textAttribute = 0x07;
+    ClearWindow();
+    ShowOpeningScreen();
+    SetCursorShape(CursorHidden);
+    DrawCrunched(MainMenuImage, 0);
+    MenuItem = 1;
+    ClearApplication();
+    RunMainMenu();
+
+    console.textAttribute = 0x07;
+    ClearWindow();
+    SetCursorShape(CursorNormal);
+    PutText(ClosingMessage);
+    NewLine();
+    EndProgram(0, ClosingMessage);
+}
+
+}  // namespace quorvix

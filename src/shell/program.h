@@ -1,0 +1,24 @@
+// The program from start-up to its closing message: the switch, the opening screen and the main menu.
+#pragma once
+
+#include <cstdint>
+
+#include "console/frontend.h"
+
+namespace quorvix {
+
+// Runs the whole program on the front end; ends through EndProgram and never returns.
+[[noreturn]] void RunQuorvix(int argc, char** argv, const FrontEnd& frontEnd);
+
+// True when the first argument, upper-cased letter by letter, is exactly "NOSNOW".
+bool NoSnowRequested(int argc, char** argv);
+
+void ShowOpeningScreen();
+
+// The item under the bar, 1-11 (A-J, then X); kept for the whole run.
+extern uint8_t MenuItem;
+void DrawMenuBar(uint8_t item, uint8_t attribute);
+// Runs the menu loop until X, x or Enter on item 11.
+void RunMainMenu();
+
+}  // namespace quorvix
