@@ -81,9 +81,10 @@ void EndProgram(int exitCode, std::string_view lastWords) {
 }
 
 void InitConsole(const FrontEnd& frontEnd) {
+    const FrontEnd installed = frontEnd;  // the caller may pass the console's own front end
     console = Console{};
-    console.frontEnd = frontEnd;
-    console.monochromeScreen = frontEnd.isMonochrome != nullptr && frontEnd.isMonochrome();
+    console.frontEnd = installed;
+    console.monochromeScreen = installed.isMonochrome != nullptr && installed.isMonochrome();
     BreakFlag = 0;
 }
 

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "screens/catalogue.h"
+#include "shell/program.h"
+#include "support/test_support.h"
+
+namespace quorvix {
+namespace {
+
+constexpr KeyEvent AnyKey = ' ';
+
+// Runs the whole program with these keys after the opening screen's key.
+test::RunResult RunProgram(std::vector<KeyEvent> keys, std::vector<std::string> args = {}, bool monochrome = false) {
+    keys.insert(keys.begin(), AnyKey);
+    std::vector<std::string> storage = {"quorvix"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : storage) argv.push_back(arg.data());
+    const FrontEnd* installed = nullptr;
+    return test::RunScripted(
+        keys,
+        [&] {
+            installed = &console.frontEnd;
+            RunQuorvix(static_cast<int>(argv.size()), argv.data(), *installed);
+        },
+        monochrome);
+}
+
+// The row of the bar in a screen: the one row of 8-18 whose columns 2-79 are all 70.
+int BarRow(const ScreenBuffer& screen) {
+    int found = 0;
+    for (int row = 8; row <= 18; ++row) {
+        bool bar = true;
+        for (int column = 2; column <= 79; ++column) bar = bar && test::AttrAt(screen, column, row) == 0x70;
+        if (bar) found = found == 0 ? row : -1;
+    }
+    return found;
+}
+
+TEST(OpeningScreenTest, ShowsTheCellsAndWaitsForAKey) {
+    RunProgram({'x'});
+    const ScreenBuffer& opening = Script().shots[0].screen;
+    for (int row = 1; row <= OpeningRows; ++row) {
+        for (int column = 1; column <= OpeningColumns; ++column) {
+            const int cell = 2 * ((row - 1) * OpeningColumns + column - 1);
+            ASSERT_EQ(test::CharAt(opening, column, row), OpeningScreenCells[cell]) << column << "," << row;
+            ASSERT_EQ(test::AttrAt(opening, column, row), OpeningScreenCells[cell + 1]) << column << "," << row;
+        }
+        EXPECT_EQ(test::TextAt(opening, 79, row, 2), "  ");
+    }
+    EXPECT_EQ(test::TextAt(opening, 1, 24, 31), "Press any key to continue . . .");
+    EXPECT_EQ(test::AttrAt(opening, 1, 24), 0x07);
+}
+
+TEST(OpeningScreenTest, MonochromeShowsTheLowerRowsPlain) {
+    RunProgram({'x'}, {}, true);
+    const ScreenBuffer& opening = Script().shots[0].screen;
+    for (int row = 14; row <= 24; ++row) {
+        for (int column = 1; column <= 80; ++column) ASSERT_EQ(test::AttrAt(opening, column, row), 0x07);
+    }
+    for (int row = 1; row <= 13; ++row) {
+        for (int column = 1; column <= OpeningColumns; ++column) {
+            const int cell = 2 * ((row - 1) * OpeningColumns + column - 1);
+            ASSERT_EQ(test::AttrAt(opening, column, row), OpeningScreenCells[cell + 1]);
+        }
+    }
+}
+
+TEST(MainMenuTest, TheBarMovesAndWraps) {
+    struct Case {
+        std::vector<KeyEvent> keys;
+        int row;
+    };
+    const Case cases[] = {
+        {{}, 8},
+        {{KeyDown}, 9},
+        {{KeyUp}, 18},
+        {{KeyUp, KeyDown}, 8},
+        {{KeyUp, KeyUp}, 17},
+        {{KeyLeft, KeyRight, KeyPgUp, KeyPgDn, KeyHome, KeyEnd, Extended(ScanF1), 'k', '5', KeyEsc, 'Y'}, 8},
+    };
+    for (const Case& c : cases) {
+        std::vector<KeyEvent> keys = c.keys;
+        keys.push_back('x');
+        ASSERT_TRUE(RunProgram(keys).ended);
+        const ScreenBuffer& last = Script().shots[Script().shots.size() - 1].screen;
+        EXPECT_EQ(BarRow(last), c.row) << "after " << c.keys.size() << " keys";
+    }
+}
+
+TEST(MainMenuTest, ARowTheBarLeftIsYellowFromColumnTwo) {
+    RunProgram({KeyDown, 'x'});
+    const ScreenBuffer& last = Script().shots.back().screen;
+    for (int column = 2; column <= 79; ++column) EXPECT_EQ(test::AttrAt(last, column, 8), 0x0E) << column;
+    EXPECT_EQ(test::AttrAt(last, 1, 8), 0x07);
+    EXPECT_EQ(test::AttrAt(last, 80, 8), 0x07);
+}
+
+TEST(MainMenuTest, TheBarStaysOnItsItemAcrossAnAction) {
+    RunProgram({KeyDown, KeyDown, KeyDown, KeyDown, 'c', KeyEsc, 'x'});
+    const ScreenShot& back = Script().shots.back();
+    DrawCrunched(MainMenuImage, 0);
+    PaintAttribute(12, 2, 78, 0x70);
+    EXPECT_EQ(back.screen, console.screen);
+    EXPECT_EQ(back.cursorShape, CursorHidden);
+}
+
+TEST(MainMenuTest, ExitsWithTheClosingMessage) {
+    const std::vector<std::vector<KeyEvent>> ways = {{'X'}, {'x'}, {KeyUp, KeyEnter}};
+    for (const auto& keys : ways) {
+        const test::RunResult result = RunProgram(keys);
+        ASSERT_TRUE(result.ended);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.lastWords, "Thank you for considering Quorvix!");
+        EXPECT_EQ(test::RowText(console.screen, 1), std::string("Thank you for considering Quorvix!") + std::string(46, ' '));
+        EXPECT_EQ(console.cursorY, 2);
+        EXPECT_EQ(console.cursorX, 1);
+        EXPECT_EQ(console.cursorShape, CursorNormal);
+    }
+}
+
+TEST(StartUpTest, NoSnowIsTheFirstArgumentInAnyCase) {
+    const std::pair<std::vector<std::string>, bool> cases[] = {
+        {{}, false},           {{"nosnow"}, true},  {{"NoSnow"}, true},          {{"NOSNOW"}, true},
+        {{"/NOSNOW"}, false},  {{"NOSNOWS"}, false}, {{"x", "NOSNOW"}, false}, {{"NOSNOW", "x"}, true},
+    };
+    for (const auto& [args, noSnow] : cases) {
+        RunProgram({'x'}, args);
+        EXPECT_EQ(console.snowCheck, !noSnow) << (args.empty() ? "" : args[0]);
+        EXPECT_TRUE(console.directOutput);
+    }
+}
+
+}  // namespace
+}  // namespace quorvix
