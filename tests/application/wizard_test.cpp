@@ -1,0 +1,358 @@
+#include "application/wizard.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "application/application_form.h"
+#include "fileio/files.h"
+#include "screens/catalogue.h"
+#include "support/test_support.h"
+
+namespace quorvix {
+namespace {
+
+using test::LastShot;
+using test::RunScripted;
+using test::TextAt;
+
+std::vector<KeyEvent> Keys(std::initializer_list<std::vector<KeyEvent>> parts) {
+    std::vector<KeyEvent> keys;
+    for (const auto& part : parts) keys.insert(keys.end(), part.begin(), part.end());
+    return keys;
+}
+
+std::vector<KeyEvent> Repeat(KeyEvent key, int count) {
+    return std::vector<KeyEvent>(count, key);
+}
+
+// Y on the introduction, PgDn through the three pages, Y in the confirmation box.
+const std::vector<KeyEvent> Generate = {'Y', KeyPgDn, KeyPgDn, KeyPgDn, 'Y'};
+// The key that leaves the submission screen.
+constexpr KeyEvent AnyKey = 'k';
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::string(QUORVIX_FIXTURES) + "/application/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> DirectoryEntries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The answers of filled.APL.
+void FillForm() {
+    ApplicationForm& f = applicationForm;
+    f.lastName = "Quillfeather";
+    f.firstName = "Marla";
+    f.streetAddress = "1234 Lantern Way";
+    f.city = "Brookhaven Falls";
+    f.stateOrProvince = "OR";
+    f.postalCode = "97000-1234";
+    f.bbsName = "The Copper Kettle BBS";
+    f.bbsLocation = "Brookhaven Falls, OR, USA";
+    f.bbsNumbers = "503-555-0142, 503-555-0143";
+    f.bbsSoftware = "Hearthboard 3.1";
+    f.modem = "Kestrel 9600 V.32";
+    f.systemAge = "Four years";
+    f.nodeCount = "2";
+    f.hoursOfOperation = "24 hours";
+    f.statusDesired = StatusHub;
+    f.hubSystem = "Riverbend Exchange";
+    f.networkingMethod = MethodFido;
+    f.mailProcessor = "Sorterby 2.0";
+    f.mailDoor = "Readmore door";  // not asked with FIDO, written all the same
+    f.frontEndMailer = "Skiffmail 1.4";
+    f.comments = {LimitedText<78>("Looking forward to joining."), LimitedText<78>(""),
+                  LimitedText<78>("  Two leading spaces, two trailing  ")};
+    f.yourName = "Marla Quillfeather";
+    f.todaysDate = "1994-03-15";
+}
+
+// The file's lines without the one at index (0-based).
+std::string WithoutLine(const std::string& file, int index) {
+    std::string result;
+    std::size_t start = 0;
+    for (int line = 0; start < file.size(); ++line) {
+        const std::size_t end = file.find("\r\n", start) + 2;
+        if (line != index) result += file.substr(start, end - start);
+        start = end;
+    }
+    return result;
+}
+
+// How many times the I/O error box asked about this label (once per key it waited for).
+int DialogsFor(std::string_view label) {
+    int count = 0;
+    for (const ScreenShot& shot : Script().shots) {
+        if (test::RowText(shot.screen, 12).find(label) != std::string::npos) ++count;
+    }
+    return count;
+}
+
+bool AnyDialogSays(std::string_view message) {
+    for (const ScreenShot& shot : Script().shots) {
+        if (test::RowText(shot.screen, 14).find(message) != std::string::npos) return true;
+    }
+    return false;
+}
+
+bool ShowsMainMenu(const ScreenBuffer& screen) {
+    ScreenBuffer redrawn = screen;
+    std::swap(console.screen, redrawn);
+    DrawCrunched(MainMenuImage, 0);
+    std::swap(console.screen, redrawn);
+    return redrawn == screen;
+}
+
+class WizardTest : public testing::Test {
+   protected:
+    void SetUp() override {
+        ClearApplication();
+        ClearFileFaults();
+    }
+    void TearDown() override { ClearFileFaults(); }
+
+    test::RunResult Run(std::vector<KeyEvent> keys) {
+        return RunScripted(std::move(keys), RunApplicationWizard);
+    }
+
+    test::ScratchDir dir;
+};
+
+struct NameCase {
+    const char* lastName;
+    const char* fileName;
+};
+
+TEST(MakeApplicationFileNameTest, DropsSpacesAndDotsCutsToEightAndCapitalises) {
+    const NameCase cases[] = {
+        {"ab cd.ef gh ij", "ABCDEFGH.APL"},
+        {"x'y z", "X'YZ.APL"},
+        {"Ab-c", "AB-C.APL"},
+        {"", ".APL"},
+        {" . .. ", ".APL"},
+        {"abcdefghijk", "ABCDEFGH.APL"},
+        {"\xE9t\xE9", "\xE9T\xE9.APL"},
+        {"a/b", "A/B.APL"},
+    };
+    for (const NameCase& c : cases) {
+        applicationForm.lastName = c.lastName;
+        EXPECT_EQ(MakeApplicationFileName().view(), c.fileName) << c.lastName;
+    }
+}
+
+TEST_F(WizardTest, FilledFormGivesTheGoldenFileAndTheSubmissionScreen) {
+    FillForm();
+    const test::RunResult run = Run(Keys({Generate, {AnyKey}}));
+    ASSERT_TRUE(run.returned);
+    EXPECT_EQ(dir.read("QUILLFEA.APL"), Fixture("filled.APL"));
+    EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"QUILLFEA.APL"});
+
+    const ScreenShot& submission = LastShot();
+    EXPECT_EQ(TextAt(submission.screen, 5, 3, 13), "QUILLFEA.APL.");
+    EXPECT_EQ(test::AttrAt(submission.screen, 5, 3), 0x0E);
+    EXPECT_EQ(submission.cursorShape, CursorHidden);
+    EXPECT_TRUE(ShowsMainMenu(console.screen));
+    EXPECT_EQ(console.cursorShape, CursorHidden);
+    EXPECT_EQ(applicationForm.lastName, "Quillfeather");  // generating keeps the answers
+}
+
+TEST_F(WizardTest, EmptyFormGivesTheEmptyGoldenFile) {
+    ASSERT_TRUE(Run(Keys({Generate, {AnyKey}})).returned);
+    EXPECT_EQ(dir.read(".APL"), Fixture("empty.APL"));
+    EXPECT_EQ(TextAt(LastShot().screen, 5, 3, 5), ".APL.");
+}
+
+TEST_F(WizardTest, GeneratingAgainReplacesTheWholeFile) {
+    FillForm();
+    dir.write("QUILLFEA.APL", std::string(5000, 'z'));
+    ASSERT_TRUE(Run(Keys({Generate, {AnyKey}})).returned);
+    ASSERT_TRUE(Run(Keys({Generate, {AnyKey}})).returned);
+    EXPECT_EQ(dir.read("QUILLFEA.APL"), Fixture("filled.APL"));
+}
+
+TEST_F(WizardTest, CodesChosenOnPageTwoAreWrittenAsDigits) {
+    // Page 2: Node on stop 3, then stop 4, stop 5, PC-Relay on stop 6.
+    const auto keys = Keys({{'y', KeyPgDn, KeyRight, KeyRight, ' ', KeyTab, KeyTab, KeyRight, KeyEnter,
+                             KeyPgDn, KeyPgDn, 'y', AnyKey}});
+    ASSERT_TRUE(Run(keys).returned);
+    const std::string file = dir.read(".APL");
+    std::vector<std::string> lines;
+    std::istringstream in(file);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 28u);
+    EXPECT_EQ(lines[17], "3\r");
+    EXPECT_EQ(lines[19], "2\r");
+}
+
+TEST_F(WizardTest, PagesShowTheirStatusLinesAndTheHoursLabel) {
+    ASSERT_TRUE(Run({'Y', KeyPgDn, KeyPgDn, KeyEsc}).returned);
+    const auto& shots = Script().shots;
+    ASSERT_EQ(shots.size(), 4u);
+    const auto textAt = [](const ScreenShot& shot, int column, int row, std::string_view text) {
+        return TextAt(shot.screen, column, row, static_cast<int>(text.size())) == text;
+    };
+    EXPECT_TRUE(
+        textAt(shots[1], 8, 25, "<PgDn> for next screen, <Esc> to exit w/o creating application file"));
+    EXPECT_TRUE(textAt(shots[1], 40, 24, "Hours of operation: "));
+    EXPECT_EQ(test::AttrAt(shots[1].screen, 40, 24), 0x0E);
+    EXPECT_EQ(test::AttrAt(shots[1].screen, 8, 25), 0x07);
+    EXPECT_TRUE(textAt(shots[2], 8, 25, "<PgUp> for previous screen, <PgDn> for next screen, <Esc> to exit"));
+    EXPECT_TRUE(textAt(shots[3], 2, 25,
+                       "<PgUp> for previous screen, <PgDn> to generate application file, <Esc> to exit"));
+}
+
+TEST_F(WizardTest, IntroductionWaitsForYesOrNo) {
+    ASSERT_TRUE(Run({'x', KeyEsc, KeyEnter, KeyPgDn, 'n'}).returned);
+    const auto& shots = Script().shots;
+    EXPECT_EQ(shots.size(), 5u);  // no page was shown
+    for (const ScreenShot& shot : shots) {
+        EXPECT_EQ(shot.screen, shots.front().screen);
+        EXPECT_EQ(shot.cursorX, 56);
+        EXPECT_EQ(shot.cursorY, 24);
+        EXPECT_EQ(shot.cursorShape, CursorNormal);
+    }
+    EXPECT_TRUE(ShowsMainMenu(console.screen));
+    EXPECT_EQ(console.cursorShape, CursorHidden);
+
+    // Shift-F6 carries the code of Y.
+    ASSERT_TRUE(Run({Extended(89), KeyEsc}).returned);
+    EXPECT_EQ(Script().shots.size(), 2u);
+    EXPECT_EQ(TextAt(LastShot().screen, 40, 24, 20), "Hours of operation: ");
+}
+
+TEST_F(WizardTest, AnswersComeBackOnTheNextVisitAfterEsc) {
+    ASSERT_TRUE(Run(Keys({{'Y'}, TypedKeys("Quill"), {KeyEsc}})).returned);
+    ASSERT_TRUE(Run({'Y', KeyEsc}).returned);
+    EXPECT_EQ(TextAt(LastShot().screen, 13, 4, 6), "Quill ");
+    EXPECT_EQ(LastShot().cursorX, 18);
+    EXPECT_EQ(applicationForm.lastName, "Quill");
+}
+
+struct LeaveCase {
+    const char* name;
+    std::vector<KeyEvent> keys;
+};
+
+TEST_F(WizardTest, LeavingWithoutConfirmationNeverTouchesAnExistingFile) {
+    applicationForm.lastName = "Quillfeather";
+    const LeaveCase cases[] = {
+        {"N on the introduction", {'N'}},
+        {"Esc on page 1", {'Y', KeyEsc}},
+        {"Esc on page 2", {'Y', KeyPgDn, KeyEsc}},
+        {"Esc on page 3", {'Y', KeyPgDn, KeyPgDn, KeyEsc}},
+        {"N in the box, then Esc", {'Y', KeyPgDn, KeyPgDn, KeyPgDn, 'N', KeyEsc}},
+    };
+    dir.write("QUILLFEA.APL", "an earlier application");
+    const auto before = std::filesystem::last_write_time(dir.path() / "QUILLFEA.APL");
+    for (const LeaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Run(c.keys).returned);
+        EXPECT_EQ(dir.read("QUILLFEA.APL"), "an earlier application");
+        EXPECT_EQ(std::filesystem::last_write_time(dir.path() / "QUILLFEA.APL"), before);
+        EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"QUILLFEA.APL"});
+        EXPECT_TRUE(ShowsMainMenu(console.screen));
+        EXPECT_EQ(console.cursorShape, CursorHidden);
+    }
+}
+
+// ---- Failures ----
+
+TEST_F(WizardTest, NameWithAPathIsRefusedAndNothingIsWrittenAnywhere) {
+    for (const char* lastName : {"a/b", "sub\\x", "../escape"}) {
+        SCOPED_TRACE(lastName);
+        ClearApplication();
+        applicationForm.lastName = lastName;
+        std::filesystem::create_directory(dir.path() / "A");
+        // Retry fails the same way; Ignore goes on, and every line and the close report their own failure.
+        const test::RunResult run = Run(Keys({Generate, {'R', 'I'}, Repeat('I', 29), {AnyKey}}));
+        ASSERT_TRUE(run.returned);
+        EXPECT_EQ(DialogsFor("Creating application file"), 2);
+        EXPECT_TRUE(AnyDialogSays("Path not found"));
+        EXPECT_EQ(DialogsFor("Writing application file"), 28);
+        EXPECT_EQ(DialogsFor("Closing application file"), 1);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "A"));
+        EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"A"});
+        EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "ESCAPE.APL"));
+        EXPECT_FALSE(std::filesystem::exists("/ESCAPE.APL"));
+        EXPECT_TRUE(ShowsMainMenu(console.screen));
+    }
+}
+
+TEST_F(WizardTest, AbortOnARefusedNameEndsTheProgram) {
+    applicationForm.lastName = "a/b";
+    const test::RunResult run = Run(Keys({Generate, {'A'}}));
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
+}
+
+TEST_F(WizardTest, CreateInAReadOnlyDirectoryIsReported) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write into a read-only directory";
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    const test::RunResult run = Run(Keys({Generate, {'A'}}));
+    chmod(dir.path().c_str(), 0755);
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(DialogsFor("Creating application file"), 1);
+    EXPECT_TRUE(AnyDialogSays("Access denied"));
+}
+
+TEST_F(WizardTest, RetryAfterAFailedCreateWritesTheWholeFile) {
+    FillForm();
+    InjectFileFault(FileOp::Create, 1, 5);
+    ASSERT_TRUE(Run(Keys({Generate, {'R', AnyKey}})).returned);
+    EXPECT_EQ(DialogsFor("Creating application file"), 1);
+    EXPECT_TRUE(AnyDialogSays("Access denied"));
+    EXPECT_EQ(dir.read("QUILLFEA.APL"), Fixture("filled.APL"));
+}
+
+TEST_F(WizardTest, DiskFullOnALineThenRetryWritesThatLineOnce) {
+    FillForm();
+    InjectFileFault(FileOp::Write, 5, 101);
+    ASSERT_TRUE(Run(Keys({Generate, {'r', AnyKey}})).returned);
+    EXPECT_EQ(DialogsFor("Writing application file"), 1);
+    EXPECT_TRUE(AnyDialogSays("Disk full"));
+    EXPECT_EQ(dir.read("QUILLFEA.APL"), Fixture("filled.APL"));
+}
+
+TEST_F(WizardTest, DiskFullOnALineThenIgnoreGoesOnWithTheNextLine) {
+    FillForm();
+    InjectFileFault(FileOp::Write, 5, 101);
+    ASSERT_TRUE(Run(Keys({Generate, {'i', AnyKey}})).returned);
+    EXPECT_EQ(DialogsFor("Writing application file"), 1);
+    EXPECT_EQ(dir.read("QUILLFEA.APL"), WithoutLine(Fixture("filled.APL"), 4));
+    EXPECT_EQ(TextAt(LastShot().screen, 5, 3, 13), "QUILLFEA.APL.");
+}
+
+TEST_F(WizardTest, RetryOfACommentLineRepeatsOnlyThatComment) {
+    FillForm();
+    InjectFileFault(FileOp::Write, 25, 101);  // comments[2]
+    ASSERT_TRUE(Run(Keys({Generate, {'R', AnyKey}})).returned);
+    EXPECT_EQ(DialogsFor("Writing application file"), 1);
+    EXPECT_EQ(dir.read("QUILLFEA.APL"), Fixture("filled.APL"));
+}
+
+TEST_F(WizardTest, FailedCloseIsReportedAndRetried) {
+    FillForm();
+    InjectFileFault(FileOp::Close, 1, 101);
+    ASSERT_TRUE(Run(Keys({Generate, {'R', AnyKey}})).returned);
+    EXPECT_EQ(DialogsFor("Closing application file"), 1);
+    EXPECT_EQ(dir.read("QUILLFEA.APL"), Fixture("filled.APL"));
+}
+
+}  // namespace
+}  // namespace quorvix

@@ -1,0 +1,79 @@
+// The answers of the membership application, kept for the whole run, and the small state that the
+// three pages share with the wizard.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "application/field_editor.h"
+#include "console/limited_text.h"
+
+namespace quorvix {
+
+enum StatusDesired : uint8_t {
+    StatusNone = 0,
+    StatusRegional = 1,
+    StatusHub = 2,
+    StatusNode = 3,
+};
+
+enum NetworkingMethod : uint8_t {
+    MethodNone = 0,
+    MethodQwkRep = 1,
+    MethodPcRelay = 2,
+    MethodFido = 3,
+};
+
+// In the order of the lines of the application file.
+struct ApplicationForm {
+    LimitedText<25> lastName;
+    LimitedText<25> firstName;
+    LimitedText<50> streetAddress;
+    LimitedText<50> city;
+    LimitedText<2> stateOrProvince;
+    LimitedText<15> postalCode;
+    LimitedText<50> bbsName;
+    LimitedText<30> bbsLocation;
+    LimitedText<50> bbsNumbers;
+    LimitedText<40> bbsSoftware;
+    LimitedText<40> modem;
+    LimitedText<40> systemAge;
+    LimitedText<5> nodeCount;
+    LimitedText<19> hoursOfOperation;
+    uint8_t statusDesired = StatusNone;
+    LimitedText<78> hubSystem;
+    uint8_t networkingMethod = MethodNone;
+    LimitedText<78> mailProcessor;
+    LimitedText<78> mailDoor;
+    LimitedText<78> frontEndMailer;
+    std::array<LimitedText<78>, 3> comments;
+    LimitedText<50> yourName;
+    LimitedText<10> todaysDate;
+};
+
+// The one set of answers of the run.
+extern ApplicationForm applicationForm;
+
+struct WizardState {
+    uint8_t pageNumber = 1;  // the page shown next, 1-3
+    bool wizardDone = false;
+    bool generateRequested = false;
+};
+
+// A text answer and the field on a page where it is edited.
+struct FormField {
+    uint8_t column;
+    uint8_t row;
+    uint8_t maximumLength;
+    TextRef answer;
+};
+
+// Writes each answer as stored at its field, in the current attribute.
+void ShowAnswers(std::span<const FormField> fields);
+FieldExit EditFormField(const FormField& field);
+
+// Page 1, general information: edits its 14 answers on the drawn page until Esc or PgDn.
+void EditGeneralPage(WizardState& state);
+
+}  // namespace quorvix
