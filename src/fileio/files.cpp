@@ -1,0 +1,327 @@
+#include "fileio/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace quorvix {
+
+namespace {
+
+constexpr uint8_t CtrlZ = 26;
+constexpr std::size_t ChunkSize = 64 * 1024;
+
+constexpr uint16_t StatusFileNotFound = 2;
+constexpr uint16_t StatusPathNotFound = 3;
+constexpr uint16_t StatusNotAssigned = 102;
+constexpr uint16_t StatusNotOpen = 103;
+constexpr uint16_t StatusNotOpenForInput = 104;
+constexpr uint16_t StatusNotOpenForOutput = 105;
+constexpr uint16_t StatusNoMoreFiles = 18;
+constexpr uint16_t StatusGeneralFailure = 162;
+
+constexpr uint8_t AttributeHidden = 0x02;
+constexpr uint8_t AttributeSystem = 0x04;
+constexpr uint8_t AttributeDirectory = 0x10;
+
+// One host error, with its status when reading (open, read, find) and when writing (create, write,
+// close).
+struct ErrnoStatus {
+    int error;
+    uint16_t reading;
+    uint16_t writing;
+};
+
+constexpr ErrnoStatus ErrnoTable[] = {
+    {ENOENT, 2, 2},     {ENOTDIR, 3, 3},       {ENAMETOOLONG, 3, 3}, {ELOOP, 3, 3},     {EMFILE, 4, 4},
+    {ENFILE, 4, 4},     {EACCES, 5, 5},        {EPERM, 5, 5},        {EISDIR, 5, 5},    {EEXIST, 5, 5},
+    {ETXTBSY, 5, 5},    {EBUSY, 5, 5},         {EBADF, 6, 6},        {ENOMEM, 8, 8},    {EINVAL, 12, 12},
+    {ENOSPC, 101, 101}, {EDQUOT, 101, 101},    {EFBIG, 101, 101},    {EROFS, 150, 150}, {ENXIO, 152, 152},
+    {ENODEV, 152, 152}, {ENOMEDIUM, 152, 152}, {EIO, 161, 160},
+};
+
+struct Fault {
+    FileOp op;
+    int callsLeft;
+    uint16_t status;
+};
+
+std::vector<Fault> faults;
+
+// Counts one call of the operation against the injected faults; the status of the one that falls due.
+uint16_t InjectedFault(FileOp op) {
+    uint16_t status = 0;
+    for (Fault& fault : faults) {
+        if (fault.op == op && --fault.callsLeft == 0) status = fault.status;
+    }
+    std::erase_if(faults, [](const Fault& fault) { return fault.callsLeft <= 0; });
+    return status;
+}
+
+uint8_t UpperCase(char c) {
+    const auto code = static_cast<uint8_t>(c);
+    return code >= 'a' && code <= 'z' ? static_cast<uint8_t>(code - 32) : code;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return UpperCase(x) == UpperCase(y); });
+}
+
+// A name must stay inside the current directory.
+bool IsPlainName(std::string_view name) {
+    if (name == "." || name == "..") return false;
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+// The entries of the current directory in name order, "." and ".." left out; the status of the read.
+uint16_t ListDirectory(std::vector<std::string>& names) {
+    names.clear();
+    DIR* directory = opendir(".");
+    if (directory == nullptr) return StatusFromErrno(errno, FileOp::Find);
+    errno = 0;
+    while (const dirent* entry = readdir(directory)) {
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+        errno = 0;
+    }
+    const int error = errno;
+    closedir(directory);
+    if (error != 0) return StatusFromErrno(error, FileOp::Find);
+    std::sort(names.begin(), names.end());
+    return 0;
+}
+
+// The directory entry that a DOS program means by the name: the name itself when it exists, else the
+// first entry that matches it without regard to letter case, else the name as given.
+std::string HostName(const std::string& name) {
+    struct stat info;
+    if (lstat(name.c_str(), &info) == 0 || errno != ENOENT) return name;
+    std::vector<std::string> names;
+    if (ListDirectory(names) != 0) return name;
+    for (const std::string& candidate : names) {
+        if (SameNameIgnoringCase(candidate, name)) return candidate;
+    }
+    return name;
+}
+
+// Forgets the host file; answers its descriptor, which the caller closes.
+int Release(TextFile& file) {
+    const int fd = file.fd;
+    file.fd = -1;
+    file.mode = FileMode::Closed;
+    file.buffer.clear();
+    file.bufferPos = 0;
+    file.hostEnd = false;
+    return fd;
+}
+
+// Fetches the next chunk when the read-ahead is used up; the status of the host read.
+uint16_t FillBuffer(TextFile& file) {
+    if (file.bufferPos < file.buffer.size() || file.hostEnd) return 0;
+    file.buffer.resize(ChunkSize);
+    file.bufferPos = 0;
+    ssize_t count;
+    do {
+        count = read(file.fd, file.buffer.data(), ChunkSize);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) {
+        file.buffer.clear();
+        return StatusFromErrno(errno, FileOp::Read);
+    }
+    file.buffer.resize(static_cast<std::size_t>(count));
+    if (count == 0) file.hostEnd = true;
+    return 0;
+}
+
+// Writes out the pending output; what could not be written stays pending.
+uint16_t Flush(TextFile& file) {
+    std::size_t written = 0;
+    uint16_t status = 0;
+    while (written < file.buffer.size()) {
+        const ssize_t count = write(file.fd, file.buffer.data() + written, file.buffer.size() - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            status = StatusFromErrno(errno, FileOp::Write);
+            break;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    file.buffer.erase(file.buffer.begin(), file.buffer.begin() + static_cast<std::ptrdiff_t>(written));
+    return status;
+}
+
+// Writes out what is pending, makes it durable and closes.
+uint16_t CloseHost(TextFile& file) {
+    if (file.mode == FileMode::Closed) return StatusNotOpen;
+    uint16_t status = 0;
+    if (file.mode == FileMode::Output) {
+        if ((status = Flush(file)) != 0) return status;
+        // EINVAL: the file cannot be synchronised at all, so nothing is lost by that.
+        if (fsync(file.fd) != 0 && errno != EINVAL) status = StatusFromErrno(errno, FileOp::Close);
+    }
+    if (close(Release(file)) != 0 && errno != EINTR && status == 0)
+        status = StatusFromErrno(errno, FileOp::Close);
+    return status;
+}
+
+// Refuses what cannot name a file in the current directory and closes a file still open.
+uint16_t PrepareOpen(TextFile& file) {
+    if (!file.assigned) return StatusNotAssigned;
+    if (!IsPlainName(file.name)) return StatusPathNotFound;
+    if (file.mode != FileMode::Closed && CloseHost(file) != 0 && file.fd >= 0) close(Release(file));
+    return 0;
+}
+
+// True when the mask lets an entry of this kind take part in a search.
+bool AllowedByMask(const std::string& name, uint8_t attributeMask) {
+    uint8_t attributes = name[0] == '.' ? AttributeHidden : 0;
+    struct stat info;
+    if (stat(name.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            attributes |= AttributeDirectory;
+        } else if (!S_ISREG(info.st_mode)) {
+            attributes |= AttributeSystem;
+        }
+    }
+    constexpr uint8_t exclusive = AttributeHidden | AttributeSystem | AttributeDirectory;
+    return (attributes & exclusive & ~attributeMask) == 0;
+}
+
+}  // namespace
+
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+    // Iterative matching with one back-track point for the last "*": linear in practice.
+    std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || UpperCase(pattern[p]) == UpperCase(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+uint16_t StatusFromErrno(int error, FileOp op) {
+    if (error == 0) return 0;
+    const bool reading = op == FileOp::Open || op == FileOp::Read || op == FileOp::Find;
+    for (const ErrnoStatus& entry : ErrnoTable) {
+        if (entry.error == error) return reading ? entry.reading : entry.writing;
+    }
+    return StatusGeneralFailure;
+}
+
+void AssignFile(TextFile& file, std::string_view name) {
+    file.name = std::string(name);
+    file.assigned = true;
+}
+
+uint16_t OpenForReading(TextFile& file) {
+    if (const uint16_t status = InjectedFault(FileOp::Open)) return status;
+    if (const uint16_t status = PrepareOpen(file)) return status;
+    const std::string hostName = HostName(file.name);
+    const int fd = open(hostName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return StatusFromErrno(errno, FileOp::Open);
+    struct stat info;
+    int error = fstat(fd, &info) != 0 ? errno : 0;
+    if (error == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
+    if (error != 0) {
+        close(fd);
+        return StatusFromErrno(error, FileOp::Open);
+    }
+    file.fd = fd;
+    file.mode = FileMode::Input;
+    return 0;
+}
+
+uint16_t CreateForWriting(TextFile& file) {
+    if (const uint16_t status = InjectedFault(FileOp::Create)) return status;
+    if (const uint16_t status = PrepareOpen(file)) return status;
+    const std::string hostName = HostName(file.name);
+    const int fd = open(hostName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return StatusFromErrno(errno, FileOp::Create);
+    file.fd = fd;
+    file.mode = FileMode::Output;
+    return 0;
+}
+
+uint16_t ReadChar(TextFile& file, uint8_t& character) {
+    character = CtrlZ;
+    if (const uint16_t status = InjectedFault(FileOp::Read)) return status;
+    if (file.mode != FileMode::Input) return StatusNotOpenForInput;
+    if (const uint16_t status = FillBuffer(file)) return status;
+    if (file.bufferPos >= file.buffer.size()) return 0;
+    character = file.buffer[file.bufferPos];
+    if (character != CtrlZ) ++file.bufferPos;
+    return 0;
+}
+
+bool AtEndOfFile(TextFile& file) {
+    if (file.mode != FileMode::Input) return false;
+    // A failed read-ahead is not the end: the next read meets the failure and reports it.
+    if (FillBuffer(file) != 0) return false;
+    return file.bufferPos >= file.buffer.size() || file.buffer[file.bufferPos] == CtrlZ;
+}
+
+uint16_t WriteLine(TextFile& file, std::string_view text) {
+    if (const uint16_t status = InjectedFault(FileOp::Write)) return status;
+    if (file.mode != FileMode::Output) return StatusNotOpenForOutput;
+    if (file.buffer.size() + text.size() + 2 > ChunkSize) {
+        if (const uint16_t status = Flush(file)) return status;
+    }
+    file.buffer.insert(file.buffer.end(), text.begin(), text.end());
+    file.buffer.push_back('\r');
+    file.buffer.push_back('\n');
+    return 0;
+}
+
+uint16_t CloseFile(TextFile& file) {
+    if (const uint16_t status = InjectedFault(FileOp::Close)) return status;
+    return CloseHost(file);
+}
+
+uint16_t FindFirst(std::string_view pattern, uint8_t attributeMask, FindState& state, std::string& name) {
+    state = FindState{};
+    if (const uint16_t status = InjectedFault(FileOp::Find)) return status;
+    if (!IsPlainName(pattern)) return StatusPathNotFound;
+    std::vector<std::string> entries;
+    if (const uint16_t status = ListDirectory(entries)) return status;
+    for (std::string& entry : entries) {
+        if (MatchesPattern(pattern, entry) && AllowedByMask(entry, attributeMask)) {
+            state.names.push_back(std::move(entry));
+        }
+    }
+    if (state.names.empty()) return StatusFileNotFound;
+    name = state.names[state.next++];
+    return 0;
+}
+
+uint16_t FindNext(FindState& state, std::string& name) {
+    if (const uint16_t status = InjectedFault(FileOp::Find)) return status;
+    if (state.next >= state.names.size()) return StatusNoMoreFiles;
+    name = state.names[state.next++];
+    return 0;
+}
+
+void InjectFileFault(FileOp op, int nth, uint16_t status) {
+    if (nth >= 1) faults.push_back(Fault{op, nth, status});
+}
+
+void ClearFileFaults() {
+    faults.clear();
+}
+
+}  // namespace quorvix

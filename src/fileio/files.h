@@ -15,6 +15,7 @@ enum class FileMode : uint8_t { Closed, Input, Output };
 
 struct TextFile {
     std::string name;  // as bound by AssignFile
+    bool assigned = false;
     int fd = -1;
     FileMode mode = FileMode::Closed;
     std::vector<uint8_t> buffer;  // read-ahead or pending output
@@ -22,17 +23,26 @@ struct TextFile {
     bool hostEnd = false;  // no more bytes to fetch from the host file
 };
 
+// Binds a name to the file. The name is one entry of the current directory: a name holding "/", "\\"
+// or a NUL, and "." or "..", are refused by the open and the create with 3 (path not found).
 void AssignFile(TextFile& file, std::string_view name);
+// An exact match of the name wins; otherwise the entry that matches it without regard to letter
+// case. A directory in the file's place fails with 5; a file never assigned a name with 102. A file
+// still open is closed first.
 uint16_t OpenForReading(TextFile& file);
+// Truncates the entry that matches the name as OpenForReading finds it, or creates the name as given.
 uint16_t CreateForWriting(TextFile& file);
-// Delivers the next character; at the end of the file 26 with status 0. On a file not open for input
-// it fails with 104 (103 when not open at all) and delivers 26.
+// Delivers the next character; at the end of the file, or at a stored 26 (which is not passed), 26
+// with status 0. On a file not open for input it fails with 104 and delivers 26.
 uint16_t ReadChar(TextFile& file, uint8_t& character);
 // True when no character is left or the next is 26; false on a file that is not open for input.
 bool AtEndOfFile(TextFile& file);
-// Writes the text and CR LF.
+// Writes the text and CR LF (105 when the file is not open for output). Output is buffered; a failed
+// write-out reports at the write or the close that made it, and leaves none of this line pending, so
+// repeating the call after a failure never writes the line twice.
 uint16_t WriteLine(TextFile& file, std::string_view text);
-// Flushes what is pending to the disk and closes.
+// Writes out what is pending, makes it durable (fsync) and closes; 103 when the file is not open.
+// When the pending output cannot be written the file stays open with it, so the close can be repeated.
 uint16_t CloseFile(TextFile& file);
 
 // Directory search in the current directory by a DOS wildcard pattern ("*", "?") and attribute mask.
@@ -40,17 +50,25 @@ struct FindState {
     std::vector<std::string> names;  // the matches not yet delivered
     std::size_t next = 0;
 };
-// 0 with the first match in name; otherwise the DOS find status (2, 3, 18 ...).
+// Every entry of the current directory but "." and ".." whose name matches the pattern without regard
+// to letter case ("*" any run of characters, "?" one) takes part, in name order; directories (0x10)
+// and hidden entries (0x02, a leading ".") only when the mask holds their bit, entries that are
+// neither files nor directories only with the system bit (0x04).
+// 0 with the first match in name; 2 when nothing matches; 3 for a pattern holding a path; otherwise
+// the status of the failed directory read.
 uint16_t FindFirst(std::string_view pattern, uint8_t attributeMask, FindState& state, std::string& name);
 // 0 with the next match in name; 18 when none is left.
 uint16_t FindNext(FindState& state, std::string& name);
+// True when the name matches the DOS wildcard pattern without regard to letter case.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
 
 // The status code for a host errno, for the kind of operation that failed.
 enum class FileOp : uint8_t { Open, Create, Read, Write, Close, Find };
 uint16_t StatusFromErrno(int error, FileOp op);
 
 // Fault injection for tests: the nth next call (1 = the very next) of the operation fails with the
-// status without touching the host. Cleared by ClearFileFaults.
+// status without touching the host: a failed read delivers 26 and stays where it was, a failed close
+// leaves the file open, a failed find next does not step on. Cleared by ClearFileFaults.
 void InjectFileFault(FileOp op, int nth, uint16_t status);
 void ClearFileFaults();
 

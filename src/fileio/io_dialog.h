@@ -9,8 +9,12 @@ namespace quorvix {
 extern uint16_t IoStatus;
 extern bool RetryRequested;
 
-// Reports a non-zero IoStatus in the I/O error box and waits for Retry, Ignore or Abort.
+// Reports a non-zero IoStatus in the I/O error box and waits for Retry, Ignore or Abort: sets
+// RetryRequested (false at once for a status of 0); after Retry and Ignore it puts back everything
+// the box covered; after Abort it does not return. The label says what was being done (at most 75 characters
+// fit the row).
 void CheckIo(std::string_view label, bool findMode);
+// Writes the text in the current attribute from column 42 - length / 2 of the screen row.
 void PutCentred(std::string_view text, uint8_t row);
 
 // The messages for a status; empty when the table has none.

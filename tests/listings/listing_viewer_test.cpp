@@ -1,0 +1,266 @@
+#include "listings/listing_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/crunched.h"
+#include "fileio/files.h"
+#include "fileio/io_dialog.h"
+#include "screens/catalogue.h"
+#include "support/test_support.h"
+
+namespace quorvix {
+namespace {
+
+using test::LastShot;
+using test::RowText;
+using test::RunResult;
+using test::RunScripted;
+using test::ScratchDir;
+using test::TextAt;
+
+constexpr int PageRows = 23;
+
+// The 23 rows of the page inside the frame, blanks at the end cut away.
+std::vector<std::string> PageOf(const ScreenShot& shot) {
+    std::vector<std::string> rows;
+    for (int row = 2; row <= 24; ++row) {
+        std::string text = TextAt(shot.screen, 2, row, 78);
+        text.erase(text.find_last_not_of(' ') + 1);
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+// The page a listing of numbered lines shows from line top, with lineCount lines in all.
+std::vector<std::string> NumberedPage(int top, int lineCount) {
+    std::vector<std::string> rows;
+    for (int line = top; line < top + PageRows; ++line) {
+        rows.push_back(line < lineCount ? "Line " + std::to_string(line) : "");
+    }
+    return rows;
+}
+
+std::string NumberedLines(int count, std::string_view end = "\r\n") {
+    std::string text;
+    for (int line = 1; line <= count; ++line) text += "Line " + std::to_string(line) + std::string(end);
+    return text;
+}
+
+std::vector<std::string> Blank() {
+    return std::vector<std::string>(PageRows, "");
+}
+
+std::vector<std::string> Rows(std::vector<std::string> first) {
+    first.resize(PageRows);
+    return first;
+}
+
+class ListingViewerTest : public ::testing::Test {
+   protected:
+    void SetUp() override { IoStatus = 0; }
+    void TearDown() override { ClearFileFaults(); }
+
+    RunResult View(std::string_view contents, std::vector<KeyEvent> keys, std::string name = "QUORVIX.CNF") {
+        dir.write(name, contents);
+        return RunScripted(std::move(keys), [&name] { ListingViewer(name); });
+    }
+
+    std::vector<std::string> Page(std::size_t shot) const { return PageOf(Script().shots.at(shot)); }
+
+    ScratchDir dir;
+};
+
+TEST_F(ListingViewerTest, ShowsTheFileInItsFrameAndReturnsToTheMenu) {
+    ScreenBuffer menu{};
+    console.screen = menu;
+    DrawCrunched(MainMenuImage, 0);
+    menu = console.screen;
+
+    RunResult result = View("first\r\nsecond\r\n", {KeyEsc});
+    ASSERT_TRUE(result.returned);
+    const ScreenShot& shot = LastShot();
+    EXPECT_EQ(TextAt(shot.screen, 19, 1, 45), "Conference Listing (available in QUORVIX.CNF)");
+    EXPECT_EQ(test::AttrAt(shot.screen, 19, 1), 0x0E);
+    EXPECT_EQ(Page(0), Rows({"first", "second"}));
+    EXPECT_EQ(test::AttrAt(shot.screen, 2, 2), 0x0E);
+    EXPECT_TRUE(shot.cursorShape.hidden());
+
+    EXPECT_EQ(console.screen, menu);
+    EXPECT_EQ(console.window, FullScreen);
+    EXPECT_EQ(console.cursorShape, CursorHidden);
+    EXPECT_EQ(console.textAttribute, 0x0E);
+    EXPECT_EQ(IoStatus, 0);
+}
+
+TEST_F(ListingViewerTest, FrameDependsOnTheExactName) {
+    View("x\r\n", {KeyEsc}, "QUORVIX.BBS");
+    EXPECT_EQ(TextAt(LastShot().screen, 23, 1, 38), "BBS Listing (available in QUORVIX.BBS)");
+
+    View("x\r\n", {KeyEsc}, "quorvix.cnf");
+    EXPECT_EQ(RowText(LastShot().screen, 1), "Reading quorvix.cnf . . ." + std::string(55, ' '));
+    EXPECT_EQ(TextAt(LastShot().screen, 2, 2, 1), "x");
+}
+
+struct PageCase {
+    const char* what;
+    std::string contents;
+    std::vector<KeyEvent> keys;                   // Esc follows
+    std::vector<std::vector<std::string>> pages;  // one per key wait
+};
+
+TEST_F(ListingViewerTest, PagesShowTheLinesAsStored) {
+    const PageCase cases[] = {
+        {"empty file", "", {KeyDown, KeyPgDn}, {Blank(), Blank(), Blank()}},
+        {"no CR", "just text", {KeyDown}, {Blank(), Blank()}},
+        {"Ctrl-Z at the start",
+         "\x1A"
+         "a\r\nb\r\n",
+         {},
+         {Blank()}},
+        {"text after Ctrl-Z", "a\r\nb\x1A\r\nc\r\n", {}, {Rows({"a"})}},
+        {"last line without CR LF", "one\r\ntwo\r\nthree", {}, {Rows({"one", "two"})}},
+        {"CR without LF",
+         "AB\rCD\r\nEF\r\n",
+         {KeyDown, KeyDown, KeyDown},
+         {Rows({"CD", "EF"}), Rows({"D", "EF"}), Rows({"EF"}), Blank()}},
+        {"CR after CR",
+         "A\r\rB\r\nC\r\n",
+         {KeyDown, KeyDown},
+         {Rows({"B", "C"}), Rows({"B", "C"}), Rows({"", "C"})}},
+        {"LF only",
+         "alpha\nbeta\n\ngamma\n",
+         {KeyDown},
+         {Rows({"alpha", "beta", "", "gamma"}), Rows({"beta", "", "gamma"})}},
+        {"mixed line ends", "a\r\nb\nc\r\n", {}, {Rows({"a", "b", "c"})}},
+        {"other keys redraw",
+         "a\r\nb\r\n",
+         {'x', KeyLeft, KeyEnter},
+         {Rows({"a", "b"}), Rows({"a", "b"}), Rows({"a", "b"}), Rows({"a", "b"})}},
+        {"Up at the top",
+         "a\r\nb\r\n",
+         {KeyUp, KeyDown, KeyUp},
+         {Rows({"a", "b"}), Rows({"a", "b"}), Rows({"b"}), Rows({"a", "b"})}},
+        {"wide line wraps",
+         std::string(80, 'w') + "\r\nnext\r\n",
+         {},
+         {Rows({std::string(78, 'w'), "ww", "next"})}},
+    };
+    for (const PageCase& c : cases) {
+        std::vector<KeyEvent> keys = c.keys;
+        keys.push_back(KeyEsc);
+        RunResult result = View(c.contents, keys);
+        ASSERT_TRUE(result.returned) << c.what;
+        ASSERT_EQ(Script().shots.size(), c.pages.size()) << c.what;
+        for (std::size_t i = 0; i < c.pages.size(); ++i)
+            EXPECT_EQ(Page(i), c.pages[i]) << c.what << " page " << i;
+    }
+}
+
+TEST_F(ListingViewerTest, BellBeepsAtEveryDraw) {
+    View("ding\a\r\nx\r\n", {'x', KeyDown, KeyEsc});
+    EXPECT_EQ(Script().bells, 2);
+}
+
+struct TopCase {
+    std::vector<KeyEvent> keys;
+    std::vector<int> tops;  // at each key wait after the first page
+};
+
+TEST_F(ListingViewerTest, PagingOfAHundredLines) {
+    const std::string contents = NumberedLines(99);  // line 100 is the empty one after the last CR LF
+    const TopCase cases[] = {
+        {{KeyPgDn, KeyPgDn, KeyPgDn, KeyPgDn, KeyPgDn}, {24, 47, 70, 93, 93}},
+        {{KeyPgDn, KeyDown, KeyPgUp}, {24, 25, 2}},
+        {{KeyPgDn, KeyPgUp}, {24, 1}},
+        {{KeyPgUp, KeyUp}, {1, 1}},
+    };
+    for (const TopCase& c : cases) {
+        std::vector<KeyEvent> keys = c.keys;
+        keys.push_back(KeyEsc);
+        View(contents, keys);
+        EXPECT_EQ(Page(0), NumberedPage(1, 100));
+        for (std::size_t i = 0; i < c.tops.size(); ++i)
+            EXPECT_EQ(Page(i + 1), NumberedPage(c.tops[i], 100)) << i;
+    }
+}
+
+TEST_F(ListingViewerTest, ShortListingsDoNotPageDown) {
+    View(NumberedLines(24), {KeyPgDn, KeyDown, KeyEsc});
+    EXPECT_EQ(Page(0), NumberedPage(1, 25));
+    EXPECT_EQ(Page(1), NumberedPage(1, 25));
+    EXPECT_EQ(Page(2), NumberedPage(2, 25));
+}
+
+TEST_F(ListingViewerTest, LargeListingsPageCorrectlyToTheirEnd) {
+    // Far past the 32,768 characters and 500 lines of the old stores and past 16-bit line numbers.
+    constexpr int lines = 100000;
+    const std::vector<KeyEvent> pageDowns(4347, KeyPgDn);
+    std::vector<KeyEvent> keys = pageDowns;
+    keys.insert(keys.end(), {KeyPgDn, KeyDown});
+    keys.insert(keys.end(), 19, KeyDown);
+    keys.insert(keys.end(), {KeyUp, KeyEsc});
+    for (std::string_view end : {"\r\n", "\n"}) {
+        View(NumberedLines(lines, end), keys);
+        const std::size_t atEnd = pageDowns.size();
+        EXPECT_EQ(Page(atEnd - 1), NumberedPage(99959, lines + 1));
+        EXPECT_EQ(Page(atEnd), NumberedPage(99982, lines + 1));
+        EXPECT_EQ(Page(atEnd + 1), NumberedPage(99982, lines + 1)) << "PgDn stops";
+        EXPECT_EQ(Page(atEnd + 2), NumberedPage(99983, lines + 1));
+        EXPECT_EQ(Page(atEnd + 20), Blank()) << "the empty last line";
+        EXPECT_EQ(Page(atEnd + 21), Blank()) << "Down stops";
+        EXPECT_EQ(Page(atEnd + 22), Rows({"Line 100000"}));
+    }
+}
+
+TEST_F(ListingViewerTest, MissingFileIsReportedAtEveryStep) {
+    RunResult result = RunScripted({'I', 'i', 'I', 'A'}, [] { ListingViewer("QUORVIX.CNF"); });
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.lastWords, "Program aborted.");
+    ASSERT_EQ(Script().shots.size(), 4u);
+    const ScreenBuffer& first = Script().shots[0].screen;
+    EXPECT_EQ(RowText(first, 1).substr(0, 25), "Reading QUORVIX.CNF . . .");
+    EXPECT_EQ(TextAt(first, 33, 12, 19), "Opening QUORVIX.CNF");
+    EXPECT_EQ(TextAt(first, 35, 14, 14), "File not found");
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(TextAt(Script().shots[i].screen, 33, 12, 19), "Reading QUORVIX.CNF");
+        EXPECT_EQ(TextAt(Script().shots[i].screen, 31, 14, 23), "File not open for input");
+    }
+}
+
+TEST_F(ListingViewerTest, LabelsAreCutTo75Characters) {
+    const std::string name(80, 'N');
+    RunScripted({'A'}, [&] { ListingViewer(name); });
+    EXPECT_EQ(TextAt(LastShot().screen, 5, 12, 75), "Opening " + std::string(67, 'N'));
+}
+
+TEST_F(ListingViewerTest, RetriedOpenAndReadLoseNothing) {
+    InjectFileFault(FileOp::Open, 1, 2);
+    InjectFileFault(FileOp::Read, 3, 161);
+    View("one\r\ntwo\r\n", {'R', 'R', KeyEsc});
+    ASSERT_EQ(Script().shots.size(), 3u);
+    EXPECT_EQ(TextAt(Script().shots[1].screen, 33, 12, 19), "Reading QUORVIX.CNF");
+    EXPECT_EQ(Page(2), Rows({"one", "two"}));
+}
+
+TEST_F(ListingViewerTest, IgnoredReadKeepsTheCtrlZ) {
+    InjectFileFault(FileOp::Read, 2, 161);
+    View("ab\r\n", {'I', KeyEsc});
+    EXPECT_EQ(Page(1), Rows({"a\x1A"
+                             "b"}));
+}
+
+TEST_F(ListingViewerTest, CloseStatusIsKeptWithoutADialog) {
+    InjectFileFault(FileOp::Close, 1, 160);
+    RunResult result = View("a\r\n", {KeyEsc});
+    EXPECT_TRUE(result.returned);
+    EXPECT_EQ(Script().shots.size(), 1u);
+    EXPECT_EQ(IoStatus, 160);
+}
+
+}  // namespace
+}  // namespace quorvix
