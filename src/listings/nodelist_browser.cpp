@@ -1,0 +1,129 @@
+#include "listings/nodelist_browser.h"
+
+#include "console/console.h"
+#include "console/crunched.h"
+#include "fileio/io_dialog.h"
+#include "screens/catalogue.h"
+
+namespace quorvix {
+
+namespace {
+
+constexpr uint8_t KeyEscape = 27;
+constexpr uint8_t EntriesPerPage = 3;
+constexpr uint8_t NameColour = 15;
+constexpr uint8_t MonochromeNameColour = 7;
+constexpr uint8_t TextColour = 14;
+constexpr uint8_t YellowOnBlack = 0x0E;
+
+constexpr std::string_view KindTexts[] = {"Zone coordinator  ", "Regional host  ", "Area hub  ", "Node  "};
+constexpr std::string_view ModemTexts[] = {"Typical",    "USR D/S",       "USR HST",
+                                           "CCITT V.32", "CCITT V.32bis", "Hayes V-Series"};
+
+std::string_view YesNo(bool flag) {
+    return flag ? "Yes" : "No";
+}
+
+void PutLine(std::string_view label, std::string_view value) {
+    PutText(label);
+    PutText(value);
+    NewLine();
+}
+
+void PutAddress(const NodeEntry& entry) {
+    PutText("Address: ");
+    PutNumber(entry.Zone);
+    PutChar(':');
+    PutNumber(entry.Net);
+    PutChar('/');
+    PutNumber(entry.Node);
+}
+
+NodeEntry* MovedTop(NodeEntry* top, uint8_t scanCode) {
+    if (top == nullptr) return top;
+    int steps = 0;
+    switch (scanCode) {
+        case ScanUp:
+            steps = -1;
+            break;
+        case ScanDown:
+            steps = 1;
+            break;
+        case ScanPgUp:
+            steps = -EntriesPerPage;
+            break;
+        case ScanPgDn:
+            steps = EntriesPerPage;
+            break;
+        default:
+            break;
+    }
+    for (; steps < 0 && top->Previous != nullptr; ++steps) top = top->Previous;
+    for (; steps > 0 && top->Next != nullptr; --steps) top = top->Next;
+    return top;
+}
+
+}  // namespace
+
+void DrawNodeEntry(const NodeEntry* entry) {
+    if (entry == nullptr) return;
+    SetForeground(console.monochromeScreen ? MonochromeNameColour : NameColour);
+    PutLine("System name     : ", entry->SystemName);
+    SetForeground(TextColour);
+    PutLine("Telephone number: ", entry->Phone);
+    PutLine("Location        : ", entry->Location);
+    PutText("System type     : ");
+    PutText(KindTexts[entry->Kind]);
+    PutAddress(*entry);
+    NewLine();
+    PutLine("Sysop           : ", entry->Sysop);
+    PutText("Modem speed: ");
+    PutText(entry->Speed);
+    PutText("   Error correction: ");
+    PutText(YesNo(entry->ErrorCorrection));
+    PutText("  Compression: ");
+    PutText(YesNo(entry->Compression));
+    NewLine();
+    PutText("Modem type: ");
+    PutText(ModemTexts[entry->ModemType]);
+    PutText("   Crash mail: ");
+    PutText(YesNo(entry->CrashMail));
+}
+
+void DrawNodePage(const NodeEntry* topEntry) {
+    SetWindow(2, 2, 78, 24);
+    ClearWindow();
+    DrawNodeEntry(topEntry);
+    const NodeEntry* entry = topEntry;
+    for (int shown = 1; shown < EntriesPerPage && entry != nullptr && entry->Next != nullptr; ++shown) {
+        entry = entry->Next;
+        NewLine();
+        NewLine();
+        DrawNodeEntry(entry);
+    }
+}
+
+void ShowNodelist() {
+    console.textAttribute = YellowOnBlack;
+    ClearWindow();
+    DrawCrunched(NodelistFrameImage, 0);
+    NodeList list = LoadNodelist();
+    NodeEntry* topEntry = list.Head;
+    bool done = false;
+    while (!done) {
+        DrawNodePage(topEntry);
+        uint8_t key = GetKey();
+        if (key == KeyEscape) {
+            done = true;
+        } else if (key == 0) {
+            topEntry = MovedTop(topEntry, GetKey());
+        }
+    }
+    uint16_t closeStatus = CloseFile(NodelistFile);
+    SetWindow(1, 1, 80, 25);
+    IoStatus = closeStatus;
+    ReleaseNodelist(list);
+    DrawCrunched(MainMenuImage, 0);
+}
+
+}  // namespace quorvix

@@ -1,0 +1,210 @@
+#include "listings/nodelist_browser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/crunched.h"
+#include "fileio/files.h"
+#include "fileio/io_dialog.h"
+#include "screens/catalogue.h"
+#include "support/test_support.h"
+
+namespace quorvix {
+namespace {
+
+using test::AttrAt;
+using test::RowText;
+using test::RunScripted;
+using test::ScratchDir;
+using test::TextAt;
+
+// A list of nodes named "System A", "System B" ... under one host.
+std::string Systems(int count) {
+    std::string bytes = ";A test list\r\nZone,2,Zone_Two,Cityville,Ann_Coord,555-0100,9600\r\n";
+    for (int i = 0; i < count - 1; ++i) {
+        char letter = static_cast<char>('B' + i);
+        bytes += std::string(",") + std::to_string(i + 1) + ",System_" + letter + ",Town,Sysop,555-01" +
+                 std::to_string(10 + i) + ",2400\r\n";
+    }
+    return bytes + "\x1a";
+}
+
+// The system name shown at the top of the page, or blanks.
+std::string TopName(const ScreenShot& shot) {
+    return TextAt(shot.screen, 20, 2, 9);
+}
+std::string NameAt(const ScreenShot& shot, int row) {
+    return TextAt(shot.screen, 20, row, 9);
+}
+
+// The top names of every page shown, one per key wait.
+std::vector<std::string> TopNames() {
+    std::vector<std::string> names;
+    for (const ScreenShot& shot : Script().shots) names.push_back(TopName(shot));
+    return names;
+}
+
+const std::string Z = "Zone Two ";
+
+test::RunResult Browse(std::string_view list, std::vector<KeyEvent> keys, bool monochrome = false) {
+    ScratchDir dir;
+    dir.write("QUORLIST.001", list);
+    return RunScripted(std::move(keys), ShowNodelist, monochrome);
+}
+
+TEST(ShowNodelist, PagesFiveEntries) {
+    ASSERT_TRUE(Browse(Systems(5), {KeyPgDn, KeyPgDn, KeyPgDn, KeyPgUp, KeyPgUp, KeyEsc}).returned);
+    EXPECT_EQ(TopNames(),
+              (std::vector<std::string>{Z, "System D ", "System E ", "System E ", "System B ", Z}));
+    const ScreenShot& dAndE = Script().shots[1];
+    EXPECT_EQ(NameAt(dAndE, 10), "System E ");
+    EXPECT_EQ(RowText(dAndE.screen, 18).substr(1, 77), std::string(77, ' '));
+    const ScreenShot& eAlone = Script().shots[2];
+    EXPECT_EQ(RowText(eAlone.screen, 10).substr(1, 77), std::string(77, ' '));
+}
+
+TEST(ShowNodelist, PagesSevenEntries) {
+    ASSERT_TRUE(Browse(Systems(7), {KeyPgDn, KeyPgDn, KeyPgUp, KeyPgUp, KeyEsc}).returned);
+    EXPECT_EQ(TopNames(), (std::vector<std::string>{Z, "System D ", "System G ", "System D ", Z}));
+    const ScreenShot& first = Script().shots[0];
+    EXPECT_EQ(NameAt(first, 10), "System B ");
+    EXPECT_EQ(NameAt(first, 18), "System C ");
+}
+
+TEST(ShowNodelist, UpAndDownMoveByOneAndOtherKeysRedraw) {
+    ASSERT_TRUE(
+        Browse(Systems(3), {KeyUp, KeyDown, KeyDown, KeyDown, 'x', KeyEnter, Extended(ScanF1), KeyUp, KeyEsc})
+            .returned);
+    EXPECT_EQ(TopNames(), (std::vector<std::string>{Z, Z, "System B ", "System C ", "System C ", "System C ",
+                                                    "System C ", "System C ", "System B "}));
+}
+
+TEST(ShowNodelist, OneEntryStaysPut) {
+    ASSERT_TRUE(Browse(Systems(1), {KeyDown, KeyPgDn, KeyUp, KeyPgUp, KeyEsc}).returned);
+    EXPECT_EQ(TopNames(), std::vector<std::string>(5, Z));
+}
+
+TEST(ShowNodelist, LaysOutAnEntryExactly) {
+    const std::string list =
+        "Zone,2,Zone_Two,Cityville,Ann_Coord,555-0100,9600,CM\r\n"
+        "Host,100,Net_Hundred,Townsend,Bo_Host,555-0101,14400,V32B,MNP,V42B\r\n"
+        "Hub,200,The_Hub,Hubton,Cy_Hub,555-0102,2400,HAY\r\n";
+    ASSERT_TRUE(Browse(list, {KeyEsc}).returned);
+    const ScreenBuffer& screen = Script().shots[0].screen;
+    const std::vector<std::string> expected = {
+        "System name     : Zone Two",
+        "Telephone number: 555-0100",
+        "Location        : Cityville",
+        "System type     : Zone coordinator  Address: 2:2/0",
+        "Sysop           : Ann Coord",
+        "Modem speed: 9600   Error correction: No  Compression: No",
+        "Modem type: Typical   Crash mail: Yes",
+        "",
+        "System name     : Net Hundred",
+        "Telephone number: 555-0101",
+        "Location        : Townsend",
+        "System type     : Regional host  Address: 2:100/0",
+        "Sysop           : Bo Host",
+        "Modem speed: 14400   Error correction: Yes  Compression: Yes",
+        "Modem type: CCITT V.32bis   Crash mail: No",
+        "",
+        "System name     : The Hub",
+        "Telephone number: 555-0102",
+        "Location        : Hubton",
+        "System type     : Area hub  Address: 2:100/200",
+        "Sysop           : Cy Hub",
+        "Modem speed: 2400   Error correction: No  Compression: No",
+        "Modem type: Hayes V-Series   Crash mail: No",
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const int row = static_cast<int>(i) + 2;
+        EXPECT_EQ(TextAt(screen, 2, row, 77), expected[i] + std::string(77 - expected[i].size(), ' ')) << row;
+    }
+    EXPECT_NE(RowText(screen, 1).find("Quorvix FIDO Systems Listing"), std::string::npos);
+}
+
+TEST(ShowNodelist, NamesTheKindsAndModemTypes) {
+    const std::string list = ",1,A,L,S,P,300,DS\r\n,2,B,L,S,P,300,HST\r\n,3,C,L,S,P,300,V32\r\n";
+    ASSERT_TRUE(Browse(list, {KeyEsc}).returned);
+    const ScreenBuffer& screen = Script().shots[0].screen;
+    EXPECT_EQ(TextAt(screen, 2, 5, 31), "System type     : Node  Address");
+    EXPECT_EQ(TextAt(screen, 2, 8, 19), "Modem type: USR D/S");
+    EXPECT_EQ(TextAt(screen, 2, 16, 19), "Modem type: USR HST");
+    EXPECT_EQ(TextAt(screen, 2, 24, 22), "Modem type: CCITT V.32");
+}
+
+TEST(ShowNodelist, AFiftyCharacterNameFitsOnItsLine) {
+    const std::string name(50, 'N');
+    ASSERT_TRUE(Browse(",1," + name + ",L,S,P,300\r\n", {KeyEsc}).returned);
+    const ScreenBuffer& screen = Script().shots[0].screen;
+    EXPECT_EQ(TextAt(screen, 2, 2, 69), "System name     : " + name + " ");
+    EXPECT_EQ(TextAt(screen, 2, 3, 18), "Telephone number: ");
+}
+
+TEST(ShowNodelist, ColoursTheNameLineByScreen) {
+    for (bool monochrome : {false, true}) {
+        ASSERT_TRUE(Browse(Systems(2), {KeyEsc}, monochrome).returned);
+        const ScreenBuffer& screen = Script().shots[0].screen;
+        const uint8_t nameAttribute = monochrome ? 0x07 : 0x0F;
+        for (int column : {2, 20, 27}) EXPECT_EQ(AttrAt(screen, column, 2), nameAttribute) << column;
+        for (int row : {3, 5, 8}) EXPECT_EQ(AttrAt(screen, 2, row), 0x0E) << row;
+        EXPECT_EQ(AttrAt(screen, 2, 10), nameAttribute);
+        EXPECT_EQ(AttrAt(screen, 2, 11), 0x0E);
+        EXPECT_EQ(AttrAt(screen, 40, 20), 0x0E);  // the cleared page is yellow on black
+    }
+}
+
+TEST(ShowNodelist, EmptyListShowsABlankPage) {
+    ASSERT_TRUE(
+        Browse(";A nothing but comments\r\nRegion,1,R,L,S,P,300\r\n", {KeyDown, KeyPgDn, KeyUp, KeyEsc})
+            .returned);
+    ASSERT_EQ(Script().shots.size(), 4u);
+    for (const ScreenShot& shot : Script().shots) {
+        for (int row = 2; row <= 24; ++row) EXPECT_EQ(TextAt(shot.screen, 2, row, 77), std::string(77, ' '));
+    }
+}
+
+TEST(ShowNodelist, LeavesTheMainMenuOnTheFullScreen) {
+    ClearFileFaults();
+    InjectFileFault(FileOp::Close, 1, 160);
+    ASSERT_TRUE(Browse(Systems(4), {KeyPgDn, KeyEsc}).returned);
+    ClearFileFaults();
+    EXPECT_EQ(IoStatus, 160);  // the failed close is recorded, not reported
+    EXPECT_EQ(Script().shots.size(), 2u);
+    EXPECT_EQ(GetWindow(), FullScreen);
+    EXPECT_EQ(console.textAttribute, 0x0E);
+    const ScreenBuffer shown = console.screen;
+    console.screen.fill(0);
+    DrawCrunched(MainMenuImage, 0);
+    EXPECT_EQ(shown, console.screen);
+    CloseFile(NodelistFile);
+}
+
+TEST(ShowNodelist, EachVisitReadsTheNewestListAfresh) {
+    ScratchDir dir;
+    dir.write("QUORLIST.001", Systems(2));
+    ASSERT_TRUE(RunScripted({KeyEsc}, ShowNodelist).returned);
+    EXPECT_EQ(IoStatus, 0);
+    EXPECT_EQ(TopName(Script().shots[0]), Z);
+    dir.write("QUORLIST.002", ",1,Newer_One,L,S,P,300\r\n");
+    ASSERT_TRUE(RunScripted({KeyEsc}, ShowNodelist).returned);
+    EXPECT_EQ(TopName(Script().shots[0]), "Newer One");
+    EXPECT_EQ(RowText(Script().shots[0].screen, 10).substr(1, 77), std::string(77, ' '));
+}
+
+TEST(ShowNodelist, MissingNodelistShowsTheSearchDialogOverTheFrame) {
+    ScratchDir dir;
+    test::RunResult run = RunScripted({'i', 'a'}, ShowNodelist);
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(Script().shots.size(), 2u);
+    const ScreenBuffer& search = Script().shots[0].screen;
+    EXPECT_NE(RowText(search, 12).find("Searching for latest QUORLIST.??? file"), std::string::npos);
+    EXPECT_NE(RowText(search, 1).find("Quorvix FIDO Systems Listing"), std::string::npos);
+    EXPECT_NE(RowText(Script().shots[1].screen, 12).find("Opening FIDO node listing"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvix

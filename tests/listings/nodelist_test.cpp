@@ -1,0 +1,386 @@
+#include "listings/nodelist.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "fileio/files.h"
+#include "fileio/io_dialog.h"
+#include "support/test_support.h"
+
+// Lets a test make the nth next allocation of an entry fail; the reader asks for entries without
+// exceptions.
+namespace {
+int nothrowAllocationsBeforeFailure = -1;
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (nothrowAllocationsBeforeFailure == 0) return nullptr;
+    if (nothrowAllocationsBeforeFailure > 0) --nothrowAllocationsBeforeFailure;
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+namespace quorvix {
+namespace {
+
+using test::RowText;
+using test::RunScripted;
+using test::ScratchDir;
+
+// One entry as a line of text: kind, address, the five texts, then the flags that are set.
+std::string Describe(const NodeEntry& entry) {
+    static constexpr const char* Kinds[] = {"Zone", "Host", "Hub", "Node"};
+    std::string text = std::string(Kinds[entry.Kind]) + " " + std::to_string(entry.Zone) + ":" +
+                       std::to_string(entry.Net) + "/" + std::to_string(entry.Node) + " " +
+                       entry.SystemName.str() + "|" + entry.Location.str() + "|" + entry.Sysop.str() + "|" +
+                       entry.Phone.str() + "|" + entry.Speed.str();
+    if (entry.ModemType != ModemTypical) text += " m" + std::to_string(entry.ModemType);
+    if (entry.CrashMail) text += " CM";
+    if (entry.ErrorCorrection) text += " EC";
+    if (entry.Compression) text += " CP";
+    return text;
+}
+
+// Describes the list and checks its links on the way.
+std::vector<std::string> DescribeList(const NodeList& list) {
+    std::vector<std::string> described;
+    const NodeEntry* previous = nullptr;
+    for (const NodeEntry* entry = list.Head; entry != nullptr; entry = entry->Next) {
+        EXPECT_EQ(entry->Previous, previous);
+        described.push_back(Describe(*entry));
+        previous = entry;
+    }
+    EXPECT_EQ(list.Tail, previous);
+    return described;
+}
+
+// Reads the bytes as the only nodelist of a fresh directory.
+std::vector<std::string> LoadEntries(std::string_view bytes) {
+    ScratchDir dir;
+    dir.write("QUORLIST.001", bytes);
+    NodeList list;
+    test::RunResult run = RunScripted({}, [&] { list = LoadNodelist(); });
+    EXPECT_TRUE(run.returned) << "a dialog asked for a key";
+    CloseFile(NodelistFile);
+    std::vector<std::string> described = DescribeList(list);
+    ReleaseNodelist(list);
+    EXPECT_EQ(list.Head, nullptr);
+    EXPECT_EQ(list.Tail, nullptr);
+    return described;
+}
+
+const std::string ZoneLine = "Zone,2,Europe_Zone,Cityville,Ann_Coord,555-0100,9600,CM\r\n";
+const std::string HostLine = "Host,100,Net_Host,Townsend,Bo_Host,555-0101,2400\r\n";
+
+struct ReadCase {
+    const char* title;
+    std::string bytes;
+    std::vector<std::string> entries;
+};
+
+const ReadCase ReadCases[] = {
+    {"empty file", "", {}},
+    {"Ctrl-Z first", "\x1aZone,2,A,B,C,D,9600\r\n", {}},
+    {"only comments", ";A list\r\n;S\r\n\x1a", {}},
+    {"five addresses",
+     "Zone,2,Z,L,S,P,9600\r\n,5,N,L,S,P,9600\r\nHost,100,H,L,S,P,9600\r\nHub,200,U,L,S,P,9600\r\n"
+     ",7,O,L,S,P,9600\r\n\x1a",
+     {"Zone 2:2/0 Z|L|S|P|9600", "Node 2:0/5 N|L|S|P|9600", "Host 2:100/0 H|L|S|P|9600",
+      "Hub 2:100/200 U|L|S|P|9600", "Node 2:100/7 O|L|S|P|9600"}},
+    {"entries before any Zone or Host line get zone 0 and net 0",
+     ",3,A,L,S,P,300\r\nHost,9,H,L,S,P,300\r\n,4,B,L,S,P,300\r\n",
+     {"Node 0:0/3 A|L|S|P|300", "Host 0:9/0 H|L|S|P|300", "Node 0:9/4 B|L|S|P|300"}},
+    {"a Zone line resets the net",
+     HostLine + ZoneLine + ",8,A,L,S,P,300\r\n",
+     {"Host 0:100/0 Net Host|Townsend|Bo Host|555-0101|2400",
+      "Zone 2:2/0 Europe Zone|Cityville|Ann Coord|555-0100|9600 CM", "Node 2:0/8 A|L|S|P|300"}},
+    {"underscores are blanks, commas split",
+     ",1,Name,Big_City,_ST,555-0100,9600\r\n",
+     {"Node 0:0/1 Name|Big City| ST|555-0100|9600"}},
+    {"long texts are cut",
+     ",1," + std::string(60, 'N') + "," + std::string(45, 'L') + "," + std::string(40, 'S') + "," +
+         std::string(36, 'P') + ",115200\r\n",
+     {"Node 0:0/1 " + std::string(50, 'N') + "|" + std::string(40, 'L') + "|" + std::string(35, 'S') + "|" +
+      std::string(35, 'P') + "|11520"}},
+    {"HST then V32B", ",1,A,L,S,P,9600,HST,V32B\r\n", {"Node 0:0/1 A|L|S|P|9600 m4"}},
+    {"V32B then HST", ",1,A,L,S,P,9600,V32B,HST\r\n", {"Node 0:0/1 A|L|S|P|9600 m2"}},
+    {"each modem flag",
+     ",1,A,L,S,P,9600,DS\r\n,2,A,L,S,P,9600,V32\r\n,3,A,L,S,P,9600,V32b\r\n,4,A,L,S,P,9600,HAY\r\n",
+     {"Node 0:0/1 A|L|S|P|9600 m1", "Node 0:0/2 A|L|S|P|9600 m3", "Node 0:0/3 A|L|S|P|9600 m4",
+      "Node 0:0/4 A|L|S|P|9600 m5"}},
+    {"V42B alone is compression only", ",1,A,L,S,P,9600,V42B\r\n", {"Node 0:0/1 A|L|S|P|9600 CP"}},
+    {"MNP and V42b, CM last", ",1,A,L,S,P,9600,XA,MNP,V42b,CM\r\n", {"Node 0:0/1 A|L|S|P|9600 CM EC CP"}},
+    {"V42 is error correction; flags compare exactly",
+     ",1,A,L,S,P,9600,V42,cm,hst,V32B \r\n",
+     {"Node 0:0/1 A|L|S|P|9600 EC"}},
+    {"comment lines before, between and last",
+     ";A head\r\n" + ZoneLine + ";S between\r\n" + HostLine + ";E last",
+     {"Zone 2:2/0 Europe Zone|Cityville|Ann Coord|555-0100|9600 CM",
+      "Host 2:100/0 Net Host|Townsend|Bo Host|555-0101|2400"}},
+    {"a semicolon inside a field is text",
+     ",1,A,L,S,P,1200,WK:6p-8a;WE:,CM\r\n,2,B,L,S,P,1200,RE;\r\n",
+     {"Node 0:0/1 A|L|S|P|1200 CM", "Node 0:0/2 B|L|S|P|1200"}},
+    {"a comment line inside a short line's entry",
+     ",1,A,L\r\n;S note\r\nS,P,300\r\n",
+     {"Node 0:0/1 A|L|S|P|300"}},
+    {"a node number with a letter is 0",
+     HostLine + ",12a,A,L,S,P,300\r\n",
+     {"Host 0:100/0 Net Host|Townsend|Bo Host|555-0101|2400", "Node 0:100/0 A|L|S|P|300"}},
+    {"keywords in another case make no entry",
+     "zone,3,A,L,S,P,300\r\nHOST,5,B,L,S,P,300\r\n,1,C,L,S,P,300\r\n",
+     {"Node 0:0/1 C|L|S|P|300"}},
+    {"Region, Pvt, Hold and Down lines make no entry, with or without a trailing comma",
+     HostLine + "Region,10,R,L,S,-Unpublished-,300,\r\n,1,A,L,S,P,300\r\nPvt,27,,L,S,-Unpublished-,9600,\r\n"
+                "Hold,3,B,L,S,P,300\r\nDown,4,C,L,S,P,300,\r\n,2,D,L,S,P,300\r\n",
+     {"Host 0:100/0 Net Host|Townsend|Bo Host|555-0101|2400", "Node 0:100/1 A|L|S|P|300",
+      "Node 0:100/2 D|L|S|P|300"}},
+    {"a word alone on its line", "Boss\r\n,1,A,L,S,P,300\r\n", {"Node 0:0/1 A|L|S|P|300"}},
+    {"a blank line takes its fields from the next line",
+     ",1,A,L,S,P,300\r\n\r\n,2,B,L,S,P,300\r\n",
+     {"Node 0:0/1 A|L|S|P|300", "Node 0:0/0 2|B|L|S|P"}},
+    {"a blank line before a Pvt line takes the Pvt line whole",
+     HostLine + "\r\nPvt,27,Name,Town,Op,-Unpublished-,9600,\r\n,3,C,L,S,P,300\r\n",
+     {"Host 0:100/0 Net Host|Townsend|Bo Host|555-0101|2400", "Node 0:100/0 27|Name|Town|Op|-Unpu",
+      "Node 0:100/3 C|L|S|P|300"}},
+    {"a short line takes its missing fields from the next line",
+     ",1,A,L\r\n,2,B,C,D,E,F\r\n",
+     {"Node 0:0/1 A|L||2|B"}},
+    {"a line ending right after its speed",
+     ",1,A,L,S,P,300\r\n,2,B,L,S,P,300,CM\r\n",
+     {"Node 0:0/1 A|L|S|P|300", "Node 0:0/2 B|L|S|P|300 CM"}},
+    {"line feeds alone end lines",
+     "Zone,2,A,L,S,P,9600\n,5,B,L,S,P,9600,HST\n",
+     {"Zone 2:2/0 A|L|S|P|9600", "Node 2:0/5 B|L|S|P|9600 m2"}},
+    {"carriage returns alone end no line",
+     "Zone,2,A,L,S,P,9600\r,5,B,L,S,P,9600,CM\r",
+     {"Zone 2:2/0 A|L|S|P|9600 CM"}},
+    {"line end and Ctrl-Z",
+     ZoneLine + "\x1a",
+     {"Zone 2:2/0 Europe Zone|Cityville|Ann Coord|555-0100|9600 CM"}},
+    {"Ctrl-Z before the last line end",
+     ZoneLine + "\x1a\r\n",
+     {"Zone 2:2/0 Europe Zone|Cityville|Ann Coord|555-0100|9600 CM"}},
+    {"a blank last line", ZoneLine + "\r\n", {"Zone 2:2/0 Europe Zone|Cityville|Ann Coord|555-0100|9600 CM"}},
+    {"two blank last lines and Ctrl-Z",
+     ZoneLine + "\r\n\r\n\x1a",
+     {"Zone 2:2/0 Europe Zone|Cityville|Ann Coord|555-0100|9600 CM"}},
+    {"a last line cut short keeps what it has",
+     ZoneLine + ",7,Cut_Sh",
+     {"Zone 2:2/0 Europe Zone|Cityville|Ann Coord|555-0100|9600 CM", "Node 2:0/7 Cut Sh||||"}},
+    {"a last line without its line end keeps its flags",
+     ",1,A,L,S,P,9600,HST,CM",
+     {"Node 0:0/1 A|L|S|P|9600 m2 CM"}},
+    {"a keyword alone at the very end gives nothing",
+     ZoneLine + "Host",
+     {"Zone 2:2/0 Europe Zone|Cityville|Ann Coord|555-0100|9600 CM"}},
+    {"Ctrl-Z inside a field ends the reading",
+     ",1,Name\x1a,More,X\r\n,2,B,L,S,P,300\r\n",
+     {"Node 0:0/1 Name||||"}},
+    {"the end inside a comment",
+     ZoneLine + ";S no line end",
+     {"Zone 2:2/0 Europe Zone|Cityville|Ann Coord|555-0100|9600 CM"}},
+    {"the end inside a passed-over line",
+     ZoneLine + "Pvt,3,X,Y",
+     {"Zone 2:2/0 Europe Zone|Cityville|Ann Coord|555-0100|9600 CM"}},
+};
+
+void PrintTo(const ReadCase& readCase, std::ostream* out) {
+    *out << readCase.title;
+}
+
+class ReadNodelistCases : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadNodelistCases, GivesTheEntriesOfItsLines) {
+    EXPECT_EQ(LoadEntries(GetParam().bytes), GetParam().entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodelist, ReadNodelistCases, ::testing::ValuesIn(ReadCases),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.title; *c != '\0'; ++c) {
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             }
+                             return name;
+                         });
+
+TEST(Nodelist, FieldTextHoldsFiftyCharacters) {
+    ScratchDir dir;
+    dir.write("QUORLIST.001", std::string(60, 'x') + ",rest\r\n");
+    RunScripted({}, [] {
+        AssignFile(NodelistFile, "QUORLIST.001");
+        ASSERT_EQ(OpenForReading(NodelistFile), 0);
+        EXPECT_FALSE(ReadNodelistField());
+        EXPECT_EQ(FieldText.view(), std::string(50, 'x'));
+        EXPECT_TRUE(ReadNodelistField());
+        EXPECT_EQ(FieldText.view(), "rest");
+        CloseFile(NodelistFile);
+    });
+}
+
+TEST(Nodelist, NoMemoryForAnEntryStopsTheReadingWithWhatItHas) {
+    nothrowAllocationsBeforeFailure = 2;
+    std::vector<std::string> entries = LoadEntries(",1,A,L,S,P,300\r\n,2,B,L,S,P,300\r\n,3,C,L,S,P,300\r\n");
+    nothrowAllocationsBeforeFailure = -1;
+    EXPECT_EQ(entries, (std::vector<std::string>{"Node 0:0/1 A|L|S|P|300", "Node 0:0/2 B|L|S|P|300"}));
+}
+
+TEST(Nodelist, EntriesAreFixedSize) {
+    // No heap per entry: the texts live inside the entry, so one allocation is all an entry costs.
+    EXPECT_LE(sizeof(NodeEntry), 240u);
+}
+
+struct NumberCase {
+    const char* text;
+    int32_t value;
+    bool ok;
+};
+
+TEST(TextToNumber, ConvertsAsTheTableSays) {
+    const NumberCase cases[] = {
+        {"0", 0, true},
+        {"123", 123, true},
+        {"   42", 42, true},
+        {"+7", 7, true},
+        {"-7", -7, true},
+        {"$1F", 31, true},
+        {"$ff", 255, true},
+        {"-$10", -16, true},
+        {"2147483647", 2147483647, true},
+        {"2147483648", 0, false},
+        {"$FFFFFFFF", -1, true},
+        {"$100000000", 0, false},
+        {"", 0, false},
+        {"   ", 0, false},
+        {"-", 0, false},
+        {"$", 0, false},
+        {"12a", 0, false},
+        {"12 ", 0, false},
+        {"1 2", 0, false},
+        {"$G", 0, false},
+        {"BAK", 0, false},
+        {"+-1", 0, false},
+        {"00000000000000000000012", 12, true},
+    };
+    for (const NumberCase& c : cases) {
+        NumberConversion number = TextToNumber(c.text);
+        EXPECT_EQ(number.value, c.value) << '"' << c.text << '"';
+        EXPECT_EQ(number.ok, c.ok) << '"' << c.text << '"';
+    }
+}
+
+TEST(NodelistNumber, TakesUpToThreeCharactersAfterTheFirstDot) {
+    const std::pair<const char*, uint16_t> cases[] = {
+        {"QUORLIST.007", 7}, {"QUORLIST.123", 123}, {"QUORLIST.BAK", 0},    {"QUORLIST.1234", 123},
+        {"QUORLIST.", 0},    {"QUORLIST.1.2", 0},   {"QUORLIST.-1", 65535}, {"QUORLIST.$1F", 31},
+        {"123", 123},        {"12345", 123},
+    };
+    for (const auto& [name, number] : cases) EXPECT_EQ(NodelistNumber(name), number) << name;
+}
+
+TEST(NodelistFileName, WritesThreeDigitsWithLeadingZeros) {
+    const std::pair<uint16_t, const char*> cases[] = {
+        {0, "QUORLIST.000"},   {7, "QUORLIST.007"},    {42, "QUORLIST.042"},
+        {123, "QUORLIST.123"}, {1234, "QUORLIST.123"}, {65535, "QUORLIST.655"},
+    };
+    for (const auto& [number, name] : cases) EXPECT_EQ(NodelistFileName(number).view(), name) << number;
+}
+
+TEST(FindNewestNodelist, TakesTheHighestNumberWhateverTheOrder) {
+    const std::vector<std::vector<std::string>> orders = {
+        {"QUORLIST.007", "QUORLIST.012", "QUORLIST.009", "QUORLIST.BAK"},
+        {"QUORLIST.BAK", "QUORLIST.009", "QUORLIST.012", "QUORLIST.007"},
+        {"QUORLIST.012", "QUORLIST.BAK", "QUORLIST.007", "QUORLIST.009"},
+    };
+    for (const std::vector<std::string>& order : orders) {
+        ScratchDir dir;
+        for (const std::string& name : order) dir.write(name, "Host," + name.substr(9) + ",N,L,S,P,300\r\n");
+        NodeList list;
+        test::RunResult run = RunScripted({}, [&] { list = LoadNodelist(); });
+        ASSERT_TRUE(run.returned);
+        CloseFile(NodelistFile);
+        EXPECT_EQ(DescribeList(list), std::vector<std::string>{"Host 0:12/0 N|L|S|P|300"});
+        ReleaseNodelist(list);
+    }
+}
+
+TEST(FindNewestNodelist, OnlyBakGivesZeroAndTheOpenFails) {
+    ScratchDir dir;
+    dir.write("QUORLIST.BAK", "Host,5,N,L,S,P,300\r\n");
+    uint16_t number = 99;
+    RunScripted({}, [&] { number = FindNewestNodelist(); });
+    EXPECT_EQ(number, 0);
+
+    // Ignore on the open leaves the file closed: every read then fails and Abort is the way out.
+    test::RunResult run = RunScripted({'i', 'a'}, [] { LoadNodelist(); });
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(Script().shots.size(), 2u);
+    EXPECT_NE(RowText(Script().shots[0].screen, 12).find("Opening FIDO node listing"), std::string::npos);
+    EXPECT_NE(RowText(Script().shots[0].screen, 14).find("File not found"), std::string::npos);
+    EXPECT_NE(RowText(Script().shots[1].screen, 12).find("Reading FIDO node listing"), std::string::npos);
+}
+
+TEST(FindNewestNodelist, NoFileShowsTheSearchDialogAndIgnoreGivesZero) {
+    ScratchDir dir;
+    dir.write("OTHER.001", "");
+    uint16_t number = 99;
+    test::RunResult run = RunScripted({'r', 'i'}, [&] { number = FindNewestNodelist(); });
+    ASSERT_TRUE(run.returned);
+    EXPECT_EQ(number, 0);
+    ASSERT_EQ(Script().shots.size(), 2u);
+    for (const ScreenShot& shot : Script().shots) {
+        EXPECT_NE(RowText(shot.screen, 12).find("Searching for latest QUORLIST.??? file"), std::string::npos);
+    }
+}
+
+TEST(FindNewestNodelist, AFailedNextStepIsShownAndRetried) {
+    ScratchDir dir;
+    dir.write("QUORLIST.003", "");
+    dir.write("QUORLIST.004", "");
+    ClearFileFaults();
+    InjectFileFault(FileOp::Find, 2, 5);  // the first next step
+    uint16_t number = 0;
+    test::RunResult run = RunScripted({'r'}, [&] { number = FindNewestNodelist(); });
+    ClearFileFaults();
+    ASSERT_TRUE(run.returned);
+    EXPECT_EQ(number, 4);
+    ASSERT_EQ(Script().shots.size(), 1u);
+    EXPECT_NE(RowText(Script().shots[0].screen, 14).find("Access denied"), std::string::npos);
+
+    InjectFileFault(FileOp::Find, 2, 5);
+    run = RunScripted({'i'}, [&] { number = FindNewestNodelist(); });
+    ClearFileFaults();
+    EXPECT_EQ(Script().shots.size(), 1u);
+    EXPECT_TRUE(number == 3 || number == 4);  // Ignore ends the search with what was found first
+}
+
+TEST(ReadNodelist, RetryRereadsAndIgnoreKeepsCtrlZ) {
+    const std::string bytes = ",1,Name,L,S,P,300\r\n,2,B,L,S,P,300\r\n";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ScratchDir dir;
+        dir.write("QUORLIST.001", bytes);
+        ClearFileFaults();
+        InjectFileFault(FileOp::Read, 4, 154);  // the read of the "N" of Name
+        NodeList list;
+        test::RunResult run = RunScripted({attempt == 0 ? 'r' : 'i'}, [&] { list = LoadNodelist(); });
+        ClearFileFaults();
+        ASSERT_TRUE(run.returned);
+        CloseFile(NodelistFile);
+        ASSERT_EQ(Script().shots.size(), 1u);
+        EXPECT_NE(RowText(Script().shots[0].screen, 12).find("Reading FIDO node listing"), std::string::npos);
+        std::vector<std::string> entries = DescribeList(list);
+        ReleaseNodelist(list);
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0], attempt == 0 ? "Node 0:0/1 Name|L|S|P|300" : "Node 0:0/1 \x1aName|L|S|P|300");
+    }
+}
+
+}  // namespace
+}  // namespace quorvix

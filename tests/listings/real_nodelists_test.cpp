@@ -1,0 +1,229 @@
+// The reader against real nodelists, read from the shared folder (never copied here). Each entry is
+// compared field by field with what a plain line-by-line reading of the same file gives: these
+// lists have no short or blank lines, so splitting each line at its commas must agree with the
+// character-by-character reader.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fileio/files.h"
+#include "listings/nodelist.h"
+#include "support/test_support.h"
+
+namespace quorvix {
+namespace {
+
+using test::RunScripted;
+using test::ScratchDir;
+
+struct Expected {
+    NodeKind kind;
+    uint16_t zone, net, node;
+    std::string systemName, location, sysop, phone, speed;
+    bool crashMail = false;
+    uint8_t modemType = 0;
+    bool errorCorrection = false;
+    bool compression = false;
+};
+
+std::string ReadWhole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> SplitFields(std::string line) {
+    for (char& c : line) {
+        if (c == '_') c = ' ';
+    }
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
+        fields.push_back(line.substr(start, comma - start));
+    }
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+void ApplyFlags(const std::vector<std::string>& fields, Expected& entry) {
+    for (std::size_t i = 7; i < fields.size(); ++i) {
+        const std::string& flag = fields[i];
+        if (flag == "CM") entry.crashMail = true;
+        if (flag == "DS") entry.modemType = 1;
+        if (flag == "HST") entry.modemType = 2;
+        if (flag == "V32") entry.modemType = 3;
+        if (flag == "V32B" || flag == "V32b") entry.modemType = 4;
+        if (flag == "HAY") entry.modemType = 5;
+        if (flag == "MNP" || flag == "V42") entry.errorCorrection = true;
+        if (flag == "V42B" || flag == "V42b") entry.compression = true;
+    }
+}
+
+void SetAddress(Expected& entry, NodeKind kind, uint16_t zone, uint16_t net, uint16_t node) {
+    entry.kind = kind;
+    entry.zone = zone;
+    entry.net = net;
+    entry.node = node;
+}
+
+std::vector<Expected> ReadLineByLine(const std::string& bytes) {
+    std::vector<Expected> entries;
+    uint16_t zone = 0, net = 0;
+    std::istringstream in(bytes.substr(0, bytes.find('\x1a')));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == ';') continue;
+        std::vector<std::string> fields = SplitFields(line);
+        if (fields.size() < 7) ADD_FAILURE() << "short line: " << line;
+        fields.resize(std::max<std::size_t>(fields.size(), 7));
+        const auto number = static_cast<uint16_t>(TextToNumber(fields[1]).value);
+        Expected entry{};
+        if (fields[0] == "Zone") {
+            zone = number;
+            net = 0;
+            SetAddress(entry, ZoneCoordinator, number, number, 0);
+        } else if (fields[0] == "Host") {
+            net = number;
+            SetAddress(entry, RegionalHost, zone, number, 0);
+        } else if (fields[0] == "Hub" || fields[0].empty()) {
+            SetAddress(entry, fields[0].empty() ? OrdinaryNode : AreaHub, zone, net, number);
+        } else {
+            continue;
+        }
+        entry.systemName = fields[2].substr(0, 50);
+        entry.location = fields[3].substr(0, 40);
+        entry.sysop = fields[4].substr(0, 35);
+        entry.phone = fields[5].substr(0, 35);
+        entry.speed = fields[6].substr(0, 5);
+        ApplyFlags(fields, entry);
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+void ExpectSame(const NodeEntry& got, const Expected& want, std::size_t index) {
+    SCOPED_TRACE("entry " + std::to_string(index) + " " + want.systemName);
+    EXPECT_EQ(got.Kind, want.kind);
+    EXPECT_EQ(got.Zone, want.zone);
+    EXPECT_EQ(got.Net, want.net);
+    EXPECT_EQ(got.Node, want.node);
+    EXPECT_EQ(got.SystemName.view(), want.systemName);
+    EXPECT_EQ(got.Location.view(), want.location);
+    EXPECT_EQ(got.Sysop.view(), want.sysop);
+    EXPECT_EQ(got.Phone.view(), want.phone);
+    EXPECT_EQ(got.Speed.view(), want.speed);
+    EXPECT_EQ(got.CrashMail, want.crashMail);
+    EXPECT_EQ(got.ModemType, want.modemType);
+    EXPECT_EQ(got.ErrorCorrection, want.errorCorrection);
+    EXPECT_EQ(got.Compression, want.compression);
+}
+
+struct RealList {
+    const char* file;
+    std::array<int, 4> countsByKind;  // zone coordinators, regional hosts, area hubs, nodes
+    const char* firstAddress;
+    const char* lastAddress;
+};
+
+const RealList RealLists[] = {
+    {"nodelistdb_nodelist.002", {5, 296, 310, 4432}, "2:2/0", "5:7211/1"},
+    {"nodelistdb_nodelist.216", {4, 260, 332, 5019}, "2:2/0", "4:1201/3"},
+    {"nodelistdb_nodelist.276", {0, 71, 31, 938}, "0:0/1", "0:500/7"},
+    {"fidonet_NODELIST.122", {4, 211, 171, 1832}, "2:2/0", "4:904/13"},
+    {"fidonet_z2_2014-122.txt", {4, 211, 171, 1832}, "2:2/0", "4:904/13"},
+    {"tqwnet.233", {1, 3, 3, 152}, "1337:1337/0", "1337:3/236"},
+    {"retrox.070", {1, 1, 1, 3}, "555:555/0", "555:1/103"},
+};
+
+void PrintTo(const RealList& real, std::ostream* out) {
+    *out << real.file;
+}
+
+std::string Address(const NodeEntry& entry) {
+    return std::to_string(entry.Zone) + ":" + std::to_string(entry.Net) + "/" + std::to_string(entry.Node);
+}
+
+struct Loaded {
+    NodeList list;
+    std::string bytes;
+};
+
+// Copies the real list into a scratch folder as QUORLIST.001 and reads it there.
+bool LoadReal(const char* file, Loaded& loaded) {
+    const std::filesystem::path source = std::filesystem::path(QUORVIX_NODELISTS) / file;
+    loaded.bytes = ReadWhole(source);
+    ScratchDir dir;
+    dir.write("QUORLIST.001", loaded.bytes);
+    test::RunResult run = RunScripted({}, [&] { loaded.list = LoadNodelist(); });
+    CloseFile(NodelistFile);
+    return run.returned;
+}
+
+class RealNodelists : public ::testing::TestWithParam<RealList> {
+   protected:
+    void SetUp() override {
+        if (!std::filesystem::is_directory(QUORVIX_NODELISTS)) GTEST_SKIP() << "no real nodelists here";
+    }
+};
+
+TEST_P(RealNodelists, GiveTheEntriesOfTheirLines) {
+    const RealList& real = GetParam();
+    Loaded loaded;
+    ASSERT_TRUE(LoadReal(real.file, loaded));
+    std::vector<Expected> expected = ReadLineByLine(loaded.bytes);
+    std::array<int, 4> counts{};
+    std::size_t index = 0;
+    for (const NodeEntry* entry = loaded.list.Head; entry != nullptr; entry = entry->Next, ++index) {
+        ++counts[entry->Kind];
+        if (index < expected.size()) ExpectSame(*entry, expected[index], index);
+    }
+    EXPECT_EQ(counts, real.countsByKind);
+    EXPECT_EQ(index, expected.size());
+    ASSERT_NE(loaded.list.Head, nullptr);
+    EXPECT_EQ(Address(*loaded.list.Head), real.firstAddress);
+    EXPECT_EQ(Address(*loaded.list.Tail), real.lastAddress);
+    ReleaseNodelist(loaded.list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, RealNodelists, ::testing::ValuesIn(RealLists),
+                         [](const ::testing::TestParamInfo<RealList>& info) {
+                             std::string name;
+                             for (const char* c = info.param.file; *c != '\0'; ++c) {
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             }
+                             return name;
+                         });
+
+TEST(RealNodelistLineEnds, CarriageReturnsChangeNothing) {
+    if (!std::filesystem::is_directory(QUORVIX_NODELISTS)) GTEST_SKIP() << "no real nodelists here";
+    Loaded withCr, withoutCr;
+    ASSERT_TRUE(LoadReal("fidonet_NODELIST.122", withCr));
+    ASSERT_TRUE(LoadReal("fidonet_z2_2014-122.txt", withoutCr));
+    const NodeEntry* a = withCr.list.Head;
+    const NodeEntry* b = withoutCr.list.Head;
+    std::size_t index = 0;
+    for (; a != nullptr && b != nullptr; a = a->Next, b = b->Next, ++index) {
+        SCOPED_TRACE("entry " + std::to_string(index));
+        ExpectSame(*a,
+                   Expected{b->Kind, b->Zone, b->Net, b->Node, b->SystemName.str(), b->Location.str(),
+                            b->Sysop.str(), b->Phone.str(), b->Speed.str(), b->CrashMail, b->ModemType,
+                            b->ErrorCorrection, b->Compression},
+                   index);
+    }
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(index, 2218u);
+    ReleaseNodelist(withCr.list);
+    ReleaseNodelist(withoutCr.list);
+}
+
+}  // namespace
+}  // namespace quorvix

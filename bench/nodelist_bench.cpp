@@ -1,0 +1,183 @@
+// LoadNodelist on a generated 50,000-entry list beside a raw scan of the same file (read it, count
+// commas and line feeds), with the heap that the entries take. Prints both throughputs, their ratio
+// and the bytes per entry after the usual benchmark table.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "console/scripted_frontend.h"
+#include "fileio/files.h"
+#include "listings/nodelist.h"
+#include "nodelist_generator.h"
+
+namespace {
+
+// Every allocation of the process, so that the entries' heap can be told exactly.
+std::atomic<std::size_t> allocations{0};
+std::atomic<std::size_t> liveBytes{0};  // as the allocator hands them out, rounding included
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) throw std::bad_alloc();
+    ++allocations;
+    liveBytes += malloc_usable_size(block);
+    return block;
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) return nullptr;
+    ++allocations;
+    liveBytes += malloc_usable_size(block);
+    return block;
+}
+void operator delete(void* block) noexcept {
+    if (block == nullptr) return;
+    liveBytes -= malloc_usable_size(block);
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    operator delete(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    operator delete(block);
+}
+
+namespace {
+
+using quorvix::NodeList;
+
+constexpr std::size_t BenchEntries = 50000;
+constexpr const char* FileName = "QUORLIST.001";
+
+std::filesystem::path workDir;
+std::size_t fileBytes = 0;
+std::size_t expectedEntries = 0;
+std::map<std::string, double> bytesPerSecond;
+
+std::size_t CountEntries(const NodeList& list) {
+    std::size_t count = 0;
+    for (const quorvix::NodeEntry* entry = list.Head; entry != nullptr; entry = entry->Next) ++count;
+    return count;
+}
+
+void LoadAndRelease(benchmark::State& state) {
+    for (auto _ : state) {
+        NodeList list = quorvix::LoadNodelist();
+        benchmark::DoNotOptimize(list.Tail);
+        quorvix::CloseFile(quorvix::NodelistFile);
+        state.PauseTiming();
+        if (CountEntries(list) != expectedEntries) state.SkipWithError("wrong number of entries");
+        state.ResumeTiming();
+        quorvix::ReleaseNodelist(list);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fileBytes));
+}
+
+void RawScan(benchmark::State& state) {
+    std::vector<char> buffer(1 << 16);
+    for (auto _ : state) {
+        int fd = open(FileName, O_RDONLY);
+        std::size_t commas = 0, lineFeeds = 0;
+        for (ssize_t count; (count = read(fd, buffer.data(), buffer.size())) > 0;) {
+            for (ssize_t i = 0; i < count; ++i) {
+                commas += buffer[i] == ',';
+                lineFeeds += buffer[i] == '\n';
+            }
+        }
+        close(fd);
+        benchmark::DoNotOptimize(commas);
+        benchmark::DoNotOptimize(lineFeeds);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fileBytes));
+}
+
+BENCHMARK(LoadAndRelease)->Name("LoadNodelist/50000")->Unit(benchmark::kMillisecond);
+BENCHMARK(RawScan)->Name("RawScan/50000")->Unit(benchmark::kMillisecond);
+
+class Recorder : public benchmark::ConsoleReporter {
+   public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            auto rate = run.counters.find("bytes_per_second");
+            if (!run.error_occurred && rate != run.counters.end()) {
+                bytesPerSecond[run.benchmark_name()] = rate->second.value;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void ReportMemory() {
+    const std::size_t liveBefore = liveBytes;
+    const std::size_t allocationsBefore = allocations;
+    NodeList list = quorvix::LoadNodelist();
+    const std::size_t liveLoaded = liveBytes;
+    const std::size_t allocationsLoaded = allocations;
+    quorvix::CloseFile(quorvix::NodelistFile);
+    const std::size_t entries = CountEntries(list);
+    quorvix::ReleaseNodelist(list);
+    const std::size_t liveAfter = liveBytes;
+    const double perEntry = static_cast<double>(liveLoaded - liveBefore) / static_cast<double>(entries);
+    std::printf("entries %zu, sizeof(NodeEntry) %zu bytes\n", entries, sizeof(quorvix::NodeEntry));
+    std::printf(
+        "heap while loaded: %.1f bytes per entry as handed out (+8 of chunk header each), "
+        "%.3f allocations per entry\n",
+        perEntry, static_cast<double>(allocationsLoaded - allocationsBefore) / static_cast<double>(entries));
+    std::printf("after release: %zu bytes of the load still live\n", liveAfter - liveBefore);
+    std::fflush(stdout);
+}
+
+void PrintRatio() {
+    const double parse = bytesPerSecond["LoadNodelist/50000"];
+    const double raw = bytesPerSecond["RawScan/50000"];
+    if (parse <= 0 || raw <= 0) return;
+    std::printf("parse %.1f MB/s, raw scan %.1f MB/s, ratio %.3f (goal at least 0.05)\n", parse / 1e6,
+                raw / 1e6, parse / raw);
+}
+
+bool PrepareFile() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvix-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return false;
+    workDir = pattern;
+    std::filesystem::current_path(workDir);
+    const quorvix::bench::GeneratedNodelist list = quorvix::bench::GenerateNodelist(BenchEntries);
+    std::ofstream(FileName, std::ios::binary)
+        .write(list.text.data(), static_cast<std::streamsize>(list.text.size()));
+    fileBytes = list.text.size();
+    expectedEntries = list.entries;
+    std::printf("generated %zu entries in %zu lines, %zu bytes\n", list.entries, list.lines, fileBytes);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (!PrepareFile()) return 1;
+    // The status protocol calls CheckIo after every read; with status 0 it must not draw, and no
+    // terminal is needed.
+    quorvix::StartScriptedConsole({});
+    Recorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    PrintRatio();
+    ReportMemory();
+    std::error_code ignored;
+    std::filesystem::current_path(workDir.parent_path(), ignored);
+    std::filesystem::remove_all(workDir, ignored);
+    benchmark::Shutdown();
+    return 0;
+}

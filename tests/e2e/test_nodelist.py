@@ -1,0 +1,84 @@
+"""Menu item F in a real terminal: the systems of a nodelist, three to a page, paged with the arrow and
+page keys and left with Esc; and the search dialog when there is no nodelist at all."""
+
+import os
+import unittest
+
+from harness import TerminalTest
+
+FIXTURE = os.path.join(os.environ.get("QUORVIX_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", "..")),
+                       "tests", "fixtures", "nodelists", "QUORLIST.101")
+
+
+def shows_main_menu(t):
+    return "X.......Exit this program" in t.row(18) and not t.cursor_visible()
+
+
+def top_system_is(name):
+    return lambda t: t.text_at(2, 2, 78).rstrip() == "System name     : " + name
+
+
+def read_fixture():
+    with open(FIXTURE, "rb") as f:
+        return f.read()
+
+
+class NodelistTest(TerminalTest):
+    def open_menu(self, term):
+        term.wait_for("Press any key to continue . . .")
+        term.send_keys("Enter")
+        term.wait_for(shows_main_menu)
+
+    def test_systems_page_by_three_and_esc_returns_to_the_menu(self):
+        # An older list beside it must not be the one shown.
+        term = self.start(files={"QUORLIST.101": read_fixture(), "QUORLIST.099": b",1,Old_One,A,B,C,300\r\n"})
+        self.open_menu(term)
+        term.type("f")
+        term.wait_for("Quorvix FIDO Systems Listing")
+        term.wait_for(top_system_is("Quorvix Zone Hub"))
+        self.assertEqual(term.text_at(2, 5, 78).rstrip(),
+                         "System type     : Zone coordinator  Address: 57:57/0")
+        self.assertEqual(term.text_at(2, 7, 78).rstrip(),
+                         "Modem speed: 9600   Error correction: No  Compression: Yes")
+        self.assertEqual(term.text_at(2, 8, 78).rstrip(), "Modem type: CCITT V.32bis   Crash mail: Yes")
+        self.assertEqual(term.text_at(2, 10, 78).rstrip(), "System name     : Cedar Net")
+        self.assertEqual(term.text_at(2, 18, 78).rstrip(), "System name     : Alder Relay")
+        self.assertNotEqual(term.cell(2, 2).fg, term.cell(2, 3).fg)  # the name line stands out
+        for key, top in (("PgDn", "The Copper Kettle BBS"), ("PgDn", "Riverbend Station"),
+                         ("PgDn", "Riverbend Station"), ("PgUp", "The Copper Kettle BBS"), ("Up", "Alder Relay"),
+                         ("Down", "The Copper Kettle BBS"), ("PgUp", "Quorvix Zone Hub"), ("Up", "Quorvix Zone Hub")):
+            term.send_keys(key)
+            term.wait_for(top_system_is(top))
+        self.assertEqual(term.text_at(2, 10, 78).rstrip(), "System name     : Cedar Net")
+        term.send_keys("Escape")
+        term.wait_for(shows_main_menu)
+        term.type("x")
+        self.assertEqual(term.exit_code(), 0)
+
+    def test_missing_nodelist_shows_the_search_dialog_and_retry_finds_it(self):
+        term = self.start()
+        self.open_menu(term)
+        term.type("f")
+        term.wait_for("Searching for latest QUORLIST.??? file")
+        self.assertIn("Searching for latest QUORLIST.??? file", term.row(12))
+        with open(os.path.join(self.folder, "QUORLIST.101"), "wb") as f:
+            f.write(read_fixture())
+        term.type("r")
+        term.wait_for(top_system_is("Quorvix Zone Hub"))
+        term.send_keys("Escape")
+        term.wait_for(shows_main_menu)
+        term.type("x")
+        self.assertEqual(term.exit_code(), 0)
+
+    def test_abort_in_the_search_dialog_ends_the_program(self):
+        term = self.start()
+        self.open_menu(term)
+        term.type("f")
+        term.wait_for("Searching for latest QUORLIST.??? file")
+        term.type("a")
+        self.assertEqual(term.exit_code(), 0)
+        term.wait_for("Program aborted.")
+
+
+if __name__ == "__main__":
+    unittest.main()
