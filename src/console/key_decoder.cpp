@@ -1,0 +1,349 @@
+#include "console/key_decoder.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "console/console.h"
+#include "console/cp437.h"
+
+namespace quorvix {
+
+namespace {
+
+constexpr char Esc = '\x1b';
+// Longer than any key sequence a terminal sends; a run this long without its final byte is noise.
+constexpr std::size_t LongestSequence = 32;
+
+enum Modifier : unsigned { ModShift = 1, ModAlt = 2, ModCtrl = 4 };
+
+enum NamedKey : uint8_t {
+    KeyUpArrow,
+    KeyDownArrow,
+    KeyRightArrow,
+    KeyLeftArrow,
+    KeyHomeKey,
+    KeyEndKey,
+    KeyPageUp,
+    KeyPageDown,
+    KeyInsert,
+    KeyDelete,
+    KeyCentre,
+    KeyF1,
+    KeyF2,
+    KeyF3,
+    KeyF4,
+    KeyF5,
+    KeyF6,
+    KeyF7,
+    KeyF8,
+    KeyF9,
+    KeyF10,
+    KeyF11,
+    KeyF12,
+};
+
+// The PC's scan codes of a key alone and with Shift, Ctrl and Alt. The PC gives the shifted cursor
+// keys the plain codes.
+struct ScanSet {
+    uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr std::array<ScanSet, 23> Scans = {{
+    {72, 72, 141, 152}, {80, 80, 145, 160},   {77, 77, 116, 157},   {75, 75, 115, 155}, {71, 71, 119, 151},
+    {79, 79, 117, 159}, {73, 73, 132, 153},   {81, 81, 118, 161},   {82, 82, 146, 162}, {83, 83, 147, 163},
+    {76, 76, 143, 76},  {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},  {62, 87, 97, 107},
+    {63, 88, 98, 108},  {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111}, {67, 92, 102, 112},
+    {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
+}};
+
+// Alt wins over Ctrl, Ctrl over Shift, as on the PC.
+KeyEvent Named(NamedKey key, unsigned modifiers) {
+    const ScanSet& scans = Scans[key];
+    if (modifiers & ModAlt) return Extended(scans.alt);
+    if (modifiers & ModCtrl) return Extended(scans.ctrl);
+    if (modifiers & ModShift) return Extended(scans.shift);
+    return Extended(scans.plain);
+}
+
+// The keys that end in a letter: CSI A, SS3 P and so on.
+std::optional<NamedKey> LetterKey(char final) {
+    switch (final) {
+        case 'A':
+            return KeyUpArrow;
+        case 'B':
+            return KeyDownArrow;
+        case 'C':
+            return KeyRightArrow;
+        case 'D':
+            return KeyLeftArrow;
+        case 'H':
+            return KeyHomeKey;
+        case 'F':
+            return KeyEndKey;
+        case 'E':
+            return KeyCentre;
+        case 'P':
+            return KeyF1;
+        case 'Q':
+            return KeyF2;
+        case 'R':
+            return KeyF3;
+        case 'S':
+            return KeyF4;
+        default:
+            return std::nullopt;
+    }
+}
+
+struct NumberedKey {
+    int number;
+    NamedKey key;
+    unsigned modifiers;
+};
+
+// CSI n ~ of xterm, VTE, rxvt, screen and the Linux console; 25-34 are the shifted function keys of
+// rxvt and the Linux console (23 and 24 mean F11 and F12, as on xterm).
+constexpr NumberedKey NumberedKeys[] = {
+    {1, KeyHomeKey, 0},    {2, KeyInsert, 0},     {3, KeyDelete, 0},     {4, KeyEndKey, 0},
+    {5, KeyPageUp, 0},     {6, KeyPageDown, 0},   {7, KeyHomeKey, 0},    {8, KeyEndKey, 0},
+    {11, KeyF1, 0},        {12, KeyF2, 0},        {13, KeyF3, 0},        {14, KeyF4, 0},
+    {15, KeyF5, 0},        {17, KeyF6, 0},        {18, KeyF7, 0},        {19, KeyF8, 0},
+    {20, KeyF9, 0},        {21, KeyF10, 0},       {23, KeyF11, 0},       {24, KeyF12, 0},
+    {25, KeyF3, ModShift}, {26, KeyF4, ModShift}, {28, KeyF5, ModShift}, {29, KeyF6, ModShift},
+    {31, KeyF7, ModShift}, {32, KeyF8, ModShift}, {33, KeyF9, ModShift}, {34, KeyF10, ModShift},
+};
+
+std::optional<NumberedKey> FindNumbered(int number) {
+    for (const NumberedKey& entry : NumberedKeys) {
+        if (entry.number == number) return entry;
+    }
+    return std::nullopt;
+}
+
+// xterm's modifier parameter: 1 plus the bits Shift 1, Alt 2, Ctrl 4, Meta 8 (taken as Alt).
+unsigned XtermModifiers(int parameter) {
+    if (parameter < 2 || parameter > 16) return 0;
+    const unsigned bits = static_cast<unsigned>(parameter - 1);
+    return (bits & 7u) | ((bits & 8u) ? ModAlt : 0u);
+}
+
+// The PC's codes of Alt with a character key, by keyboard row.
+std::optional<uint8_t> AltScan(char c) {
+    static constexpr std::string_view Rows[] = {"qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+    static constexpr uint8_t RowStarts[] = {16, 30, 43};
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    for (int row = 0; row < 3; ++row) {
+        const std::size_t at = Rows[row].find(lower);
+        if (at != std::string_view::npos) return static_cast<uint8_t>(RowStarts[row] + at);
+    }
+    if (c >= '1' && c <= '9') return static_cast<uint8_t>(120 + (c - '1'));
+    switch (c) {
+        case '0':
+            return 129;
+        case '-':
+            return 130;
+        case '=':
+            return 131;
+        case 0x7F:
+        case 0x08:
+            return 14;
+        case '\r':
+        case '\n':
+            return 28;
+        case '\t':
+            return 165;
+        default:
+            return std::nullopt;
+    }
+}
+
+DecodedKey Swallow(std::size_t length) {
+    return {KeyNone, length};
+}
+DecodedKey Wait() {
+    return {KeyNone, 0};
+}
+
+struct Parameters {
+    int values[2] = {-1, -1};
+    int count = 0;
+    bool plain = true;  // digits and semicolons only
+};
+
+void AddParameterByte(Parameters& parameters, char c) {
+    if (c == ';') {
+        ++parameters.count;
+        return;
+    }
+    if (c < '0' || c > '9') {
+        parameters.plain = false;
+        return;
+    }
+    if (parameters.count == 0) parameters.count = 1;
+    if (parameters.count > 2) return;
+    int& value = parameters.values[parameters.count - 1];
+    value = value < 0 ? c - '0' : (value > 1000 ? value : value * 10 + (c - '0'));
+}
+
+int Parameter(const Parameters& parameters, int index, int fallback) {
+    return index < parameters.count && parameters.values[index] >= 0 ? parameters.values[index] : fallback;
+}
+
+KeyEvent CsiKey(const Parameters& parameters, char final, unsigned extra) {
+    if (!parameters.plain) return KeyNone;
+    if (final == 'Z') return Extended(ScanShiftTab);
+    if (final >= 'a' && final <= 'd') {  // rxvt's shifted arrows
+        return Named(*LetterKey(static_cast<char>(final - 'a' + 'A')), ModShift | extra);
+    }
+    if (const auto key = LetterKey(final)) {
+        const int modifierParameter =
+            parameters.count >= 2 ? Parameter(parameters, 1, 1) : Parameter(parameters, 0, 1);
+        return Named(*key, XtermModifiers(modifierParameter) | extra);
+    }
+    unsigned suffix = 0;
+    switch (final) {
+        case '~':
+            break;
+        case '$':
+            suffix = ModShift;
+            break;
+        case '^':
+            suffix = ModCtrl;
+            break;
+        case '@':
+            suffix = ModCtrl | ModShift;
+            break;
+        default:
+            return KeyNone;
+    }
+    const auto numbered = FindNumbered(Parameter(parameters, 0, -1));
+    if (!numbered) return KeyNone;
+    return Named(numbered->key,
+                 numbered->modifiers | suffix | XtermModifiers(Parameter(parameters, 1, 1)) | extra);
+}
+
+// The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
+DecodedKey LinuxFunctionKey(std::string_view bytes, std::size_t at, bool moreMayCome, unsigned extra) {
+    if (at + 1 >= bytes.size()) return moreMayCome ? Wait() : Swallow(bytes.size());
+    const char final = bytes[at + 1];
+    if (final >= 'A' && final <= 'E')
+        return {Named(static_cast<NamedKey>(KeyF1 + (final - 'A')), extra), at + 2};
+    return Swallow(final >= 0x40 && final <= 0x7E ? at + 2 : at + 1);
+}
+
+// bytes[at] is the first byte after ESC [.
+DecodedKey DecodeCsi(std::string_view bytes, std::size_t at, bool moreMayCome, unsigned extra) {
+    if (at < bytes.size() && bytes[at] == '[') return LinuxFunctionKey(bytes, at, moreMayCome, extra);
+    Parameters parameters;
+    for (std::size_t i = at; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (i >= LongestSequence) return Swallow(i);
+        if (c >= 0x30 && c <= 0x3F) {
+            AddParameterByte(parameters, c);
+        } else if (c == '$' && i > at && parameters.plain) {
+            return {CsiKey(parameters, c, extra), i + 1};
+        } else if (c >= 0x40 && c <= 0x7E) {
+            return {CsiKey(parameters, c, extra), i + 1};
+        } else if (c < 0x20 || c > 0x2F) {
+            return Swallow(i);  // cut short by another key: keep that key
+        } else {
+            parameters.plain = false;  // an intermediate byte: no key of ours has one
+        }
+    }
+    if (moreMayCome) return Wait();
+    if (at == bytes.size()) return {Extended(*AltScan('[')), at};
+    return Swallow(bytes.size());
+}
+
+// bytes[at] is the first byte after ESC O.
+DecodedKey DecodeSs3(std::string_view bytes, std::size_t at, bool moreMayCome, unsigned extra) {
+    std::size_t i = at;
+    Parameters parameters;
+    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') AddParameterByte(parameters, bytes[i++]);
+    if (i >= bytes.size()) {
+        if (moreMayCome) return Wait();
+        if (at == bytes.size()) return {Extended(*AltScan('O')), at};
+        return Swallow(bytes.size());
+    }
+    const char final = bytes[i];
+    const std::size_t length = i + 1;
+    if (final >= 'a' && final <= 'd') {  // rxvt's Ctrl-arrows
+        return {Named(*LetterKey(static_cast<char>(final - 'a' + 'A')), ModCtrl | extra), length};
+    }
+    if (const auto key = LetterKey(final)) {
+        return {Named(*key, XtermModifiers(Parameter(parameters, 0, 1)) | extra), length};
+    }
+    if (final == 'M') return {13, length};  // the keypad's Enter in application mode
+    if ((final >= 'j' && final <= 'y') || final == 'X')
+        return {final - 0x40, length};  // keypad * + , - . / 0-9 =
+    if (final < 0x20 || static_cast<unsigned char>(final) >= 0x7F) return Swallow(i);
+    return Swallow(length);
+}
+
+// ESC followed by something: a sequence, Alt with a key, or the Esc key itself.
+DecodedKey DecodeEscape(std::string_view bytes, bool moreMayCome) {
+    if (bytes.size() == 1) return moreMayCome ? Wait() : DecodedKey{27, 1};
+    const char second = bytes[1];
+    if (second == '[') return DecodeCsi(bytes, 2, moreMayCome, 0);
+    if (second == 'O') return DecodeSs3(bytes, 2, moreMayCome, 0);
+    if (second == Esc) {
+        // rxvt sends Alt with a cursor or function key as ESC before the key's own sequence.
+        if (bytes.size() == 2) return moreMayCome ? Wait() : DecodedKey{27, 1};
+        if (bytes[2] != '[' && bytes[2] != 'O') return {27, 1};
+        const std::string_view rest = bytes.substr(1);
+        const DecodedKey inner = bytes[2] == '[' ? DecodeCsi(rest, 2, moreMayCome, ModAlt)
+                                                 : DecodeSs3(rest, 2, moreMayCome, ModAlt);
+        if (inner.length == 0) return Wait();
+        return {inner.key, inner.length + 1};
+    }
+    if (const auto scan = AltScan(second)) return {Extended(*scan), 2};
+    if (second >= 0x20 && second < 0x7F) return Swallow(2);
+    return {27, 1};
+}
+
+int Utf8Length(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+// A character typed in a UTF-8 terminal: the code page byte with its glyph, or nothing.
+DecodedKey DecodeUtf8(std::string_view bytes, bool moreMayCome) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const int length = Utf8Length(lead);
+    if (length == 0) return Swallow(1);
+    char32_t codePoint = lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        if (static_cast<std::size_t>(i) >= bytes.size()) return moreMayCome ? Wait() : Swallow(bytes.size());
+        const auto next = static_cast<unsigned char>(bytes[i]);
+        if ((next & 0xC0) != 0x80) return Swallow(i);
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    const auto code = Cp437FromUnicode(codePoint);
+    if (!code || *code == 0) return Swallow(length);
+    return {*code, static_cast<std::size_t>(length)};
+}
+
+}  // namespace
+
+DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome) {
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    switch (first) {
+        case 0x1B:
+            return DecodeEscape(bytes, moreMayCome);
+        case 0x00:
+            return {Extended(3), 1};  // Ctrl-Space or Ctrl-2, which the PC reports as scan code 3
+        case 0x7F:
+            return {8, 1};
+        case 0x0A:
+            return {13, 1};
+        default:
+            break;
+    }
+    if (first >= 0x80) return DecodeUtf8(bytes, moreMayCome);
+    return {first, 1};
+}
+
+}  // namespace quorvix

@@ -1,0 +1,282 @@
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/scripted_frontend.h"
+
+namespace quorvix {
+namespace {
+
+// Every key in a byte stream that has fully arrived, with the bytes each took.
+std::vector<KeyEvent> DecodeAll(std::string_view bytes) {
+    std::vector<KeyEvent> keys;
+    while (!bytes.empty()) {
+        const DecodedKey decoded = DecodeKey(bytes, false);
+        EXPECT_GT(decoded.length, 0u) << "no progress on " << testing::PrintToString(std::string(bytes));
+        if (decoded.length == 0) break;
+        if (decoded.key != KeyNone) keys.push_back(decoded.key);
+        bytes.remove_prefix(decoded.length);
+    }
+    return keys;
+}
+
+struct KeyCase {
+    const char* bytes;
+    KeyEvent key;
+};
+
+std::string Describe(const KeyCase& c) {
+    return testing::PrintToString(std::string(c.bytes));
+}
+
+// Each case is one key alone; it must come out whole, as one key, and also when more bytes follow.
+void ExpectKeys(const std::vector<KeyCase>& cases) {
+    for (const KeyCase& c : cases) {
+        const std::string bytes = c.bytes;
+        const DecodedKey alone = DecodeKey(bytes, false);
+        EXPECT_EQ(alone.key, c.key) << Describe(c);
+        EXPECT_EQ(alone.length, bytes.size()) << Describe(c);
+        const DecodedKey followed = DecodeKey(bytes + "x", true);
+        EXPECT_EQ(followed.key, c.key) << Describe(c) << " followed by x";
+        EXPECT_EQ(followed.length, bytes.size()) << Describe(c) << " followed by x";
+    }
+}
+
+TEST(KeyDecoder, OrdinaryKeysKeepThePcCodes) {
+    ExpectKeys({
+        {"a", 'a'},
+        {"Z", 'Z'},
+        {" ", ' '},
+        {"~", '~'},
+        {"\x7f", 8},
+        {"\x08", 8},
+        {"\r", 13},
+        {"\n", 13},
+        {"\t", 9},
+        {"\x01", 1},
+        {"\x13", 0x13},
+        {"\x11", 0x11},
+        {"\x1a", 0x1a},
+        {"\x1f", 0x1f},
+        {"\x03", 3},
+    });
+    EXPECT_EQ(DecodeKey(std::string_view("\0", 1), false).key, Extended(3)) << "NUL is Ctrl-Space";
+}
+
+TEST(KeyDecoder, CursorAndEditingKeysOfEveryTerminalFamily) {
+    ExpectKeys({
+        // xterm and VTE, normal and application cursor mode
+        {"\x1b[A", KeyUp},
+        {"\x1b[B", KeyDown},
+        {"\x1b[C", KeyRight},
+        {"\x1b[D", KeyLeft},
+        {"\x1bOA", KeyUp},
+        {"\x1bOB", KeyDown},
+        {"\x1bOC", KeyRight},
+        {"\x1bOD", KeyLeft},
+        {"\x1b[H", KeyHome},
+        {"\x1b[F", KeyEnd},
+        {"\x1bOH", KeyHome},
+        {"\x1bOF", KeyEnd},
+        {"\x1b[2~", KeyIns},
+        {"\x1b[3~", KeyDel},
+        {"\x1b[5~", KeyPgUp},
+        {"\x1b[6~", KeyPgDn},
+        {"\x1b[Z", KeyShiftTab},
+        {"\x1b[E", Extended(76)},
+        // tmux, screen, the Linux console
+        {"\x1b[1~", KeyHome},
+        {"\x1b[4~", KeyEnd},
+        // rxvt
+        {"\x1b[7~", KeyHome},
+        {"\x1b[8~", KeyEnd},
+    });
+}
+
+TEST(KeyDecoder, FunctionKeysOfEveryTerminalFamily) {
+    ExpectKeys({
+        {"\x1bOP", Extended(59)},
+        {"\x1bOQ", Extended(60)},
+        {"\x1bOR", Extended(61)},
+        {"\x1bOS", Extended(62)},
+        {"\x1b[11~", Extended(59)},
+        {"\x1b[12~", Extended(60)},
+        {"\x1b[13~", Extended(61)},
+        {"\x1b[14~", Extended(62)},
+        {"\x1b[15~", Extended(63)},
+        {"\x1b[17~", Extended(64)},
+        {"\x1b[18~", Extended(65)},
+        {"\x1b[19~", Extended(66)},
+        {"\x1b[20~", Extended(67)},
+        {"\x1b[21~", Extended(68)},
+        {"\x1b[23~", Extended(133)},
+        {"\x1b[24~", Extended(134)},
+        // the Linux console
+        {"\x1b[[A", Extended(59)},
+        {"\x1b[[B", Extended(60)},
+        {"\x1b[[C", Extended(61)},
+        {"\x1b[[D", Extended(62)},
+        {"\x1b[[E", Extended(63)},
+    });
+}
+
+TEST(KeyDecoder, XtermModifierParameters) {
+    ExpectKeys({
+        {"\x1b[1;5D", Extended(115)},  {"\x1b[1;5C", Extended(116)},  {"\x1b[1;5A", Extended(141)},
+        {"\x1b[1;5B", Extended(145)},  {"\x1b[1;5H", Extended(119)},  {"\x1b[1;5F", Extended(117)},
+        {"\x1b[5;5~", Extended(132)},  {"\x1b[6;5~", Extended(118)},  {"\x1b[2;5~", Extended(146)},
+        {"\x1b[3;5~", Extended(147)},  {"\x1b[1;2A", KeyUp},          {"\x1b[1;3A", Extended(152)},
+        {"\x1b[1;3B", Extended(160)},  {"\x1b[5;3~", Extended(153)},  {"\x1b[1;2P", Extended(84)},
+        {"\x1b[1;5P", Extended(94)},   {"\x1b[1;3P", Extended(104)},  {"\x1b[21;2~", Extended(93)},
+        {"\x1b[21;5~", Extended(103)}, {"\x1b[21;3~", Extended(113)}, {"\x1b[23;2~", Extended(135)},
+        {"\x1b[24;2~", Extended(136)}, {"\x1b[23;5~", Extended(137)}, {"\x1b[24;5~", Extended(138)},
+        {"\x1b[23;3~", Extended(139)}, {"\x1b[24;3~", Extended(140)}, {"\x1b[1;7A", Extended(152)},
+        {"\x1b[1;6D", Extended(115)},  {"\x1b[1;9A", Extended(152)},  {"\x1bO2P", Extended(84)},
+    });
+}
+
+TEST(KeyDecoder, RxvtSuffixesAndShiftedFunctionKeys) {
+    ExpectKeys({
+        {"\x1b[2^", Extended(146)},
+        {"\x1b[5^", Extended(132)},
+        {"\x1b[6^", Extended(118)},
+        {"\x1b[7^", Extended(119)},
+        {"\x1b[8^", Extended(117)},
+        {"\x1b[11^", Extended(94)},
+        {"\x1b[21^", Extended(103)},
+        {"\x1b[23^", Extended(137)},
+        {"\x1b[2$", KeyIns},
+        {"\x1b[23$", Extended(135)},
+        {"\x1b[24$", Extended(136)},
+        {"\x1b[25~", Extended(86)},
+        {"\x1b[26~", Extended(87)},
+        {"\x1b[28~", Extended(88)},
+        {"\x1b[29~", Extended(89)},
+        {"\x1b[31~", Extended(90)},
+        {"\x1b[34~", Extended(93)},
+        {"\x1b[34^", Extended(103)},
+        {"\x1bOd", Extended(115)},
+        {"\x1bOc", Extended(116)},
+        {"\x1bOa", Extended(141)},
+        {"\x1bOb", Extended(145)},
+        {"\x1b[a", KeyUp},
+        {"\x1b[d", KeyLeft},
+        {"\x1b\x1b[A", Extended(152)},
+        {"\x1b\x1b[5~", Extended(153)},
+        {"\x1b\x1bOP", Extended(104)},
+    });
+}
+
+TEST(KeyDecoder, AltWithCharacterKeysByKeyboardRow) {
+    ExpectKeys({
+        {"\x1bq", Extended(16)},
+        {"\x1bp", Extended(25)},
+        {"\x1b]", Extended(27)},
+        {"\x1b\r", Extended(28)},
+        {"\x1b"
+         "a",
+         Extended(30)},
+        {"\x1bl", Extended(38)},
+        {"\x1bz", Extended(44)},
+        {"\x1bm", Extended(50)},
+        {"\x1bX", Extended(45)},
+        {"\x1b"
+         "1",
+         Extended(120)},
+        {"\x1b"
+         "9",
+         Extended(128)},
+        {"\x1b"
+         "0",
+         Extended(129)},
+        {"\x1b-", Extended(130)},
+        {"\x1b=", Extended(131)},
+        {"\x1b\x7f", Extended(14)},
+    });
+    // Alt-[ and Alt-O begin sequences too, so they are only told apart once nothing follows.
+    EXPECT_EQ(DecodeAll("\x1b["), std::vector<KeyEvent>{Extended(26)});
+    EXPECT_EQ(DecodeAll("\x1bO"), std::vector<KeyEvent>{Extended(24)});
+}
+
+TEST(KeyDecoder, KeypadInApplicationModeGivesItsCharacters) {
+    ExpectKeys({{"\x1bOM", 13},
+                {"\x1bOp", '0'},
+                {"\x1bOy", '9'},
+                {"\x1bOk", '+'},
+                {"\x1bOm", '-'},
+                {"\x1bOj", '*'}});
+}
+
+TEST(KeyDecoder, Utf8CharactersBecomeTheirCodePageBytes) {
+    ExpectKeys({{"\xc3\xa9", 0x82}, {"\xc3\x87", 0x80}, {"\xc2\xa3", 0x9c}, {"\xe2\x96\x91", 0xb0}});
+    EXPECT_EQ(DecodeAll("\xe2\x82\xac"), std::vector<KeyEvent>{})
+        << "a character the code page lacks is dropped";
+    EXPECT_EQ(DecodeAll("\xff"
+                        "a"),
+              std::vector<KeyEvent>{'a'})
+        << "a byte that starts no character is dropped";
+    EXPECT_EQ(DecodeAll("\xc3"
+                        "a"),
+              std::vector<KeyEvent>{'a'})
+        << "a character cut short keeps the next key";
+}
+
+TEST(KeyDecoder, UnfinishedSequencesWaitWhileMoreMayCome) {
+    const char* prefixes[] = {"\x1b",       "\x1b[",  "\x1b[1",  "\x1b[1;",  "\x1b[1;5",
+                              "\x1bO",      "\x1bO2", "\x1b[[",  "\x1b\x1b", "\x1b\x1b[",
+                              "\x1b\x1b[5", "\xc3",   "\xe2\x96"};
+    for (const char* prefix : prefixes) {
+        const DecodedKey decoded = DecodeKey(prefix, true);
+        EXPECT_EQ(decoded.length, 0u) << testing::PrintToString(std::string(prefix));
+    }
+}
+
+TEST(KeyDecoder, ALoneEscIsTheEscKeyOnceNoMoreBytesCome) {
+    EXPECT_EQ(DecodeAll("\x1b"), std::vector<KeyEvent>{KeyEsc});
+    EXPECT_EQ(DecodeAll("\x1b\x1b"), (std::vector<KeyEvent>{KeyEsc, KeyEsc}));
+    EXPECT_EQ(DecodeAll("\x1b\r"), std::vector<KeyEvent>{Extended(28)});
+    EXPECT_EQ(DecodeAll("\x1b\x01"), (std::vector<KeyEvent>{KeyEsc, 1})) << "Esc then a control key";
+}
+
+TEST(KeyDecoder, UnknownAndTruncatedSequencesAreSwallowedWhole) {
+    struct StreamCase {
+        const char* bytes;
+        std::vector<KeyEvent> keys;
+    };
+    const StreamCase cases[] = {
+        {"\x1b[99~a", {'a'}},                 // an unknown number
+        {"\x1b[1;5Qb", {Extended(95), 'b'}},  // known, then b is its own key
+        {"\x1b[?1;2cx", {'x'}},               // a device attribute report
+        {"\x1b[200~y", {'y'}},                // the start of a bracketed paste marker
+        {"\x1b[I\x1b[Oz", {'z'}},             // focus in and out
+        {"\x1b[27;5;13~q", {'q'}},            // modifyOtherKeys
+        {"\x1b[97;5u", {}},                   // CSI u keys
+        {"\x1b[1;5", {}},                     // cut short with nothing after it
+        {"\x1b[1;5\x1b[A", {KeyUp}},          // cut short by the next key
+        {"\x1b[[Zq", {'q'}},                  // not a Linux console function key
+        {"\x1bO~w", {'w'}},                   // SS3 with an unknown final
+        {"\x1b[1 qk", {'k'}},                 // an intermediate byte
+        {"\x1b!", {}},                        // Alt with a key the PC has no code for
+    };
+    for (const StreamCase& c : cases) {
+        EXPECT_EQ(DecodeAll(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
+    }
+}
+
+TEST(KeyDecoder, EndlessParametersDoNotHoldTheInputForever) {
+    const std::string noise = "\x1b[" + std::string(100, '1');
+    const DecodedKey decoded = DecodeKey(noise, true);
+    EXPECT_EQ(decoded.key, KeyNone);
+    EXPECT_GT(decoded.length, 0u) << "a run longer than any key is dropped instead of waited for";
+}
+
+TEST(KeyDecoder, TypeAheadDecodesKeyByKey) {
+    EXPECT_EQ(DecodeAll("ab\x1b[B\x1b[6~\r\x1bOP\x7f"),
+              (std::vector<KeyEvent>{'a', 'b', KeyDown, KeyPgDn, KeyEnter, Extended(59), KeyBackspace}));
+}
+
+}  // namespace
+}  // namespace quorvix

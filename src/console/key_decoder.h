@@ -1,0 +1,25 @@
+// Turns the bytes a terminal sends for its keys into the PC's key codes (frontend.h): ordinary keys by
+// their character code, extended keys as KeyExtended plus the PC scan code. Pure: no terminal, no clock.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "console/frontend.h"
+
+namespace quorvix {
+
+struct DecodedKey {
+    // The key, or KeyNone when the bytes were a sequence that means nothing here (swallowed whole).
+    KeyEvent key = KeyNone;
+    // How many bytes the key took; 0 when the bytes may be the start of a longer sequence and the
+    // caller should wait a little for the rest.
+    std::size_t length = 0;
+};
+
+// Decodes the first key in bytes (which must not be empty). With moreMayCome, an unfinished sequence
+// gives length 0; without it the bytes are taken as they stand: a lone Esc is the Esc key, a sequence
+// cut short is swallowed.
+DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome);
+
+}  // namespace quorvix

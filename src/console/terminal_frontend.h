@@ -1,0 +1,23 @@
+// The front end for a real terminal, through ncursesw: shows the screen buffer with the code page 437
+// glyphs and the PC colours, reads the keys, makes Ctrl-C the break key and gives the terminal back on
+// every way out.
+#pragma once
+
+#include <string>
+
+#include "console/frontend.h"
+
+namespace quorvix {
+
+// Takes over the terminal on standard input and output and fills in frontEnd. Call it once, before
+// InitConsole. Returns false with a one-line reason in error, and the terminal untouched, when there
+// is no usable terminal (standard input or output not a terminal, TERM unset or unknown, a terminal
+// that cannot place the cursor).
+//
+// From then on the terminal is given back by frontEnd.shutdown (which EndProgram calls), and also when
+// the process gets SIGTERM, SIGHUP or SIGQUIT (it then ends with 128 plus the signal number) or dies of
+// a fatal signal. The environment variable NO_COLOR (non-empty) asks for the monochrome look;
+// QUORVIX_DUMP_FRAMES names a file to which every shown screen buffer is appended (for the benchmarks).
+bool StartTerminalFrontEnd(FrontEnd& frontEnd, std::string& error);
+
+}  // namespace quorvix

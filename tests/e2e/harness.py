@@ -1,0 +1,336 @@
+"""End-to-end test harness: runs the real quorvix binary in tmux at 80 x 25 and reads the screen back.
+
+Each Terminal is a private tmux server (its own socket) with one 80 x 25 pane running the binary.
+The pane stays after the program ends, so its last words can be read, and the exit code and the
+terminal settings before and after the run are recorded by a small wrapper script.
+
+How to write a test (python3 stdlib only; run with ctest, or by hand as
+``QUORVIX_BINARY=build/quorvix python3 -m unittest -v test_mine`` from this folder):
+
+    import unittest
+    from harness import Terminal, TerminalTest
+
+    class MenuTest(TerminalTest):
+        def test_exit_from_the_menu(self):
+            term = self.start()                      # QUORVIX_BINARY in a fresh temporary folder
+            term.wait_for("Press any key to continue . . .")
+            term.send_keys("Enter")                  # tmux key names: Up, Down, PgDn, F1, C-c, Escape ...
+            term.wait_for(lambda t: t.cell(2, 8).bg == 7)
+            term.type("x")                           # literal text
+            self.assertEqual(term.exit_code(), 0)
+            term.wait_for("Thank you for considering Quorvix!")
+
+        def test_with_files(self):
+            term = self.start(files={"QUORVIX.CNF": b"line 1\\r\\n"}, env={"NO_COLOR": "1"})
+            ...
+
+start() takes args (command-line arguments), files (name -> bytes or str, written into the
+folder the program runs in), env (extra variables), term (TERM, default xterm-256color) and lang
+(LANG, default C.UTF-8). Screen reading is 1-based like the program's own coordinates:
+row(n), text_at(column, row, count), cell(column, row) (character and colours: fg and bg are
+xterm colour numbers 0-255, None for the terminal's default), cursor() -> (column, row) and
+cursor_visible(). wait_for(text or predicate) polls the pane until the screen shows it and fails the
+test with the screen printed otherwise: never sleep for a fixed time. Terminals are cleaned up after
+every test, also when it fails.
+"""
+
+import dataclasses
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+import uuid
+
+WIDTH = 80
+HEIGHT = 25
+DEFAULT_TIMEOUT = 10.0
+POLL_INTERVAL = 0.02
+
+WRAPPER = """#!/bin/sh
+# Records the terminal settings around the run and the exit code once it ends.
+stty -a > "$STATE_DIR/stty.before" 2>&1
+# Ctrl-C and Ctrl-\ reach the whole foreground group; the wrapper must outlive them. A trap (unlike an
+# ignored signal) is not inherited, so the program starts with the usual dispositions.
+trap : INT QUIT
+"$@"
+code=$?
+stty -a > "$STATE_DIR/stty.after" 2>&1
+echo $code > "$STATE_DIR/rc.tmp" && mv "$STATE_DIR/rc.tmp" "$STATE_DIR/rc"
+# Keep the pane alive so that its screen stays as the program left it.
+exec sleep 86400
+"""
+
+TMUX_CONFIG = """set -g remain-on-exit on
+set -g status off
+set -g default-size 80x25
+"""
+
+
+def tmux_available():
+    return shutil.which("tmux") is not None
+
+
+def binary_path():
+    path = os.environ.get("QUORVIX_BINARY")
+    if not path:
+        raise unittest.SkipTest("QUORVIX_BINARY is not set")
+    return os.path.abspath(path)
+
+
+@dataclasses.dataclass
+class Cell:
+    char: str = " "
+    fg: object = None  # xterm colour number 0-255, ("rgb", r, g, b), or None for the default
+    bg: object = None
+    bold: bool = False
+    dim: bool = False
+    italic: bool = False
+    underline: bool = False
+    blink: bool = False
+    reverse: bool = False
+    hidden: bool = False
+    line_drawing: bool = False  # drawn from the terminal's line-drawing set (char is its Unicode look)
+
+
+def _apply_sgr(state, parameters):
+    """Changes state (a Cell used as the current attributes) by one SGR parameter list."""
+    values = [p.split(":")[0] for p in parameters.split(";")] if parameters else ["0"]
+    i = 0
+    while i < len(values):
+        code = int(values[i]) if values[i].isdigit() else 0
+        i += 1
+        if code == 0:
+            fresh = Cell()
+            for field in dataclasses.fields(Cell):
+                if field.name not in ("char", "line_drawing"):
+                    setattr(state, field.name, getattr(fresh, field.name))
+        elif code in (1, 2, 3, 4, 5, 7, 8):
+            setattr(state, {1: "bold", 2: "dim", 3: "italic", 4: "underline", 5: "blink", 7: "reverse",
+                            8: "hidden"}[code], True)
+        elif code == 22:
+            state.bold = state.dim = False
+        elif code in (23, 24, 25, 27, 28):
+            setattr(state, {23: "italic", 24: "underline", 25: "blink", 27: "reverse", 28: "hidden"}[code],
+                    False)
+        elif 30 <= code <= 37:
+            state.fg = code - 30
+        elif 40 <= code <= 47:
+            state.bg = code - 40
+        elif 90 <= code <= 97:
+            state.fg = code - 90 + 8
+        elif 100 <= code <= 107:
+            state.bg = code - 100 + 8
+        elif code == 39:
+            state.fg = None
+        elif code == 49:
+            state.bg = None
+        elif code in (38, 48):
+            colour = None
+            if i < len(values) and values[i] == "5" and i + 1 < len(values):
+                colour = int(values[i + 1])
+                i += 2
+            elif i < len(values) and values[i] == "2" and i + 3 < len(values):
+                colour = ("rgb", int(values[i + 1]), int(values[i + 2]), int(values[i + 3]))
+                i += 4
+            setattr(state, "fg" if code == 38 else "bg", colour)
+
+
+_ESCAPE = re.compile(r"\x1b\[([0-9;:]*)m|\x1b[^\[]|\x1b\[[0-9;:?]*[A-Za-z]|[\x0e\x0f]")
+
+# The line-drawing set of VT100 terminals, as tmux marks it in captures (between SO and SI).
+LINE_DRAWING = dict(zip("`afghjklmnopqrstuvwxyz{|}~0", "◆▒°±░┘┐┌└┼⎺⎻─⎼⎽├┤┴┬│≤≥π≠£·█"))
+
+
+def parse_cells(captured):
+    """The rows of cells of a `capture-pane -e` text; attributes carry on from line to line as tmux writes
+    them."""
+    state = Cell()
+    rows = []
+    for line in captured.split("\n")[:HEIGHT]:
+        cells = []
+        position = 0
+
+        def add(text):
+            for char in text:
+                if state.line_drawing:
+                    char = LINE_DRAWING.get(char, char)
+                cells.append(dataclasses.replace(state, char=char))
+
+        for match in _ESCAPE.finditer(line):
+            add(line[position:match.start()])
+            token = match.group(0)
+            if token in ("\x0e", "\x0f"):
+                state.line_drawing = token == "\x0e"
+            elif token.endswith("m") and match.group(1) is not None:
+                _apply_sgr(state, match.group(1))
+            position = match.end()
+        add(line[position:])
+        while len(cells) < WIDTH:
+            cells.append(Cell())
+        rows.append(cells[:WIDTH])
+    while len(rows) < HEIGHT:
+        rows.append([Cell() for _ in range(WIDTH)])
+    return rows
+
+
+class Terminal:
+    """One run of the binary in its own tmux server."""
+
+    def __init__(self, args=(), cwd=None, env=None, term="xterm-256color", lang="C.UTF-8", binary=None):
+        self.state_dir = tempfile.mkdtemp(prefix="quorvix-e2e-")
+        self.cwd = cwd or self.state_dir
+        self.socket = "quorvix-%d-%s" % (os.getpid(), uuid.uuid4().hex[:8])
+        self.binary = binary or binary_path()
+        wrapper = os.path.join(self.state_dir, "run.sh")
+        with open(wrapper, "w") as f:
+            f.write(WRAPPER)
+        config = os.path.join(self.state_dir, "tmux.conf")
+        with open(config, "w") as f:
+            f.write(TMUX_CONFIG)
+        variables = {"TERM": term, "LANG": lang, "STATE_DIR": self.state_dir}
+        variables.update(env or {})
+        command = ["env", "-u", "NO_COLOR", "-u", "LC_ALL", "-u", "LC_CTYPE"]
+        command += ["%s=%s" % item for item in variables.items()]
+        command += ["sh", wrapper, self.binary] + list(args)
+        self._tmux("-f", config, "new-session", "-d", "-x", str(WIDTH), "-y", str(HEIGHT), "-s", "e2e", "-c",
+                   self.cwd, " ".join(_quote(part) for part in command))
+
+    def _tmux(self, *arguments, check=True):
+        result = subprocess.run(["tmux", "-L", self.socket] + list(arguments), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True, errors="replace")
+        if check and result.returncode != 0:
+            raise AssertionError("tmux %s failed: %s" % (arguments[0], result.stderr.strip()))
+        return result.stdout
+
+    def close(self):
+        self._tmux("kill-server", check=False)
+        shutil.rmtree(self.state_dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # Keys.
+    def send_keys(self, *keys):
+        """tmux key names, each one key: "Up", "PgDn", "Enter", "Escape", "F1", "C-c", "M-x", "a"."""
+        self._tmux("send-keys", "-t", "e2e", *keys)
+
+    def type(self, text):
+        """The characters of text, literally."""
+        self._tmux("send-keys", "-t", "e2e", "-l", text)
+
+    def send_bytes(self, data):
+        """Raw bytes as if the terminal sent them (escape sequences of other terminals)."""
+        self._tmux("send-keys", "-t", "e2e", "-H", *["%02x" % b for b in data])
+
+    # Screen.
+    def screen(self):
+        """The 25 rows of text, each padded to 80 characters."""
+        return ["".join(cell.char for cell in row) for row in self.cells()]
+
+    def cells(self):
+        return parse_cells(self._tmux("capture-pane", "-p", "-e", "-N", "-t", "e2e"))
+
+    def row(self, row):
+        return self.screen()[row - 1]
+
+    def text_at(self, column, row, count):
+        return self.row(row)[column - 1:column - 1 + count]
+
+    def cell(self, column, row):
+        return self.cells()[row - 1][column - 1]
+
+    def cursor(self):
+        """The cursor's (column, row), 1-based."""
+        x, y = self._tmux("display-message", "-p", "-t", "e2e", "#{cursor_x} #{cursor_y}").split()
+        return int(x) + 1, int(y) + 1
+
+    def cursor_visible(self):
+        return self._tmux("display-message", "-p", "-t", "e2e", "#{cursor_flag}").strip() == "1"
+
+    def resize(self, width, height):
+        self._tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
+
+    def dump(self):
+        return "\n".join("%2d|%s|" % (n + 1, row) for n, row in enumerate(self.screen()))
+
+    def wait_for(self, what, timeout=DEFAULT_TIMEOUT):
+        """Waits until the screen shows the text (anywhere) or the predicate, given this Terminal, is
+        true; returns the screen rows. Fails with the screen shown when it does not happen in time."""
+        deadline = time.monotonic() + timeout
+        while True:
+            rows = self.screen()
+            if (what in "\n".join(rows)) if isinstance(what, str) else what(self):
+                return rows
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for %r; the screen shows:\n%s" % (what, self.dump()))
+            time.sleep(POLL_INTERVAL)
+
+    # The end of the run.
+    def exit_code(self, timeout=DEFAULT_TIMEOUT):
+        """Waits for the program to end and returns its exit code."""
+        path = os.path.join(self.state_dir, "rc")
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(path):
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not end; the screen shows:\n%s" % self.dump())
+            time.sleep(POLL_INTERVAL)
+        with open(path) as f:
+            return int(f.read().strip())
+
+    def has_ended(self):
+        return os.path.exists(os.path.join(self.state_dir, "rc"))
+
+    def tty_settings(self):
+        """The `stty -a` of the pane before and after the run (call after exit_code())."""
+        with open(os.path.join(self.state_dir, "stty.before")) as before:
+            with open(os.path.join(self.state_dir, "stty.after")) as after:
+                return before.read(), after.read()
+
+    def pid(self):
+        """The process id of the program itself (not of the shells around it)."""
+        pending = [self._tmux("display-message", "-p", "-t", "e2e", "#{pane_pid}").strip()]
+        while pending:
+            process = pending.pop()
+            try:
+                if os.path.realpath("/proc/%s/exe" % process) == os.path.realpath(self.binary):
+                    return int(process)
+            except OSError:
+                pass
+            pending += subprocess.run(["pgrep", "-P", process], stdout=subprocess.PIPE, text=True).stdout.split()
+        raise AssertionError("the program is not running")
+
+
+def _quote(text):
+    return "'" + text.replace("'", "'\\''") + "'"
+
+
+class TerminalTest(unittest.TestCase):
+    """Base class: start() gives a Terminal in a fresh folder, closed after the test."""
+
+    def setUp(self):
+        if not tmux_available():
+            self.skipTest("tmux is not installed")
+        self.folder = tempfile.mkdtemp(prefix="quorvix-cwd-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def start(self, args=(), files=None, env=None, term="xterm-256color", lang="C.UTF-8"):
+        for name, content in (files or {}).items():
+            data = content.encode("cp437") if isinstance(content, str) else content
+            with open(os.path.join(self.folder, name), "wb") as f:
+                f.write(data)
+        terminal = Terminal(args=args, cwd=self.folder, env=env, term=term, lang=lang)
+        self.addCleanup(terminal.close)
+        return terminal
+
+    def run_plain(self, args=(), stdin=subprocess.DEVNULL, env=None, timeout=DEFAULT_TIMEOUT):
+        """Runs the binary without a terminal; returns the CompletedProcess (stdout and stderr as text)."""
+        variables = dict(os.environ)
+        variables.update(env or {})
+        return subprocess.run([binary_path()] + list(args), stdin=stdin, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, env=variables, cwd=self.folder, timeout=timeout, text=True)
