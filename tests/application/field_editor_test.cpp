@@ -10,6 +10,9 @@
 namespace quorvix {
 namespace {
 
+using test::Keys;
+using test::FillScreen;
+
 using test::AttrAt;
 using test::LastShot;
 using test::RunScripted;
@@ -18,20 +21,6 @@ using test::TextAt;
 constexpr uint8_t FieldColumn = 10;
 constexpr uint8_t FieldRow = 5;
 constexpr uint8_t PageAttribute = 0x4F;  // anything but the field's colours
-
-std::vector<KeyEvent> Keys(std::initializer_list<std::vector<KeyEvent>> parts) {
-    std::vector<KeyEvent> keys;
-    for (const auto& part : parts) keys.insert(keys.end(), part.begin(), part.end());
-    return keys;
-}
-
-// Fills the screen with a pattern so that every cell the editor writes shows.
-void FillScreen() {
-    for (int offset = 0; offset < ScreenBytes; offset += 2) {
-        console.screen[offset] = '~';
-        console.screen[offset + 1] = 0x07;
-    }
-}
 
 struct Edited {
     std::string text;

@@ -15,28 +15,14 @@
 namespace quorvix {
 namespace {
 
+using test::Keys;
+using test::Repeat;
+using test::FillScreen;
+
 using test::CharAt;
 using test::LastShot;
 using test::RunScripted;
 using test::TextAt;
-
-std::vector<KeyEvent> Keys(std::initializer_list<std::vector<KeyEvent>> parts) {
-    std::vector<KeyEvent> keys;
-    for (const auto& part : parts) keys.insert(keys.end(), part.begin(), part.end());
-    return keys;
-}
-
-std::vector<KeyEvent> Repeat(KeyEvent key, int count) {
-    return std::vector<KeyEvent>(count, key);
-}
-
-// A pattern on the whole screen, so that cells the pages write (and those they leave alone) show.
-void FillScreen() {
-    for (int offset = 0; offset < ScreenBytes; offset += 2) {
-        console.screen[offset] = '~';
-        console.screen[offset + 1] = 0x07;
-    }
-}
 
 std::string Padded(std::string_view text) {
     return std::string(text) + std::string(78 - text.size(), ' ');

@@ -19,19 +19,12 @@
 namespace quorvix {
 namespace {
 
+using test::Keys;
+using test::Repeat;
+
 using test::LastShot;
 using test::RunScripted;
 using test::TextAt;
-
-std::vector<KeyEvent> Keys(std::initializer_list<std::vector<KeyEvent>> parts) {
-    std::vector<KeyEvent> keys;
-    for (const auto& part : parts) keys.insert(keys.end(), part.begin(), part.end());
-    return keys;
-}
-
-std::vector<KeyEvent> Repeat(KeyEvent key, int count) {
-    return std::vector<KeyEvent>(count, key);
-}
 
 // Y on the introduction, PgDn through the three pages, Y in the confirmation box.
 const std::vector<KeyEvent> Generate = {'Y', KeyPgDn, KeyPgDn, KeyPgDn, 'Y'};

@@ -15,14 +15,6 @@ using test::CharAt;
 class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override { StartScriptedConsole({}); }
-    static ScreenBuffer Filled() {
-        ScreenBuffer screen;
-        for (int i = 0; i < ScreenBytes; i += 2) {
-            screen[i] = '.';
-            screen[i + 1] = 0x5A;
-        }
-        return screen;
-    }
 };
 
 struct WindowCase {
@@ -76,7 +68,7 @@ TEST_F(ConsoleTest, RestoreWindowLeavesTheCursorWhereItIs) {
 }
 
 TEST_F(ConsoleTest, ClearWindowFillsOnlyTheWindow) {
-    console.screen = Filled();
+    test::FillScreen('.', 0x5A);
     SetWindow(3, 4, 10, 6);
     MoveCursor(5, 2);
     console.textAttribute = 0x1F;
@@ -93,7 +85,7 @@ TEST_F(ConsoleTest, ClearWindowFillsOnlyTheWindow) {
 }
 
 TEST_F(ConsoleTest, WritingTheBottomRightCellScrollsTheWindowAtOnce) {
-    console.screen = Filled();
+    test::FillScreen('.', 0x5A);
     SetWindow(2, 2, 5, 3);
     console.textAttribute = 0x1E;
     PutText("abcdefg");  // row 2 "abcd", row 3 "efg"
@@ -172,7 +164,7 @@ TEST_F(ConsoleTest, ForegroundAndBackgroundChangeTheirBits) {
 }
 
 TEST_F(ConsoleTest, PaintAttributeChangesOnlyAttributes) {
-    console.screen = Filled();
+    test::FillScreen('.', 0x5A);
     PaintAttribute(8, 2, 78, 0x70);
     for (int column = 1; column <= 80; ++column) {
         EXPECT_EQ(AttrAt(console.screen, column, 8), column >= 2 && column <= 79 ? 0x70 : 0x5A);
@@ -185,7 +177,7 @@ TEST_F(ConsoleTest, PaintAttributeChangesOnlyAttributes) {
 }
 
 TEST_F(ConsoleTest, SavedBytesComeBack) {
-    console.screen = Filled();
+    test::FillScreen('.', 0x5A);
     uint8_t saved[1120];
     SaveScreenBytes(1280, 1120, saved);
     ClearWindow();

@@ -38,6 +38,21 @@ RunResult Continue(std::vector<KeyEvent> keys, const std::function<void()>& acti
     return Run(action);
 }
 
+std::vector<KeyEvent> Keys(std::initializer_list<std::vector<KeyEvent>> parts) {
+    std::vector<KeyEvent> keys;
+    for (const auto& part : parts) keys.insert(keys.end(), part.begin(), part.end());
+    return keys;
+}
+
+std::vector<KeyEvent> Repeat(KeyEvent key, int count) { return std::vector<KeyEvent>(count, key); }
+
+void FillScreen(uint8_t character, uint8_t attribute) {
+    for (int offset = 0; offset < ScreenBytes; offset += 2) {
+        console.screen[offset] = character;
+        console.screen[offset + 1] = attribute;
+    }
+}
+
 std::string TextAt(const ScreenBuffer& screen, int column, int row, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) text += static_cast<char>(screen[CellOffset(column + i, row)]);

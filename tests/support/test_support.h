@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,13 @@ struct RunResult {
 RunResult RunScripted(std::vector<KeyEvent> keys, const std::function<void()>& action, bool monochrome = false);
 // Runs the action on the console as it is, with more keys for the existing script.
 RunResult Continue(std::vector<KeyEvent> keys, const std::function<void()>& action);
+
+// Key lists for scripts: parts joined, and one key repeated.
+std::vector<KeyEvent> Keys(std::initializer_list<std::vector<KeyEvent>> parts);
+std::vector<KeyEvent> Repeat(KeyEvent key, int count);
+
+// Fills the console's screen with one cell, so that every cell an action writes (or leaves) shows.
+void FillScreen(uint8_t character = '~', uint8_t attribute = 0x07);
 
 // The characters of cells (column, row) to (column + count - 1, row) of a screen.
 std::string TextAt(const ScreenBuffer& screen, int column, int row, int count);
