@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# check_install.sh BUILD_DIR SOURCE_DIR [CMAKE [CONFIG]]
+# Installs BUILD_DIR into a scratch prefix and checks the installed program, manual page and examples.
+set -u
+
+build_dir=$1
+source_dir=$2
+cmake=${3:-cmake}
+config=${4:-}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+install_args=(--install "$build_dir" --prefix "$prefix")
+[ -n "$config" ] && install_args+=(--config "$config")
+if ! "$cmake" "${install_args[@]}" >"$work/install.log" 2>&1; then
+    cat "$work/install.log" >&2
+    fail "cmake --install into $prefix failed"
+    exit 1
+fi
+
+# Every installed file must land under the prefix: an absolute destination would write into the
+# build machine's own /usr, and the package would miss the file.
+while read -r line; do
+    path=${line#-- Installing: }
+    path=${path#-- Up-to-date: }
+    case $path in
+        "$prefix"/*) ;;
+        *) fail "installed outside the prefix: $path" ;;
+    esac
+done < <(grep -E '^-- (Installing|Up-to-date): ' "$work/install.log")
+
+program=$prefix/bin/quorvix
+if [ ! -f "$program" ] || [ ! -x "$program" ]; then
+    fail "$program is missing or not executable"
+else
+    # Without a terminal the program must refuse at once: exit status 1, one line on stderr, nothing
+    # on stdout (no escape sequences sent to a file or a pipe).
+    status=0
+    "$program" </dev/null >"$work/stdout" 2>"$work/stderr" || status=$?
+    [ "$status" -eq 1 ] || fail "without a terminal the exit status is $status, not 1"
+    lines=$(wc -l <"$work/stderr")
+    [ "$lines" -eq 1 ] || fail "without a terminal stderr has $lines lines, not 1: $(cat "$work/stderr")"
+    [ -s "$work/stdout" ] && fail "without a terminal stdout is not empty: $(od -c "$work/stdout" | head -3)"
+fi
+
+manual=$prefix/share/man/man1/quorvix.1
+if [ ! -f "$manual" ]; then
+    fail "$manual is missing"
+else
+    cmp -s "$manual" "$source_dir/man/quorvix.1" || fail "$manual differs from man/quorvix.1"
+    if command -v man >/dev/null; then
+        if ! MANPAGER=cat MANWIDTH=80 man -l "$manual" >"$work/man.out" 2>"$work/man.err"; then
+            fail "man -l $manual failed: $(cat "$work/man.err")"
+        fi
+        [ -s "$work/man.err" ] && fail "man -l $manual warned: $(cat "$work/man.err")"
+        for heading in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS FILES "EXIT STATUS" ENVIRONMENT NOTES; do
+            grep -q "^$heading\$" "$work/man.out" || fail "the manual page has no $heading section"
+        done
+        grep -q NOSNOW "$work/man.out" || fail "the manual page does not describe NOSNOW"
+    else
+        echo "man is not installed: the manual page is not rendered"
+    fi
+    if command -v groff >/dev/null; then
+        warnings=$(groff -man -ww -z "$manual" 2>&1)
+        [ -n "$warnings" ] && fail "groff warns about $manual: $warnings"
+    fi
+fi
+
+examples=$prefix/share/doc/quorvix/examples
+for name in QUORVIX.CNF QUORVIX.BBS; do
+    cmp -s "$examples/$name" "$source_dir/examples/$name" || fail "$examples/$name is missing or differs"
+done
+for source in "$source_dir"/examples/QUORLIST.[0-9][0-9][0-9]; do
+    name=${source##*/}
+    cmp -s "$examples/$name" "$source" || fail "$examples/$name is missing or differs"
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "install tree in order: $(cd "$prefix" && find . -type f | sort | tr '\n' ' ')"
