@@ -91,23 +91,14 @@ std::vector<std::string> ApplicationLines() {
     return lines;
 }
 
-// One file step under the I/O protocol: repeated for as long as the user asks to retry it.
-template <typename Step>
-void RunFileStep(std::string_view label, Step step) {
-    do {
-        IoStatus = step();
-        CheckIo(label, false);
-    } while (RetryRequested);
-}
-
 void WriteApplicationFile(std::string_view name) {
     TextFile file;
     AssignFile(file, name);
-    RunFileStep("Creating application file", [&] { return CreateForWriting(file); });
+    CheckedFileStep("Creating application file", false, [&] { return CreateForWriting(file); });
     for (const std::string& line : ApplicationLines()) {
-        RunFileStep("Writing application file", [&] { return WriteLine(file, line); });
+        CheckedFileStep("Writing application file", false, [&] { return WriteLine(file, line); });
     }
-    RunFileStep("Closing application file", [&] { return CloseFile(file); });
+    CheckedFileStep("Closing application file", false, [&] { return CloseFile(file); });
 }
 
 void ShowSubmission(std::string_view name) {

@@ -1,6 +1,5 @@
 #include "console/key_decoder.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -17,49 +16,34 @@ constexpr std::size_t LongestSequence = 32;
 
 enum Modifier : unsigned { ModShift = 1, ModAlt = 2, ModCtrl = 4 };
 
-enum NamedKey : uint8_t {
-    KeyUpArrow,
-    KeyDownArrow,
-    KeyRightArrow,
-    KeyLeftArrow,
-    KeyHomeKey,
-    KeyEndKey,
-    KeyPageUp,
-    KeyPageDown,
-    KeyInsert,
-    KeyDelete,
-    KeyCentre,
-    KeyF1,
-    KeyF2,
-    KeyF3,
-    KeyF4,
-    KeyF5,
-    KeyF6,
-    KeyF7,
-    KeyF8,
-    KeyF9,
-    KeyF10,
-    KeyF11,
-    KeyF12,
-};
-
 // The PC's scan codes of a key alone and with Shift, Ctrl and Alt. The PC gives the shifted cursor
 // keys the plain codes.
 struct ScanSet {
     uint8_t plain, shift, ctrl, alt;
 };
 
-constexpr std::array<ScanSet, 23> Scans = {{
-    {72, 72, 141, 152}, {80, 80, 145, 160},   {77, 77, 116, 157},   {75, 75, 115, 155}, {71, 71, 119, 151},
-    {79, 79, 117, 159}, {73, 73, 132, 153},   {81, 81, 118, 161},   {82, 82, 146, 162}, {83, 83, 147, 163},
-    {76, 76, 143, 76},  {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},  {62, 87, 97, 107},
-    {63, 88, 98, 108},  {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111}, {67, 92, 102, 112},
-    {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
-}};
+constexpr ScanSet UpKey{72, 72, 141, 152};
+constexpr ScanSet DownKey{80, 80, 145, 160};
+constexpr ScanSet RightKey{77, 77, 116, 157};
+constexpr ScanSet LeftKey{75, 75, 115, 155};
+constexpr ScanSet HomeKey{71, 71, 119, 151};
+constexpr ScanSet EndKey{79, 79, 117, 159};
+constexpr ScanSet PageUpKey{73, 73, 132, 153};
+constexpr ScanSet PageDownKey{81, 81, 118, 161};
+constexpr ScanSet InsertKey{82, 82, 146, 162};
+constexpr ScanSet DeleteKey{83, 83, 147, 163};
+constexpr ScanSet CentreKey{76, 76, 143, 76};  // the keypad's 5
+constexpr ScanSet FunctionKeys[12] = {
+    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
+    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
+    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
+};
+constexpr ScanSet F(int number) {
+    return FunctionKeys[number - 1];
+}
 
 // Alt wins over Ctrl, Ctrl over Shift, as on the PC.
-KeyEvent Named(NamedKey key, unsigned modifiers) {
-    const ScanSet& scans = Scans[key];
+KeyEvent Named(const ScanSet& scans, unsigned modifiers) {
     if (modifiers & ModAlt) return Extended(scans.alt);
     if (modifiers & ModCtrl) return Extended(scans.ctrl);
     if (modifiers & ModShift) return Extended(scans.shift);
@@ -67,30 +51,30 @@ KeyEvent Named(NamedKey key, unsigned modifiers) {
 }
 
 // The keys that end in a letter: CSI A, SS3 P and so on.
-std::optional<NamedKey> LetterKey(char final) {
+std::optional<ScanSet> LetterKey(char final) {
     switch (final) {
         case 'A':
-            return KeyUpArrow;
+            return UpKey;
         case 'B':
-            return KeyDownArrow;
+            return DownKey;
         case 'C':
-            return KeyRightArrow;
+            return RightKey;
         case 'D':
-            return KeyLeftArrow;
+            return LeftKey;
         case 'H':
-            return KeyHomeKey;
+            return HomeKey;
         case 'F':
-            return KeyEndKey;
+            return EndKey;
         case 'E':
-            return KeyCentre;
+            return CentreKey;
         case 'P':
-            return KeyF1;
+            return F(1);
         case 'Q':
-            return KeyF2;
+            return F(2);
         case 'R':
-            return KeyF3;
+            return F(3);
         case 'S':
-            return KeyF4;
+            return F(4);
         default:
             return std::nullopt;
     }
@@ -98,20 +82,20 @@ std::optional<NamedKey> LetterKey(char final) {
 
 struct NumberedKey {
     int number;
-    NamedKey key;
+    ScanSet key;
     unsigned modifiers;
 };
 
 // CSI n ~ of xterm, VTE, rxvt, screen and the Linux console; 25-34 are the shifted function keys of
 // rxvt and the Linux console (23 and 24 mean F11 and F12, as on xterm).
 constexpr NumberedKey NumberedKeys[] = {
-    {1, KeyHomeKey, 0},    {2, KeyInsert, 0},     {3, KeyDelete, 0},     {4, KeyEndKey, 0},
-    {5, KeyPageUp, 0},     {6, KeyPageDown, 0},   {7, KeyHomeKey, 0},    {8, KeyEndKey, 0},
-    {11, KeyF1, 0},        {12, KeyF2, 0},        {13, KeyF3, 0},        {14, KeyF4, 0},
-    {15, KeyF5, 0},        {17, KeyF6, 0},        {18, KeyF7, 0},        {19, KeyF8, 0},
-    {20, KeyF9, 0},        {21, KeyF10, 0},       {23, KeyF11, 0},       {24, KeyF12, 0},
-    {25, KeyF3, ModShift}, {26, KeyF4, ModShift}, {28, KeyF5, ModShift}, {29, KeyF6, ModShift},
-    {31, KeyF7, ModShift}, {32, KeyF8, ModShift}, {33, KeyF9, ModShift}, {34, KeyF10, ModShift},
+    {1, HomeKey, 0},      {2, InsertKey, 0},    {3, DeleteKey, 0},    {4, EndKey, 0},
+    {5, PageUpKey, 0},    {6, PageDownKey, 0},  {7, HomeKey, 0},      {8, EndKey, 0},
+    {11, F(1), 0},        {12, F(2), 0},        {13, F(3), 0},        {14, F(4), 0},
+    {15, F(5), 0},        {17, F(6), 0},        {18, F(7), 0},        {19, F(8), 0},
+    {20, F(9), 0},        {21, F(10), 0},       {23, F(11), 0},       {24, F(12), 0},
+    {25, F(3), ModShift}, {26, F(4), ModShift}, {28, F(5), ModShift}, {29, F(6), ModShift},
+    {31, F(7), ModShift}, {32, F(8), ModShift}, {33, F(9), ModShift}, {34, F(10), ModShift},
 };
 
 std::optional<NumberedKey> FindNumbered(int number) {
@@ -227,8 +211,7 @@ KeyEvent CsiKey(const Parameters& parameters, char final, unsigned extra) {
 DecodedKey LinuxFunctionKey(std::string_view bytes, std::size_t at, bool moreMayCome, unsigned extra) {
     if (at + 1 >= bytes.size()) return moreMayCome ? Wait() : Swallow(bytes.size());
     const char final = bytes[at + 1];
-    if (final >= 'A' && final <= 'E')
-        return {Named(static_cast<NamedKey>(KeyF1 + (final - 'A')), extra), at + 2};
+    if (final >= 'A' && final <= 'E') return {Named(F(1 + (final - 'A')), extra), at + 2};
     return Swallow(final >= 0x40 && final <= 0x7E ? at + 2 : at + 1);
 }
 
@@ -281,27 +264,6 @@ DecodedKey DecodeSs3(std::string_view bytes, std::size_t at, bool moreMayCome, u
     return Swallow(length);
 }
 
-// ESC followed by something: a sequence, Alt with a key, or the Esc key itself.
-DecodedKey DecodeEscape(std::string_view bytes, bool moreMayCome) {
-    if (bytes.size() == 1) return moreMayCome ? Wait() : DecodedKey{27, 1};
-    const char second = bytes[1];
-    if (second == '[') return DecodeCsi(bytes, 2, moreMayCome, 0);
-    if (second == 'O') return DecodeSs3(bytes, 2, moreMayCome, 0);
-    if (second == Esc) {
-        // rxvt sends Alt with a cursor or function key as ESC before the key's own sequence.
-        if (bytes.size() == 2) return moreMayCome ? Wait() : DecodedKey{27, 1};
-        if (bytes[2] != '[' && bytes[2] != 'O') return {27, 1};
-        const std::string_view rest = bytes.substr(1);
-        const DecodedKey inner = bytes[2] == '[' ? DecodeCsi(rest, 2, moreMayCome, ModAlt)
-                                                 : DecodeSs3(rest, 2, moreMayCome, ModAlt);
-        if (inner.length == 0) return Wait();
-        return {inner.key, inner.length + 1};
-    }
-    if (const auto scan = AltScan(second)) return {Extended(*scan), 2};
-    if (second >= 0x20 && second < 0x7F) return Swallow(2);
-    return {27, 1};
-}
-
 int Utf8Length(unsigned char lead) {
     if (lead >= 0xC2 && lead <= 0xDF) return 2;
     if (lead >= 0xE0 && lead <= 0xEF) return 3;
@@ -324,6 +286,31 @@ DecodedKey DecodeUtf8(std::string_view bytes, bool moreMayCome) {
     const auto code = Cp437FromUnicode(codePoint);
     if (!code || *code == 0) return Swallow(length);
     return {*code, static_cast<std::size_t>(length)};
+}
+
+// ESC followed by something: a sequence, Alt with a key, or the Esc key itself.
+DecodedKey DecodeEscape(std::string_view bytes, bool moreMayCome) {
+    if (bytes.size() == 1) return moreMayCome ? Wait() : DecodedKey{27, 1};
+    const char second = bytes[1];
+    if (second == '[') return DecodeCsi(bytes, 2, moreMayCome, 0);
+    if (second == 'O') return DecodeSs3(bytes, 2, moreMayCome, 0);
+    if (second == Esc) {
+        // rxvt sends Alt with a cursor or function key as ESC before the key's own sequence.
+        if (bytes.size() == 2) return moreMayCome ? Wait() : DecodedKey{27, 1};
+        if (bytes[2] != '[' && bytes[2] != 'O') return {27, 1};
+        const std::string_view rest = bytes.substr(1);
+        const DecodedKey inner = bytes[2] == '[' ? DecodeCsi(rest, 2, moreMayCome, ModAlt)
+                                                 : DecodeSs3(rest, 2, moreMayCome, ModAlt);
+        if (inner.length == 0) return Wait();
+        return {inner.key, inner.length + 1};
+    }
+    if (const auto scan = AltScan(second)) return {Extended(*scan), 2};
+    if (second >= 0x20 && second < 0x7F) return Swallow(2);
+    if (static_cast<unsigned char>(second) >= 0x80) {  // Alt with a character the PC has no code for
+        const DecodedKey character = DecodeUtf8(bytes.substr(1), moreMayCome);
+        return character.length == 0 ? Wait() : Swallow(1 + character.length);
+    }
+    return {27, 1};
 }
 
 }  // namespace

@@ -324,12 +324,12 @@ void RestoreTerminalNow() {
     tcsetattr(STDIN_FILENO, TCSANOW, &terminal.shellModes);
 }
 
-void TerminalShow(const Console& shownConsole);
+void DrawScreen(const Console& shownConsole);
 
 void Shutdown(std::string_view lastWords) {
     if (terminal.active) {
         // Without an alternate screen the final screen itself stays behind and carries the last words.
-        if (!terminal.alternateScreen) TerminalShow(console);
+        if (!terminal.alternateScreen) DrawScreen(console);
         endwin();
         terminal.active = false;
         restoreLength = 0;
@@ -360,8 +360,7 @@ bool TakeSignals() {
     return true;
 }
 
-void TerminalShow(const Console& shownConsole) {
-    TakeSignals();
+void DrawScreen(const Console& shownConsole) {
     if (TooSmall()) {
         ShowSizeNotice();
         return;
@@ -389,13 +388,21 @@ void TerminalShow(const Console& shownConsole) {
     DumpFrame(shownConsole);
 }
 
+void TerminalShow(const Console& shownConsole) {
+    TakeSignals();
+    DrawScreen(shownConsole);
+}
+
 enum class Input { Bytes, Timeout, Interrupted };
 
 Input ReadInput(int timeoutMilliseconds) {
     pollfd sources[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
     const int ready = poll(sources, 2, timeoutMilliseconds);
     if (ready == 0) return Input::Timeout;
-    if (ready < 0) return Input::Interrupted;
+    if (ready < 0) {
+        if (errno != EINTR) endSignal = SIGHUP;  // the terminal cannot be read any more
+        return Input::Interrupted;
+    }
     if (sources[1].revents != 0) return Input::Interrupted;
     if (sources[0].revents & POLLIN) {
         char bytes[256];
@@ -584,6 +591,8 @@ bool StartTerminalFrontEnd(FrontEnd& frontEnd, std::string& error) {
     terminal.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     SCREEN* screen = newterm(type, stdout, stdin);
     if (screen == nullptr) {
+        close(wakePipe[0]);
+        close(wakePipe[1]);
         error = std::string("cannot set up the terminal type \"") + type + "\"";
         return false;
     }

@@ -17,6 +17,16 @@ void CheckIo(std::string_view label, bool findMode);
 // Writes the text in the current attribute from column 42 - length / 2 of the screen row.
 void PutCentred(std::string_view text, uint8_t row);
 
+// One file operation under the status protocol: its status goes to IoStatus and through CheckIo,
+// and the operation is made again for as long as the user chooses Retry.
+template <typename Operation>
+void CheckedFileStep(std::string_view label, bool findMode, Operation operation) {
+    do {
+        IoStatus = operation();
+        CheckIo(label, findMode);
+    } while (RetryRequested);
+}
+
 // The messages for a status; empty when the table has none.
 std::string_view IoMessage(uint16_t status, bool findMode);
 

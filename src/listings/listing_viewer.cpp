@@ -48,24 +48,15 @@ bool IsLoneLineFeed(const std::vector<uint8_t>& text, std::size_t position) {
     return text[position] == LF && (position == 0 || text[position - 1] != CR);
 }
 
-// Repeats the operation for as long as the user asks for a retry of its failure.
-template <typename Operation>
-void UnderRetry(std::string_view label, Operation operation) {
-    do {
-        IoStatus = operation();
-        CheckIo(label, false);
-    } while (RetryRequested);
-}
-
 Listing LoadListing(TextFile& file, std::string_view fileName) {
     const LimitedText<75> openingLabel(std::string("Opening ") + std::string(fileName));
     const LimitedText<75> readingLabel(std::string("Reading ") + std::string(fileName));
     AssignFile(file, fileName);
-    UnderRetry(openingLabel, [&file] { return OpenForReading(file); });
+    CheckedFileStep(openingLabel, false, [&file] { return OpenForReading(file); });
     Listing listing;
     do {
         uint8_t character = 0;
-        UnderRetry(readingLabel, [&] { return ReadChar(file, character); });
+        CheckedFileStep(readingLabel, false, [&] { return ReadChar(file, character); });
         AddListingChar(listing, character);
     } while (!AtEndOfFile(file));
     return listing;

@@ -36,10 +36,7 @@ NodelistReading reading;
 
 uint8_t ReadNodelistChar() {
     uint8_t character = CtrlZ;
-    do {
-        IoStatus = ReadChar(NodelistFile, character);
-        CheckIo(ReadingLabel, false);
-    } while (RetryRequested);
+    CheckedFileStep(ReadingLabel, false, [&character] { return ReadChar(NodelistFile, character); });
     // A Ctrl-Z from a failed read that the user ignored is kept as a character; one from a read that
     // succeeded is the end of the file (or a stored end mark, which ends a DOS text file as well).
     if (character == CtrlZ && IoStatus == 0) reading.atEnd = true;
@@ -224,10 +221,8 @@ LimitedText<12> NodelistFileName(uint16_t number) {
 uint16_t FindNewestNodelist() {
     FindState search;
     std::string name;
-    do {
-        IoStatus = FindFirst(NodelistPattern, AnyAttribute, search, name);
-        CheckIo(SearchLabel, true);
-    } while (RetryRequested);
+    CheckedFileStep(SearchLabel, true,
+                    [&] { return FindFirst(NodelistPattern, AnyAttribute, search, name); });
     uint16_t highest = IoStatus == 0 ? NodelistNumber(name) : 0;
     for (;;) {
         IoStatus = FindNext(search, name);
@@ -303,10 +298,7 @@ NodeList ReadNodelist() {
 NodeList LoadNodelist() {
     LimitedText<12> name = NodelistFileName(FindNewestNodelist());
     AssignFile(NodelistFile, name.view());
-    do {
-        IoStatus = OpenForReading(NodelistFile);
-        CheckIo(OpeningLabel, false);
-    } while (RetryRequested);
+    CheckedFileStep(OpeningLabel, false, [] { return OpenForReading(NodelistFile); });
     return ReadNodelist();
 }
 

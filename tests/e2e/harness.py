@@ -15,7 +15,7 @@ How to write a test (python3 stdlib only; run with ctest, or by hand as
             term = self.start()                      # QUORVIX_BINARY in a fresh temporary folder
             term.wait_for("Press any key to continue . . .")
             term.send_keys("Enter")                  # tmux key names: Up, Down, PgDn, F1, C-c, Escape ...
-            term.wait_for(lambda t: t.cell(2, 8).bg == 7)
+            term.wait_for(lambda t: t.cell(20, 8).bg == 248)  # the bar: light grey (xterm 248)
             term.type("x")                           # literal text
             self.assertEqual(term.exit_code(), 0)
             term.wait_for("Thank you for considering Quorvix!")
@@ -23,6 +23,8 @@ How to write a test (python3 stdlib only; run with ctest, or by hand as
         def test_with_files(self):
             term = self.start(files={"QUORVIX.CNF": b"line 1\\r\\n"}, env={"NO_COLOR": "1"})
             ...
+            self.assertEqual(term.exit_code(), 0)
+            self.assertEqual(*term.tty_settings())  # the terminal was given back as it was
 
 start() takes args (command-line arguments), files (name -> bytes or str, written into the
 folder the program runs in), env (extra variables), term (TERM, default xterm-256color) and lang
@@ -30,8 +32,10 @@ folder the program runs in), env (extra variables), term (TERM, default xterm-25
 row(n), text_at(column, row, count), cell(column, row) (character and colours: fg and bg are
 xterm colour numbers 0-255, None for the terminal's default), cursor() -> (column, row) and
 cursor_visible(). wait_for(text or predicate) polls the pane until the screen shows it and fails the
-test with the screen printed otherwise: never sleep for a fixed time. Terminals are cleaned up after
-every test, also when it fails.
+test with the screen printed otherwise: never sleep for a fixed time. Also: send_bytes(raw) for the
+sequences of other terminals, resize(width, height), pid() of the program (to send it signals),
+exit_code(), tty_settings() -> (stty -a before, after), and run_plain() to run the binary without a
+terminal. Terminals are cleaned up after every test, also when it fails.
 """
 
 import dataclasses

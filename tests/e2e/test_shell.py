@@ -116,6 +116,16 @@ class ShellTest(TerminalTest):
                 self.assert_terminal_given_back(term)
                 term.close()
 
+    def test_a_fatal_signal_still_gives_the_terminal_back(self):
+        for number in (signal.SIGSEGV, signal.SIGABRT):
+            with self.subTest(signal=number.name):
+                term = self.open_menu()
+                os.kill(term.pid(), number)
+                self.assertNotEqual(term.exit_code(), 0)
+                self.assert_terminal_given_back(term)
+                term.wait_for(lambda t: "Exit this program" not in "\n".join(t.screen()))
+                term.close()
+
     def test_without_a_terminal_it_says_so_in_one_line_and_exits_with_1(self):
         result = self.run_plain()
         self.assertEqual(result.returncode, 1)
