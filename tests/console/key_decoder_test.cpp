@@ -10,7 +10,7 @@
 namespace quorvix {
 namespace {
 
-// Every key in a byte stream that has fully arrived, with the bytes each took.
+// Every key in a byte stream that has fully arrived.
 std::vector<KeyEvent> DecodeAll(std::string_view bytes) {
     std::vector<KeyEvent> keys;
     while (!bytes.empty()) {
@@ -225,9 +225,9 @@ TEST(KeyDecoder, Utf8CharactersBecomeTheirCodePageBytes) {
 }
 
 TEST(KeyDecoder, UnfinishedSequencesWaitWhileMoreMayCome) {
-    const char* prefixes[] = {"\x1b",       "\x1b[",  "\x1b[1",  "\x1b[1;",  "\x1b[1;5",
-                              "\x1bO",      "\x1bO2", "\x1b[[",  "\x1b\x1b", "\x1b\x1b[",
-                              "\x1b\x1b[5", "\xc3",   "\xe2\x96"};
+    const char* prefixes[] = {"\x1b",       "\x1b[",  "\x1b[1",   "\x1b[1;",  "\x1b[1;5",
+                              "\x1bO",      "\x1bO2", "\x1b[[",   "\x1b\x1b", "\x1b\x1b[",
+                              "\x1b\x1b[5", "\xc3",   "\xe2\x96", "\x1b\xc3"};
     for (const char* prefix : prefixes) {
         const DecodedKey decoded = DecodeKey(prefix, true);
         EXPECT_EQ(decoded.length, 0u) << testing::PrintToString(std::string(prefix));
@@ -260,6 +260,7 @@ TEST(KeyDecoder, UnknownAndTruncatedSequencesAreSwallowedWhole) {
         {"\x1bO~w", {'w'}},                   // SS3 with an unknown final
         {"\x1b[1 qk", {'k'}},                 // an intermediate byte
         {"\x1b!", {}},                        // Alt with a key the PC has no code for
+        {"\x1b\xc3\xa9z", {'z'}},             // Alt with a character beyond ASCII
     };
     for (const StreamCase& c : cases) {
         EXPECT_EQ(DecodeAll(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));

@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""Bytes on the wire: how much the terminal front end writes per key, beside two references.
+
+Runs the program in a pseudo-terminal of 80 x 25 (TERM=xterm-256color, UTF-8) through scripted
+sessions and counts the bytes it writes for every key. The front end appends every screen it shows
+to the file named by QUORVIX_DUMP_FRAMES; from those frames two references are computed for the same
+keys with a simple model of an ANSI writer (cursor moves "ESC[r;cH", colour changes "ESC[38;5;n;48;5;nm",
+glyphs in UTF-8):
+  full     repainting the whole screen for every key;
+  changed  rewriting only the cells that changed (a cursor move per run of changed cells).
+A scroll by one line may go below "changed", since the terminal's own scrolling moves the rows.
+
+    python3 bench/wire_bytes.py [path/to/quorvix]      (default: build/quorvix)
+"""
+
+import fcntl
+import os
+import pty
+import select
+import struct
+import sys
+import tempfile
+import termios
+import time
+
+COLUMNS, ROWS = 80, 25
+FRAME_BYTES = COLUMNS * ROWS * 2 + 4
+TIMEOUT = 10.0
+
+DOWN, PGDN, PGUP = b"\x1b[B", b"\x1b[6~", b"\x1b[5~"
+
+# The code page's glyphs for 01-1F and 7F; the rest as Python's cp437 codec has them.
+LOW_GLYPHS = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+GLYPH_BYTES = [1] + [len(c.encode()) for c in LOW_GLYPHS] + [
+    len(bytes([b]).decode("cp437").encode()) if b != 0x7F else 3 for b in range(0x20, 0x100)]
+GLYPH_BYTES[0xFF] = 1  # shown as a space
+
+# The nearest xterm colours of the VGA palette, as the front end chooses them.
+XTERM = [16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231]
+
+
+def move_cost(row, column):
+    return len("\x1b[%d;%dH" % (row, column))
+
+
+def colour_cost(previous, attribute):
+    if previous == attribute:
+        return 0
+    parts = []
+    if previous is None or (previous & 0x0F) != (attribute & 0x0F):
+        parts.append("38;5;%d" % XTERM[attribute & 0x0F])
+    if previous is None or (previous >> 4 & 7) != (attribute >> 4 & 7):
+        parts.append("48;5;%d" % XTERM[attribute >> 4 & 7])
+    if previous is None or (previous & 0x80) != (attribute & 0x80):
+        parts.append("5" if attribute & 0x80 else "25")
+    return len("\x1b[" + ";".join(parts) + "m")
+
+
+def cursor_cost(frame):
+    x, y, start = frame[4000], frame[4001], frame[4002]
+    return 0 if start & 0x20 else move_cost(y, x)
+
+
+def full_repaint(frame):
+    total, attribute = len("\x1b[H"), None
+    for cell in range(0, 4000, 2):
+        total += colour_cost(attribute, frame[cell + 1]) + GLYPH_BYTES[frame[cell]]
+        attribute = frame[cell + 1]
+    return total + cursor_cost(frame)
+
+
+def changed_cells(before, after):
+    total, attribute = 0, None
+    for row in range(ROWS):
+        in_run = False
+        for column in range(COLUMNS):
+            cell = 160 * row + 2 * column
+            if before[cell:cell + 2] == after[cell:cell + 2]:
+                in_run = False
+                continue
+            if not in_run:
+                total += move_cost(row + 1, column + 1)
+                in_run = True
+            total += colour_cost(attribute, after[cell + 1]) + GLYPH_BYTES[after[cell]]
+            attribute = after[cell + 1]
+    if before[4000:] != after[4000:] or total:
+        total += cursor_cost(after)
+    return total
+
+
+class Session:
+    """The program in a pseudo-terminal, keys in and bytes out."""
+
+    def __init__(self, binary, folder):
+        self.frames_path = os.path.join(folder, "frames.bin")
+        environment = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", QUORVIX_DUMP_FRAMES=self.frames_path)
+        environment.pop("NO_COLOR", None)
+        environment.pop("LC_ALL", None)
+        self.pid, self.master = pty.fork()
+        if self.pid == 0:
+            os.chdir(folder)
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+            os.execve(binary, [binary], environment)
+        self.output = 0
+
+    def frames(self):
+        try:
+            with open(self.frames_path, "rb") as f:
+                data = f.read()
+        except FileNotFoundError:
+            return []
+        return [data[i:i + FRAME_BYTES] for i in range(0, len(data) - FRAME_BYTES + 1, FRAME_BYTES)]
+
+    def drain(self, timeout):
+        ready, _, _ = select.select([self.master], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            self.output += len(os.read(self.master, 65536))
+        except OSError:
+            return False
+        return True
+
+    def key(self, data):
+        """Sends one key and waits for the screen it leads to; returns (bytes written, frame shown)."""
+        count = len(self.frames())
+        before = self.output
+        os.write(self.master, data)
+        deadline = time.monotonic() + TIMEOUT
+        while len(self.frames()) <= count:
+            if time.monotonic() > deadline:
+                raise SystemExit("no screen after key %r" % data)
+            self.drain(0.005)
+        while self.drain(0):
+            pass
+        return self.output - before, self.frames()[-1]
+
+    def start(self):
+        deadline = time.monotonic() + TIMEOUT
+        while not self.frames():
+            if time.monotonic() > deadline:
+                raise SystemExit("the program showed nothing")
+            self.drain(0.01)
+        while self.drain(0):
+            pass
+
+    def close(self):
+        try:
+            os.kill(self.pid, 15)
+            os.waitpid(self.pid, 0)
+        except OSError:
+            pass
+        os.close(self.master)
+
+
+def write_listing(folder, lines):
+    with open(os.path.join(folder, "QUORVIX.CNF"), "wb") as f:
+        for n in range(1, lines + 1):
+            f.write(b"%04d QUORVIX.%03d  Conference number %d\r\n" % (n, n % 1000, n))
+
+
+def write_nodelist(folder, systems):
+    with open(os.path.join(folder, "QUORLIST.001"), "wb") as f:
+        f.write(b";A Quorvix nodelist for the benchmark\r\n")
+        f.write(b"Zone,9,Quorvix_Zone,Fairhaven,Ada_Sample,1-555-555-0100,9600,CM,XA\r\n")
+        f.write(b"Host,100,Quorvix_Net,Fairhaven,Ben_Sample,1-555-555-0101,9600,CM\r\n")
+        for n in range(1, systems + 1):
+            f.write(b",%d,Sample_BBS_%d,Town_%d,Sysop_%d,1-555-555-%04d,9600,CM,XA\r\n" % (n, n, n, n, n % 10000))
+
+
+# Each session: the keys that lead to its screen (not measured), then the measured keys.
+SESSIONS = [
+    ("menu Down x10", [b"q"], [DOWN] * 10),
+    ("topic H PgDn x6, PgUp x6", [b"q", b"h"], [PGDN] * 6 + [PGUP] * 6),
+    ("listing Down x50", [b"q", b"d"], [DOWN] * 50),
+    ("listing PgDn x20", [b"q", b"d"], [PGDN] * 20),
+    ("nodelist PgDn x10", [b"q", b"f"], [PGDN] * 10),
+]
+
+
+def measure(binary, lead_in, keys):
+    with tempfile.TemporaryDirectory(prefix="quorvix-wire-") as folder:
+        write_listing(folder, 1000)
+        write_nodelist(folder, 100)
+        session = Session(binary, folder)
+        try:
+            session.start()
+            frame = None
+            for data in lead_in:
+                _, frame = session.key(data)
+            rows = []
+            for data in keys:
+                written, after = session.key(data)
+                rows.append((written, full_repaint(after), changed_cells(frame, after)))
+                frame = after
+            return rows
+        finally:
+            session.close()
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/quorvix")
+    print("%-26s %5s %10s %8s %10s %10s %8s" % ("session", "keys", "bytes/key", "max", "full/key", "changed/key",
+                                                 "ratio"))
+    results = {}
+    for name, lead_in, keys in SESSIONS:
+        rows = measure(binary, lead_in, keys)
+        written = sum(r[0] for r in rows)
+        full = sum(r[1] for r in rows)
+        changed = sum(r[2] for r in rows)
+        results[name] = (rows, written, changed)
+        print("%-26s %5d %10.0f %8d %10.0f %10.0f %8.2f" % (name, len(rows), written / len(rows),
+                                                          max(r[0] for r in rows), full / len(rows),
+                                                          changed / len(rows), written / max(changed, 1)))
+    menu_max = max(r[0] for r in results["menu Down x10"][0])
+    scroll_rows = results["listing Down x50"][0]
+    scroll_max = max(r[0] for r in scroll_rows[:20])
+    goals = [
+        ("a menu bar move under 300 bytes", menu_max < 300, "%d" % menu_max),
+        ("a listing scroll by one line under 500 bytes", scroll_max < 500, "%d" % scroll_max),
+    ]
+    for name, (rows, written, changed) in results.items():
+        goals.append(("%s within 1.5x of the changed cells" % name, written <= 1.5 * changed,
+                      "%.2fx" % (written / max(changed, 1))))
+    print()
+    for text, met, figure in goals:
+        print("%-60s %-8s %s" % (text, figure, "met" if met else "MISSED"))
+    return 0 if all(met for _, met, _ in goals) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
