@@ -10,6 +10,8 @@
 
 namespace quorvix {
 
+bool fileFaultsWaiting = false;
+
 namespace {
 
 constexpr uint8_t CtrlZ = 26;
@@ -59,6 +61,7 @@ uint16_t InjectedFault(FileOp op) {
         if (fault.op == op && --fault.callsLeft == 0) status = fault.status;
     }
     std::erase_if(faults, [](const Fault& fault) { return fault.callsLeft <= 0; });
+    fileFaultsWaiting = !faults.empty();
     return status;
 }
 
@@ -258,7 +261,7 @@ uint16_t CreateForWriting(TextFile& file) {
     return 0;
 }
 
-uint16_t ReadChar(TextFile& file, uint8_t& character) {
+uint16_t ReadCharSlowly(TextFile& file, uint8_t& character) {
     character = CtrlZ;
     if (const uint16_t status = InjectedFault(FileOp::Read)) return status;
     if (file.mode != FileMode::Input) return StatusNotOpenForInput;
@@ -318,10 +321,12 @@ uint16_t FindNext(FindState& state, std::string& name) {
 
 void InjectFileFault(FileOp op, int nth, uint16_t status) {
     if (nth >= 1) faults.push_back(Fault{op, nth, status});
+    fileFaultsWaiting = !faults.empty();
 }
 
 void ClearFileFaults() {
     faults.clear();
+    fileFaultsWaiting = false;
 }
 
 }  // namespace quorvix

@@ -34,7 +34,19 @@ uint16_t OpenForReading(TextFile& file);
 uint16_t CreateForWriting(TextFile& file);
 // Delivers the next character; at the end of the file, or at a stored 26 (which is not passed), 26
 // with status 0. On a file not open for input it fails with 104 and delivers 26.
-uint16_t ReadChar(TextFile& file, uint8_t& character);
+uint16_t ReadCharSlowly(TextFile& file, uint8_t& character);
+// True while a test has a fault waiting (InjectFileFault).
+extern bool fileFaultsWaiting;
+// Inline for its common case, a character waiting in the read-ahead, since readers call it for
+// every character of a file.
+inline uint16_t ReadChar(TextFile& file, uint8_t& character) {
+    if (file.mode == FileMode::Input && file.bufferPos < file.buffer.size() && !fileFaultsWaiting) {
+        character = file.buffer[file.bufferPos];
+        if (character != 26) ++file.bufferPos;
+        return 0;
+    }
+    return ReadCharSlowly(file, character);
+}
 // True when no character is left or the next is 26; false on a file that is not open for input.
 bool AtEndOfFile(TextFile& file);
 // Writes the text and CR LF (105 when the file is not open for output). Output is buffered; a failed

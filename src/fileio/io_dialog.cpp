@@ -157,11 +157,7 @@ void PutCentred(std::string_view text, uint8_t row) {
     PutText(text.substr(0, static_cast<std::size_t>(ScreenColumns - column + 1)));
 }
 
-void CheckIo(std::string_view label, bool findMode) {
-    if (IoStatus == 0) {
-        RetryRequested = false;
-        return;
-    }
+void ShowIoError(std::string_view label, bool findMode) {
     SavedScene scene;
     SaveScene(scene);
     DrawBox(label, findMode);

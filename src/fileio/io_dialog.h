@@ -11,9 +11,16 @@ extern bool RetryRequested;
 
 // Reports a non-zero IoStatus in the I/O error box and waits for Retry, Ignore or Abort: sets
 // RetryRequested (false at once for a status of 0); after Retry and Ignore it puts back everything
-// the box covered; after Abort it does not return. The label says what was being done (at most 75 characters
-// fit the row).
-void CheckIo(std::string_view label, bool findMode);
+// the box covered; after Abort it does not return. The label says what was being done (at most 75
+// characters fit the row). Inline because it runs after every character read.
+void ShowIoError(std::string_view label, bool findMode);
+inline void CheckIo(std::string_view label, bool findMode) {
+    if (IoStatus == 0) {
+        RetryRequested = false;
+        return;
+    }
+    ShowIoError(label, findMode);
+}
 // Writes the text in the current attribute from column 42 - length / 2 of the screen row.
 void PutCentred(std::string_view text, uint8_t row);
 

@@ -34,7 +34,8 @@ struct NodelistReading {
 
 NodelistReading reading;
 
-uint8_t ReadNodelistChar() {
+// Inlined: it runs for every character of the file.
+[[gnu::always_inline]] inline uint8_t ReadNodelistChar() {
     uint8_t character = CtrlZ;
     CheckedFileStep(ReadingLabel, false, [&character] { return ReadChar(NodelistFile, character); });
     // A Ctrl-Z from a failed read that the user ignored is kept as a character; one from a read that
