@@ -6,6 +6,7 @@ wait for the next screen the program shows (QUORVIX_DUMP_FRAMES appends each one
 the terminal to show that screen too: the key has then been read and its outcome is on display."""
 
 import os
+import tempfile
 import unittest
 
 from harness import TerminalTest
@@ -46,21 +47,34 @@ def bottom_border(status, column):
     return row[:column - 1] + status + row[column - 1 + len(status):]
 
 
+class Screen:
+    """What the terminal showed at one moment."""
+
+    def __init__(self, cells):
+        self.cells = cells
+        self.rows = ["".join(cell.char for cell in row) for row in cells]
+
+    def text_at(self, column, row, count):
+        return self.rows[row - 1][column - 1:column - 1 + count]
+
+    def dump(self):
+        return "\n".join("%2d|%s|" % (n + 1, row) for n, row in enumerate(self.rows))
+
+
 class Session:
     """One run of the program whose keys are sent one at a time, each followed by the screen it leads to."""
 
     def __init__(self, test):
-        self.test = test
-        self.frames = os.path.join(test.folder, "frames.bin")
+        # A file of its own: the program appends to it, and the folder outlives one run.
+        with tempfile.NamedTemporaryFile(dir=test.folder, suffix=".frames", delete=False) as frames:
+            self.frames = frames.name
         self.term = test.start(env={"QUORVIX_DUMP_FRAMES": self.frames})
+        self.screen = None
         self.term.wait_for(lambda t: self.frame_count() >= 1)
         self.synchronise()
 
     def frame_count(self):
-        try:
-            return os.path.getsize(self.frames) // FRAME_BYTES
-        except OSError:
-            return 0
+        return os.path.getsize(self.frames) // FRAME_BYTES
 
     def last_frame(self):
         with open(self.frames, "rb") as f:
@@ -68,10 +82,16 @@ class Session:
             return f.read(FRAME_BYTES)
 
     def synchronise(self):
-        """Waits until the terminal shows the program's last screen (compared on its plain ASCII cells)."""
+        """Waits until the terminal shows the program's last screen (compared on its plain ASCII cells) and
+        keeps what it shows in self.screen."""
         frame = self.last_frame()
         expected = [(n // 80, n % 80, chr(frame[2 * n])) for n in range(2000) if 0x20 <= frame[2 * n] < 0x7F]
-        self.term.wait_for(lambda t: all(rows[r][c] == ch for rows in [t.screen()] for r, c, ch in expected))
+
+        def shows_frame(term):
+            self.screen = Screen(term.cells())
+            return all(self.screen.rows[row][column] == char for row, column, char in expected)
+
+        self.term.wait_for(shows_frame)
 
     def press(self, key):
         """Sends one key (a tmux key name) and waits until the program has drawn what follows from it."""
@@ -87,68 +107,86 @@ class Session:
 class InfoTopicsTest(TerminalTest):
     def open_menu_with_bar_on(self, item):
         session = Session(self)
-        self.assertIn("Press any key to continue . . .", session.term.row(24))
+        self.assertEqual(session.screen.text_at(1, 24, 31), "Press any key to continue . . .")
         session.press("Enter")
         for _ in range(item - 1):
             session.press("Down")
-        self.assert_menu_with_bar_on(session.term, item)
+        self.assert_menu_with_bar_on(session, item)
         return session
 
-    def assert_menu_with_bar_on(self, term, item):
-        rows = term.screen()
-        self.assertIn("X.......Exit this program", rows[17], term.dump())
-        self.assertFalse(term.cursor_visible())
-        cells = term.cells()
-        barred = [row for row in MENU_ROWS if cells[row - 1][19].bg == LIGHT_GREY]
-        self.assertEqual(barred, [item + 7], term.dump())
-        bar = cells[item + 6]
-        self.assertTrue(all((cell.fg, cell.bg) == (BLACK, LIGHT_GREY) for cell in bar[1:79]),
+    def assert_menu_with_bar_on(self, session, item):
+        screen = session.screen
+        self.assertEqual(screen.text_at(20, 18, 25), "X.......Exit this program", screen.dump())
+        self.assertFalse(session.term.cursor_visible())
+        barred = [row for row in MENU_ROWS if screen.cells[row - 1][19].bg == LIGHT_GREY]
+        self.assertEqual(barred, [item + 7], screen.dump())
+        bar = screen.cells[item + 6]
+        # The terminal keeps no foreground colour for spaces.
+        self.assertTrue(all(cell.bg == LIGHT_GREY and cell.fg in (BLACK, None) for cell in bar[1:79]),
                         "the bar covers columns 2-79 in black on light grey")
+        self.assertTrue(all(cell.fg == BLACK for cell in bar[1:79] if cell.char != " "))
         self.assertNotEqual(bar[0].bg, LIGHT_GREY)
         self.assertNotEqual(bar[79].bg, LIGHT_GREY)
 
-    def assert_page(self, term, page):
+    def assert_page(self, screen, page):
         title, title_column, status, status_column = page
-        self.assertEqual(term.text_at(title_column - 1, 1, len(title) + 2), " %s " % title, term.dump())
-        self.assertEqual(term.row(25), bottom_border(status, status_column), term.dump())
-        if status != RULES_HINT[0]:
-            status_cells = term.cells()[24][status_column - 1:status_column - 1 + len(status)]
-            self.assertTrue(all((cell.fg, cell.bg) == (LIGHT_GREY, BLACK) for cell in status_cells),
-                            "the status line is light grey on black")
+        self.assertEqual(screen.text_at(title_column - 1, 1, len(title) + 2), " %s " % title, screen.dump())
+        end = status_column - 1 + len(status)
+        self.assertEqual(screen.rows[24][status_column - 1:end], status, screen.dump())
+        if status == RULES_HINT[0]:
+            # The image's own hint may stand between spaces; the rest of the line is border.
+            expected = bottom_border(" " + status + " ", status_column - 1)
+            self.assertEqual(screen.rows[24][:status_column - 2] + screen.rows[24][end + 1:],
+                             expected[:status_column - 2] + expected[end + 1:], screen.dump())
+            return
+        self.assertEqual(screen.rows[24], bottom_border(status, status_column), screen.dump())
+        status_cells = screen.cells[24][status_column - 1:end]
+        self.assertTrue(all((cell.fg, cell.bg) == (LIGHT_GREY, BLACK) for cell in status_cells),
+                        "the status line is light grey on black")
 
-    def test_every_page_is_shown_paging_stops_at_both_ends_and_esc_returns_to_the_bar(self):
+    def open_topic(self, letter, item, bar_item):
+        self.assertNotEqual(item, bar_item, "the bar must stand on another item than the topic's")
+        session = self.open_menu_with_bar_on(bar_item)
+        session.press(letter)
+        return session
+
+    def leave_topic(self, session, bar_item):
+        session.press("Escape")
+        self.assert_menu_with_bar_on(session, bar_item)
+
+    def test_every_page_is_shown_and_paging_stops_at_both_ends(self):
         for letter, item, bar_item, topic_pages in TOPICS:
             with self.subTest(topic=letter.upper()):
-                self.assertNotEqual(item, bar_item)
-                session = self.open_menu_with_bar_on(bar_item)
-                term = session.term
-                session.press(letter)
-                self.assert_page(term, topic_pages[0])
+                session = self.open_topic(letter, item, bar_item)
+                self.assert_page(session.screen, topic_pages[0])
+                # Forward to the last page and back to the first, with one PgUp before and one PgDn and
+                # one PgUp beyond the ends, which must leave the page as it is.
                 last = len(topic_pages) - 1
-                # Forward to the last page, then back to the first: PgUp and PgDn are tried once more at
-                # each end, where they must leave the page as it is.
                 walk = [("PgUp", 0)] + [("PgDn", min(n, last)) for n in range(1, last + 2)]
                 walk += [("PgUp", max(n, 0)) for n in range(last - 1, -2, -1)]
-                for key, expected in walk:
+                for key, page in walk:
                     session.press(key)
-                    self.assert_page(term, topic_pages[expected])
-                # Keys that do not page leave the page as it is; on page 2, if there is one.
-                if last > 0:
+                    self.assert_page(session.screen, topic_pages[page])
+                self.leave_topic(session, bar_item)
+                session.term.close()
+
+    def test_other_keys_leave_the_page_and_the_topic_starts_again_on_page_1(self):
+        for letter, item, bar_item, topic_pages in TOPICS:
+            with self.subTest(topic=letter.upper()):
+                session = self.open_topic(letter, item, bar_item)
+                page = min(1, len(topic_pages) - 1)  # page 2 where there is one
+                if page:
                     session.press("PgDn")
                 for key in ("Down", "Up", "Enter", "Home", "F1", "q", "Space"):
                     session.press(key)
-                    self.assert_page(term, topic_pages[min(1, last)])
-                session.press("Escape")
-                self.assert_menu_with_bar_on(term, bar_item)
-                # Chosen again, the topic starts on page 1.
+                    self.assert_page(session.screen, topic_pages[page])
+                self.leave_topic(session, bar_item)
                 session.press(letter.swapcase())
-                self.assert_page(term, topic_pages[0])
-                session.press("Escape")
-                self.assert_menu_with_bar_on(term, bar_item)
-                term.type("x")
-                self.assertEqual(term.exit_code(), 0)
-                term.close()
-
+                self.assert_page(session.screen, topic_pages[0])
+                self.leave_topic(session, bar_item)
+                session.term.type("x")
+                self.assertEqual(session.term.exit_code(), 0)
+                session.term.close()
 
 if __name__ == "__main__":
     unittest.main()
