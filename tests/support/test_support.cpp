@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,7 +11,7 @@ namespace quorvix::test {
 
 namespace {
 
-RunResult Run(const std::function<void()>& action) {
+RunResult Run(const std::function<void()>& action, bool stopWhenKeysRunOut) {
     RunResult result;
     try {
         action();
@@ -19,8 +20,12 @@ RunResult Run(const std::function<void()>& action) {
         result.ended = true;
         result.exitCode = end.exitCode;
         result.lastWords = end.lastWords;
-    } catch (const ScriptExhausted&) {
+    } catch (const ScriptExhausted& exhausted) {
         result.exhausted = true;
+        if (!stopWhenKeysRunOut) {
+            ADD_FAILURE() << "the action waited for key " << exhausted.keysUsed + 1 << " but the script holds only "
+                          << exhausted.keysUsed;
+        }
     }
     return result;
 }
@@ -29,13 +34,13 @@ RunResult Run(const std::function<void()>& action) {
 
 RunResult RunScripted(std::vector<KeyEvent> keys, const std::function<void()>& action, bool monochrome) {
     StartScriptedConsole(std::move(keys), monochrome);
-    return Run(action);
+    return Run(action, false);
 }
 
 RunResult Continue(std::vector<KeyEvent> keys, const std::function<void()>& action) {
     ScriptRecord& script = Script();
     script.keys.insert(script.keys.end(), keys.begin(), keys.end());
-    return Run(action);
+    return Run(action, false);
 }
 
 std::vector<KeyEvent> Keys(std::initializer_list<std::vector<KeyEvent>> parts) {

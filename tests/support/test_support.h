@@ -16,7 +16,7 @@ namespace quorvix::test {
 // How a scripted run ended.
 struct RunResult {
     bool returned = false;   // the action returned normally
-    bool exhausted = false;  // the action asked for more keys than the script held
+    bool exhausted = false;  // the action asked for more keys than the script held: the test fails
     bool ended = false;      // the action ended the program
     int exitCode = -1;
     std::string lastWords;
