@@ -160,7 +160,7 @@ FieldExit RunKeyLoop(Field& field) {
 FieldExit EditField(uint8_t column, uint8_t row, uint8_t maximumLength, TextRef text, bool startEmpty) {
     // A field never offers more cells than the answer can hold, and a longer text is cut to the field
     // so that the blanks after it can be counted.
-    const uint8_t width = maximumLength < text.capacity ? maximumLength : text.capacity;
+    const uint8_t width = maximumLength < text.capacity() ? maximumLength : text.capacity();
     Field field{column, row, width, LimitedText<255>(text.view().substr(0, width))};
 
     const uint8_t pageAttribute = console.textAttribute;

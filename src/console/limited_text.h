@@ -61,8 +61,31 @@ public:
     friend bool operator==(const LimitedText& a, std::string_view b) { return a.view() == b; }
 
 private:
+    friend class TextRef;
     std::array<char, Max> chars_{};
     uint8_t length_ = 0;
+};
+
+// Any LimitedText, whatever its maximum, seen through one plain type: for code that handles texts of
+// several maxima alike, such as the field editor and the tables of a form's answers.
+class TextRef {
+public:
+    template <std::size_t Max>
+    TextRef(LimitedText<Max>& text)  // NOLINT: every text converts freely
+        : chars_(text.chars_.data()), length_(&text.length_), capacity_(Max) {}
+
+    std::string_view view() const { return {chars_, *length_}; }
+    uint8_t capacity() const { return capacity_; }
+    // Stores the value, cut to the text's maximum.
+    void assign(std::string_view value) const {
+        *length_ = static_cast<uint8_t>(value.size() < capacity_ ? value.size() : capacity_);
+        for (std::size_t i = 0; i < *length_; ++i) chars_[i] = value[i];
+    }
+
+private:
+    char* chars_;
+    uint8_t* length_;
+    uint8_t capacity_;
 };
 
 }  // namespace quorvix
