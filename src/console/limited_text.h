@@ -1,6 +1,7 @@
 // A text that keeps at most Max characters: storing a longer value keeps its first Max.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,7 @@ template <std::size_t Max>
 class LimitedText {
     static_assert(Max > 0 && Max <= 255, "texts hold at most 255 characters");
 
-public:
+   public:
     static constexpr std::size_t capacity = Max;
 
     LimitedText() = default;
@@ -26,7 +27,7 @@ public:
 
     void assign(std::string_view text) {
         length_ = static_cast<uint8_t>(text.size() < Max ? text.size() : Max);
-        for (std::size_t i = 0; i < length_; ++i) chars_[i] = text[i];
+        std::copy_n(text.data(), length_, chars_.data());
     }
     void clear() { length_ = 0; }
 
@@ -60,7 +61,7 @@ public:
 
     friend bool operator==(const LimitedText& a, std::string_view b) { return a.view() == b; }
 
-private:
+   private:
     friend class TextRef;
     std::array<char, Max> chars_{};
     uint8_t length_ = 0;
@@ -69,7 +70,7 @@ private:
 // Any LimitedText, whatever its maximum, seen through one plain type: for code that handles texts of
 // several maxima alike, such as the field editor and the tables of a form's answers.
 class TextRef {
-public:
+   public:
     template <std::size_t Max>
     TextRef(LimitedText<Max>& text)  // NOLINT: every text converts freely
         : chars_(text.chars_.data()), length_(&text.length_), capacity_(Max) {}
@@ -79,10 +80,10 @@ public:
     // Stores the value, cut to the text's maximum.
     void assign(std::string_view value) const {
         *length_ = static_cast<uint8_t>(value.size() < capacity_ ? value.size() : capacity_);
-        for (std::size_t i = 0; i < *length_; ++i) chars_[i] = value[i];
+        std::copy_n(value.data(), *length_, chars_);
     }
 
-private:
+   private:
     char* chars_;
     uint8_t* length_;
     uint8_t capacity_;

@@ -118,16 +118,16 @@ int Release(TextFile& file) {
     file.fd = -1;
     file.mode = FileMode::Closed;
     file.buffer.clear();
-    file.bufferPos = 0;
+    file.readNext = file.readEnd = nullptr;
     file.hostEnd = false;
     return fd;
 }
 
 // Fetches the next chunk when the read-ahead is used up; the status of the host read.
 uint16_t FillBuffer(TextFile& file) {
-    if (file.bufferPos < file.buffer.size() || file.hostEnd) return 0;
+    if (file.readNext != file.readEnd || file.hostEnd) return 0;
     file.buffer.resize(ChunkSize);
-    file.bufferPos = 0;
+    file.readNext = file.readEnd = nullptr;
     ssize_t count;
     do {
         count = read(file.fd, file.buffer.data(), ChunkSize);
@@ -137,6 +137,8 @@ uint16_t FillBuffer(TextFile& file) {
         return StatusFromErrno(errno, FileOp::Read);
     }
     file.buffer.resize(static_cast<std::size_t>(count));
+    file.readNext = file.buffer.data();
+    file.readEnd = file.readNext + count;
     if (count == 0) file.hostEnd = true;
     return 0;
 }
@@ -266,9 +268,9 @@ uint16_t ReadCharSlowly(TextFile& file, uint8_t& character) {
     if (const uint16_t status = InjectedFault(FileOp::Read)) return status;
     if (file.mode != FileMode::Input) return StatusNotOpenForInput;
     if (const uint16_t status = FillBuffer(file)) return status;
-    if (file.bufferPos >= file.buffer.size()) return 0;
-    character = file.buffer[file.bufferPos];
-    if (character != CtrlZ) ++file.bufferPos;
+    if (file.readNext == file.readEnd) return 0;
+    character = *file.readNext;
+    if (character != CtrlZ) ++file.readNext;
     return 0;
 }
 
@@ -276,7 +278,7 @@ bool AtEndOfFile(TextFile& file) {
     if (file.mode != FileMode::Input) return false;
     // A failed read-ahead is not the end: the next read meets the failure and reports it.
     if (FillBuffer(file) != 0) return false;
-    return file.bufferPos >= file.buffer.size() || file.buffer[file.bufferPos] == CtrlZ;
+    return file.readNext == file.readEnd || *file.readNext == CtrlZ;
 }
 
 uint16_t WriteLine(TextFile& file, std::string_view text) {

@@ -14,12 +14,18 @@ namespace quorvix {
 enum class FileMode : uint8_t { Closed, Input, Output };
 
 struct TextFile {
+    TextFile() = default;
+    TextFile(const TextFile&) = delete;  // the read cursor points into this file's own buffer
+    TextFile& operator=(const TextFile&) = delete;
+
     std::string name;  // as bound by AssignFile
     bool assigned = false;
     int fd = -1;
     FileMode mode = FileMode::Closed;
     std::vector<uint8_t> buffer;  // read-ahead or pending output
-    std::size_t bufferPos = 0;
+    // The characters of the read-ahead not yet delivered; both null when there are none.
+    const uint8_t* readNext = nullptr;
+    const uint8_t* readEnd = nullptr;
     bool hostEnd = false;  // no more bytes to fetch from the host file
 };
 
@@ -40,9 +46,9 @@ extern bool fileFaultsWaiting;
 // Inline for its common case, a character waiting in the read-ahead, since readers call it for
 // every character of a file.
 inline uint16_t ReadChar(TextFile& file, uint8_t& character) {
-    if (file.mode == FileMode::Input && file.bufferPos < file.buffer.size() && !fileFaultsWaiting) {
-        character = file.buffer[file.bufferPos];
-        if (character != 26) ++file.bufferPos;
+    if (file.readNext != file.readEnd && !fileFaultsWaiting) {
+        character = *file.readNext;
+        if (character != 26) ++file.readNext;
         return 0;
     }
     return ReadCharSlowly(file, character);
