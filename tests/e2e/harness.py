@@ -36,6 +36,29 @@ test with the screen printed otherwise: never sleep for a fixed time. Also: send
 sequences of other terminals, resize(width, height), pid() of the program (to send it signals),
 exit_code(), tty_settings() -> (stty -a before, after), and run_plain() to run the binary without a
 terminal. Terminals are cleaned up after every test, also when it fails.
+
+Keys that must change nothing. wait_for() cannot tell "the key was read and changed nothing" from "the
+key has not been read yet": the old screen passes either way. A terminal started with settle=True
+records every screen the program shows (it appends each one to the file named by QUORVIX_DUMP_FRAMES,
+and it shows the screen whenever it is about to wait for a key), and press(key) sends one key, waits for
+the next recorded screen and then for the terminal to show it; it returns what the terminal then shows
+as a Screen (rows, row(n), text_at, cell, cells, dump()). So the checks after press() see the key's
+outcome:
+
+    term = self.start(settle=True)                   # returns once the opening screen is on display
+    term.press("Enter")
+    screen = term.press("Left")                      # ignored by the menu ...
+    self.assertEqual(screen.cell(20, 8).bg, 248)     # ... so the bar is still on item A
+
+The screen shown counts as the recorded one when its printable ASCII characters are the same, each
+attribute of the recorded screen is drawn in a single look (so a bar that moved, with its characters left
+as they were, is told apart), and the cursor is where the recorded screen has it. press() takes a tmux
+key name or one literal character; press_bytes(data) sends raw bytes the same way. Keys the program never
+reads as a key (a sequence the decoder throws away) and keys that end the program draw no next screen:
+send those with send_bytes(), type() or send_keys(), and let the next press() or exit_code() check them.
+settle() waits for the last recorded screen to be on display without sending anything. press() stops at
+the first screen after its key, so a key sent before it without waiting may make it stop too early: in a
+settled run, send the keys whose outcome matters with press().
 """
 
 import dataclasses
@@ -52,6 +75,9 @@ WIDTH = 80
 HEIGHT = 25
 DEFAULT_TIMEOUT = 10.0
 POLL_INTERVAL = 0.02
+SETTLE_POLL_INTERVAL = 0.002
+FRAME_BYTES = WIDTH * HEIGHT * 2 + 4  # each cell's character and attribute, then the cursor's column, row and shape
+CURSOR_HIDDEN = 0x20  # the bit of the cursor shape's first scan line that hides it
 
 WRAPPER = """#!/bin/sh
 # Records the terminal settings around the run and the exit code once it ends.
@@ -148,6 +174,11 @@ _ESCAPE = re.compile(r"\x1b\[([0-9;:]*)m|\x1b[^\[]|\x1b\[[0-9;:?]*[A-Za-z]|[\x0e
 LINE_DRAWING = dict(zip("`afghjklmnopqrstuvwxyz{|}~0", "◆▒°±░┘┐┌└┼⎺⎻─⎼⎽├┤┴┬│≤≥π≠£·█"))
 
 
+# Every field of a Cell but its character, in their order (a screen is read often: Cell(...) is quicker
+# than dataclasses.replace).
+_ATTRIBUTE_FIELDS = [field.name for field in dataclasses.fields(Cell)][1:]
+
+
 def parse_cells(captured):
     """The rows of cells of a `capture-pane -e` text; attributes carry on from line to line as tmux writes
     them."""
@@ -158,10 +189,11 @@ def parse_cells(captured):
         position = 0
 
         def add(text):
+            attributes = [getattr(state, name) for name in _ATTRIBUTE_FIELDS]
             for char in text:
                 if state.line_drawing:
                     char = LINE_DRAWING.get(char, char)
-                cells.append(dataclasses.replace(state, char=char))
+                cells.append(Cell(char, *attributes))
 
         for match in _ESCAPE.finditer(line):
             add(line[position:match.start()])
@@ -180,11 +212,58 @@ def parse_cells(captured):
     return rows
 
 
+class Screen:
+    """What the terminal showed at one moment, read like a Terminal's screen (1-based)."""
+
+    def __init__(self, cells):
+        self.cells = cells
+        self.rows = ["".join(cell.char for cell in row) for row in cells]
+
+    def row(self, row):
+        return self.rows[row - 1]
+
+    def text_at(self, column, row, count):
+        return self.rows[row - 1][column - 1:column - 1 + count]
+
+    def cell(self, column, row):
+        return self.cells[row - 1][column - 1]
+
+    def dump(self):
+        return "\n".join("%2d|%s|" % (n + 1, row) for n, row in enumerate(self.rows))
+
+
+def shows_frame(screen, cursor, frame):
+    """True when the Screen and the cursor (visible, column, row) show the recorded frame: the same
+    printable ASCII characters (the others depend on the locale), one look for each attribute, and the
+    cursor where the frame has it."""
+    looks = {}
+    for n in range(WIDTH * HEIGHT):
+        character, attribute = frame[2 * n], frame[2 * n + 1]
+        cell = screen.cells[n // WIDTH][n % WIDTH]
+        if 0x20 <= character < 0x7F and cell.char != chr(character):
+            return False
+        # The terminal keeps no foreground for blanks, and erased blanks may lose the background too.
+        parts = []
+        if cell.char != " " or cell.bg is not None or cell.reverse:
+            parts.append(("ground", cell.bg, cell.reverse))
+        if cell.char != " ":
+            parts.append(("ink", cell.fg, cell.bold, cell.dim, cell.blink, cell.underline))
+        for part in parts:
+            if looks.setdefault((attribute, part[0]), part) != part:
+                return False
+    column, row, shape_start = frame[-4], frame[-3], frame[-2]
+    if shape_start & CURSOR_HIDDEN:
+        return not cursor[0]
+    return cursor == (True, column, row)
+
+
 class Terminal:
     """One run of the binary in its own tmux server."""
 
-    def __init__(self, args=(), cwd=None, env=None, term="xterm-256color", lang="C.UTF-8", binary=None):
+    def __init__(self, args=(), cwd=None, env=None, term="xterm-256color", lang="C.UTF-8", binary=None,
+                 settle=False):
         self.state_dir = tempfile.mkdtemp(prefix="quorvix-e2e-")
+        self.frames = os.path.join(self.state_dir, "frames") if settle else None
         self.cwd = cwd or self.state_dir
         self.socket = "quorvix-%d-%s" % (os.getpid(), uuid.uuid4().hex[:8])
         self.binary = binary or binary_path()
@@ -195,6 +274,8 @@ class Terminal:
         with open(config, "w") as f:
             f.write(TMUX_CONFIG)
         variables = {"TERM": term, "LANG": lang, "STATE_DIR": self.state_dir}
+        if self.frames:
+            variables["QUORVIX_DUMP_FRAMES"] = self.frames
         variables.update(env or {})
         command = ["env", "-u", "NO_COLOR", "-u", "LC_ALL", "-u", "LC_CTYPE"]
         command += ["%s=%s" % item for item in variables.items()]
@@ -232,6 +313,48 @@ class Terminal:
         """Raw bytes as if the terminal sent them (escape sequences of other terminals)."""
         self._tmux("send-keys", "-t", "e2e", "-H", *["%02x" % b for b in data])
 
+    def press(self, key, timeout=DEFAULT_TIMEOUT):
+        """Sends one key (a tmux key name or one literal character), waits until the program has shown the
+        screen that follows from it and the terminal shows that screen too; returns it as a Screen."""
+        count = self.frame_count()
+        if len(key) == 1:
+            self.type(key)
+        else:
+            self.send_keys(key)
+        return self.settle(after=count, timeout=timeout, what="the screen after %r" % key)
+
+    def press_bytes(self, data, timeout=DEFAULT_TIMEOUT):
+        """press() for raw bytes that the program reads as one key."""
+        count = self.frame_count()
+        self.send_bytes(data)
+        return self.settle(after=count, timeout=timeout, what="the screen after %r" % data)
+
+    # The screens the program recorded (settle=True).
+    def frame_count(self):
+        if not self.frames:
+            raise AssertionError("the terminal was not started with settle=True")
+        return os.path.getsize(self.frames) // FRAME_BYTES if os.path.exists(self.frames) else 0
+
+    def last_frame(self):
+        with open(self.frames, "rb") as f:
+            f.seek((self.frame_count() - 1) * FRAME_BYTES)
+            return f.read(FRAME_BYTES)
+
+    def settle(self, after=0, timeout=DEFAULT_TIMEOUT, what="the program's last screen"):
+        """Waits until the program has recorded more than after screens and the terminal shows the last
+        one; returns what it shows as a Screen."""
+        deadline = time.monotonic() + timeout
+        while True:
+            # The file is cheap to look at and a key takes the program milliseconds: poll it closely.
+            if self.frame_count() > after:
+                screen = Screen(self.cells())
+                if shows_frame(screen, self.cursor_state(), self.last_frame()):
+                    return screen
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for %s (%d screens recorded); the terminal shows:\n%s" %
+                                     (what, self.frame_count(), self.dump()))
+            time.sleep(SETTLE_POLL_INTERVAL)
+
     # Screen.
     def screen(self):
         """The 25 rows of text, each padded to 80 characters."""
@@ -257,11 +380,16 @@ class Terminal:
     def cursor_visible(self):
         return self._tmux("display-message", "-p", "-t", "e2e", "#{cursor_flag}").strip() == "1"
 
+    def cursor_state(self):
+        """(visible, column, row) from one look at the pane."""
+        flag, x, y = self._tmux("display-message", "-p", "-t", "e2e", "#{cursor_flag} #{cursor_x} #{cursor_y}").split()
+        return flag == "1", int(x) + 1, int(y) + 1
+
     def resize(self, width, height):
         self._tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
 
     def dump(self):
-        return "\n".join("%2d|%s|" % (n + 1, row) for n, row in enumerate(self.screen()))
+        return Screen(self.cells()).dump()
 
     def wait_for(self, what, timeout=DEFAULT_TIMEOUT):
         """Waits until the screen shows the text (anywhere) or the predicate, given this Terminal, is
@@ -323,13 +451,17 @@ class TerminalTest(unittest.TestCase):
         self.folder = tempfile.mkdtemp(prefix="quorvix-cwd-")
         self.addCleanup(shutil.rmtree, self.folder, True)
 
-    def start(self, args=(), files=None, env=None, term="xterm-256color", lang="C.UTF-8"):
+    def start(self, args=(), files=None, env=None, term="xterm-256color", lang="C.UTF-8", settle=False):
+        """With settle=True the terminal records the program's screens for press(), and start() returns
+        once the first of them is on display."""
         for name, content in (files or {}).items():
             data = content.encode("cp437") if isinstance(content, str) else content
             with open(os.path.join(self.folder, name), "wb") as f:
                 f.write(data)
-        terminal = Terminal(args=args, cwd=self.folder, env=env, term=term, lang=lang)
+        terminal = Terminal(args=args, cwd=self.folder, env=env, term=term, lang=lang, settle=settle)
         self.addCleanup(terminal.close)
+        if settle:
+            terminal.settle()
         return terminal
 
     def run_plain(self, args=(), stdin=subprocess.DEVNULL, env=None, timeout=DEFAULT_TIMEOUT):

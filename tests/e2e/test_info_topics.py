@@ -1,19 +1,15 @@
 """Menu items A, B, C, G, H and I in a real terminal: every page of each information topic with its title
 and status line, paging that stops at both ends, and the way back to the menu with the bar where it was.
 
-Keys that must change nothing leave nothing new on the screen to wait for, so every key is followed by a
-wait for the next screen the program shows (QUORVIX_DUMP_FRAMES appends each one to a file) and then for
-the terminal to show that screen too: the key has then been read and its outcome is on display."""
+Keys that must change nothing leave nothing new on the screen to wait for, so every key is sent with the
+harness's press(), which returns once the key has been read and its outcome is on display."""
 
-import os
-import tempfile
 import unittest
 
 from harness import TerminalTest
 
 LIGHT_GREY = 248  # the VGA AAAAAA as an xterm colour
 BLACK = 16
-FRAME_BYTES = 4004  # 2,000 cells of character and attribute, then the cursor's column, row and shape
 MENU_ROWS = range(8, 19)  # items A-J and X
 BORDER = "\u2550"
 
@@ -47,77 +43,20 @@ def bottom_border(status, column):
     return row[:column - 1] + status + row[column - 1 + len(status):]
 
 
-class Screen:
-    """What the terminal showed at one moment."""
-
-    def __init__(self, cells):
-        self.cells = cells
-        self.rows = ["".join(cell.char for cell in row) for row in cells]
-
-    def text_at(self, column, row, count):
-        return self.rows[row - 1][column - 1:column - 1 + count]
-
-    def dump(self):
-        return "\n".join("%2d|%s|" % (n + 1, row) for n, row in enumerate(self.rows))
-
-
-class Session:
-    """One run of the program whose keys are sent one at a time, each followed by the screen it leads to."""
-
-    def __init__(self, test):
-        # A file of its own: the program appends to it, and the folder outlives one run.
-        with tempfile.NamedTemporaryFile(dir=test.folder, suffix=".frames", delete=False) as frames:
-            self.frames = frames.name
-        self.term = test.start(env={"QUORVIX_DUMP_FRAMES": self.frames})
-        self.screen = None
-        self.term.wait_for(lambda t: self.frame_count() >= 1)
-        self.synchronise()
-
-    def frame_count(self):
-        return os.path.getsize(self.frames) // FRAME_BYTES
-
-    def last_frame(self):
-        with open(self.frames, "rb") as f:
-            f.seek((self.frame_count() - 1) * FRAME_BYTES)
-            return f.read(FRAME_BYTES)
-
-    def synchronise(self):
-        """Waits until the terminal shows the program's last screen (compared on its plain ASCII cells) and
-        keeps what it shows in self.screen."""
-        frame = self.last_frame()
-        expected = [(n // 80, n % 80, chr(frame[2 * n])) for n in range(2000) if 0x20 <= frame[2 * n] < 0x7F]
-
-        def shows_frame(term):
-            self.screen = Screen(term.cells())
-            return all(self.screen.rows[row][column] == char for row, column, char in expected)
-
-        self.term.wait_for(shows_frame)
-
-    def press(self, key):
-        """Sends one key (a tmux key name) and waits until the program has drawn what follows from it."""
-        count = self.frame_count()
-        if len(key) == 1:
-            self.term.type(key)
-        else:
-            self.term.send_keys(key)
-        self.term.wait_for(lambda t: self.frame_count() > count)
-        self.synchronise()
-
-
 class InfoTopicsTest(TerminalTest):
     def open_menu_with_bar_on(self, item):
-        session = Session(self)
-        self.assertEqual(session.screen.text_at(1, 24, 31), "Press any key to continue . . .")
-        session.press("Enter")
+        """A run on the main menu with the bar on the item."""
+        term = self.start(settle=True)
+        self.assertEqual(term.text_at(1, 24, 31), "Press any key to continue . . .")
+        screen = term.press("Enter")
         for _ in range(item - 1):
-            session.press("Down")
-        self.assert_menu_with_bar_on(session, item)
-        return session
+            screen = term.press("Down")
+        self.assert_menu_with_bar_on(term, screen, item)
+        return term
 
-    def assert_menu_with_bar_on(self, session, item):
-        screen = session.screen
+    def assert_menu_with_bar_on(self, term, screen, item):
         self.assertEqual(screen.text_at(20, 18, 25), "X.......Exit this program", screen.dump())
-        self.assertFalse(session.term.cursor_visible())
+        self.assertFalse(term.cursor_visible())
         barred = [row for row in MENU_ROWS if screen.cells[row - 1][19].bg == LIGHT_GREY]
         self.assertEqual(barred, [item + 7], screen.dump())
         bar = screen.cells[item + 6]
@@ -145,48 +84,45 @@ class InfoTopicsTest(TerminalTest):
                         "the status line is light grey on black")
 
     def open_topic(self, letter, item, bar_item):
+        """A run showing the topic's first page, opened from the menu with the bar on another item."""
         self.assertNotEqual(item, bar_item, "the bar must stand on another item than the topic's")
-        session = self.open_menu_with_bar_on(bar_item)
-        session.press(letter)
-        return session
+        term = self.open_menu_with_bar_on(bar_item)
+        return term, term.press(letter)
 
-    def leave_topic(self, session, bar_item):
-        session.press("Escape")
-        self.assert_menu_with_bar_on(session, bar_item)
+    def leave_topic(self, term, bar_item):
+        self.assert_menu_with_bar_on(term, term.press("Escape"), bar_item)
 
     def test_every_page_is_shown_and_paging_stops_at_both_ends(self):
         for letter, item, bar_item, topic_pages in TOPICS:
             with self.subTest(topic=letter.upper()):
-                session = self.open_topic(letter, item, bar_item)
-                self.assert_page(session.screen, topic_pages[0])
+                term, screen = self.open_topic(letter, item, bar_item)
+                self.assert_page(screen, topic_pages[0])
                 # Forward to the last page and back to the first, with one PgUp before and one PgDn and
                 # one PgUp beyond the ends, which must leave the page as it is.
                 last = len(topic_pages) - 1
                 walk = [("PgUp", 0)] + [("PgDn", min(n, last)) for n in range(1, last + 2)]
                 walk += [("PgUp", max(n, 0)) for n in range(last - 1, -2, -1)]
                 for key, page in walk:
-                    session.press(key)
-                    self.assert_page(session.screen, topic_pages[page])
-                self.leave_topic(session, bar_item)
-                session.term.close()
+                    self.assert_page(term.press(key), topic_pages[page])
+                self.leave_topic(term, bar_item)
+                term.close()
 
     def test_other_keys_leave_the_page_and_the_topic_starts_again_on_page_1(self):
         for letter, item, bar_item, topic_pages in TOPICS:
             with self.subTest(topic=letter.upper()):
-                session = self.open_topic(letter, item, bar_item)
+                term, _ = self.open_topic(letter, item, bar_item)
                 page = min(1, len(topic_pages) - 1)  # page 2 where there is one
                 if page:
-                    session.press("PgDn")
+                    term.press("PgDn")
                 for key in ("Down", "Up", "Enter", "Home", "F1", "q", "Space"):
-                    session.press(key)
-                    self.assert_page(session.screen, topic_pages[page])
-                self.leave_topic(session, bar_item)
-                session.press(letter.swapcase())
-                self.assert_page(session.screen, topic_pages[0])
-                self.leave_topic(session, bar_item)
-                session.term.type("x")
-                self.assertEqual(session.term.exit_code(), 0)
-                session.term.close()
+                    self.assert_page(term.press(key), topic_pages[page])
+                self.leave_topic(term, bar_item)
+                self.assert_page(term.press(letter.swapcase()), topic_pages[0])
+                self.leave_topic(term, bar_item)
+                term.type("x")
+                self.assertEqual(term.exit_code(), 0)
+                term.close()
+
 
 if __name__ == "__main__":
     unittest.main()

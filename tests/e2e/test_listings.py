@@ -26,20 +26,25 @@ class ListingTest(TerminalTest):
         term.wait_for(shows_main_menu)
 
     def test_listing_pages_with_the_arrow_and_page_keys(self):
-        term = self.start(files={"QUORVIX.CNF": CONFERENCES})
-        self.open_menu(term)
-        term.type("d")
-        term.wait_for("Conference Listing (available in QUORVIX.CNF)")
-        term.wait_for(top_line_is("Conference 1"))
-        self.assertEqual(term.text_at(2, 24, 78).rstrip(), "Conference 23")
-        self.assertEqual(term.text_at(1, 1, 1), "\u2554")
+        term = self.start(files={"QUORVIX.CNF": CONFERENCES}, settle=True)
+        term.press("Enter")
+        screen = term.press("d")
+        self.assertEqual(screen.text_at(19, 1, 45), "Conference Listing (available in QUORVIX.CNF)")
+        self.assertEqual(screen.text_at(2, 2, 78).rstrip(), "Conference 1")
+        self.assertEqual(screen.text_at(2, 24, 78).rstrip(), "Conference 23")
+        self.assertEqual(screen.text_at(1, 1, 1), "\u2554")
         self.assertFalse(term.cursor_visible())
-        for key, top in (("PgDn", "Conference 24"), ("PgDn", "Conference 47"), ("Down", "Conference 48"),
-                         ("PgUp", "Conference 25"), ("Up", "Conference 24"), ("PgUp", "Conference 1"),
-                         ("Up", "Conference 1")):
-            term.send_keys(key)
-            term.wait_for(top_line_is(top))
-        term.send_keys("Escape")
+        # 99 lines and the empty one after the last CR LF: PgDn stops once the top line is 93. Up at the
+        # top, PgDn at the end and keys without a meaning here must leave the page as it is.
+        steps = [("Up", 1), ("PgDn", 24), ("PgDn", 47), ("Down", 48), ("PgUp", 25), ("Up", 24), ("PgUp", 1),
+                 ("Up", 1), ("Home", 1), ("Enter", 1), ("q", 1), ("PgDn", 24), ("PgDn", 47), ("PgDn", 70),
+                 ("PgDn", 93), ("PgDn", 93), ("Down", 94), ("Left", 94), ("F1", 94)]
+        for key, top in steps:
+            screen = term.press(key)
+            self.assertEqual(screen.text_at(2, 2, 78).rstrip(), "Conference %d" % top, "after %s" % key)
+        self.assertEqual(screen.text_at(2, 7, 78).rstrip(), "Conference 99")
+        self.assertEqual(screen.text_at(2, 8, 78).strip(), "")
+        term.press("Escape")
         term.wait_for(shows_main_menu)
         term.type("x")
         self.assertEqual(term.exit_code(), 0)

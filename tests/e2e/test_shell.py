@@ -22,14 +22,23 @@ class ShellTest(TerminalTest):
         term.wait_for("Exit this program")
         return term
 
-    def bar_row(self, term):
+    def open_settled_menu(self):
+        """The menu in a run whose keys are sent with press()."""
+        term = self.start(settle=True)
+        self.assertEqual(self.bar_row(term.press("q").cells), 8)
+        return term
+
+    def bar_row(self, cells):
         """The menu row whose item letter is drawn black on light grey, or None."""
-        cells = term.cells()
         rows = [row for row in MENU_ROWS if cells[row - 1][19].bg == LIGHT_GREY]
         return rows[0] if len(rows) == 1 else None
 
     def wait_for_bar(self, term, row):
-        term.wait_for(lambda t: self.bar_row(t) == row)
+        term.wait_for(lambda t: self.bar_row(t.cells()) == row)
+
+    def assert_bar_after(self, term, key, row):
+        screen = term.press(key)
+        self.assertEqual(self.bar_row(screen.cells), row, "after %s:\n%s" % (key, screen.dump()))
 
     def assert_terminal_given_back(self, term):
         before, after = term.tty_settings()
@@ -49,24 +58,21 @@ class ShellTest(TerminalTest):
         self.assertEqual((item_b.char, item_b.fg, item_b.bg), ("N", YELLOW, BLACK))
         self.assertFalse(term.cursor_visible())
 
-    def test_arrow_keys_move_the_bar_and_wrap(self):
-        term = self.open_menu()
+    def test_arrow_keys_move_the_bar_and_wrap_and_other_keys_leave_it(self):
+        term = self.open_settled_menu()
         steps = [("Up", 18), ("Down", 8), ("Down", 9), ("Up", 8), ("Up", 18), ("Up", 17), ("Down", 18),
-                 ("Down", 8), ("Left", 8), ("PgDn", 8), ("F1", 8), ("Home", 8), ("Escape", 8)]
+                 ("Down", 8), ("Left", 8), ("Right", 8), ("PgUp", 8), ("PgDn", 8), ("Home", 8), ("End", 8),
+                 ("F1", 8), ("F10", 8), ("Escape", 8), ("q", 8), ("5", 8), ("Space", 8), ("Down", 9)]
         for key, row in steps:
-            term.send_keys(key)
-            self.wait_for_bar(term, row)
+            self.assert_bar_after(term, key, row)
 
     def test_a_letter_runs_its_item_and_the_bar_stays_where_it_was(self):
-        term = self.open_menu()
+        term = self.open_settled_menu()
         for _ in range(4):
-            term.send_keys("Down")
-        self.wait_for_bar(term, 12)
-        term.type("c")
-        term.wait_for(lambda t: "Exit this program" not in "\n".join(t.screen()))
-        term.send_keys("Escape")
-        term.wait_for("Exit this program")
-        self.wait_for_bar(term, 12)
+            term.press("Down")
+        screen = term.press("c")
+        self.assertNotIn("Exit this program", "\n".join(screen.rows))
+        self.assert_bar_after(term, "Escape", 12)
 
     def test_x_lowercase_x_and_enter_on_the_last_item_end_the_program(self):
         for keys in (["X"], ["x"], ["Up", "Enter"]):
@@ -103,9 +109,9 @@ class ShellTest(TerminalTest):
                 term.close()
 
     def test_flow_control_keys_do_not_freeze_the_screen(self):
-        term = self.open_menu()
-        term.send_keys("C-s", "Down", "C-q")
-        self.wait_for_bar(term, 9)
+        term = self.open_settled_menu()
+        for key, row in (("C-s", 8), ("Down", 9), ("C-q", 9)):
+            self.assert_bar_after(term, key, row)
 
     def test_termination_signals_give_the_terminal_back(self):
         for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):

@@ -108,13 +108,21 @@ class TerminalLookTest(TerminalTest):
                 term.close()
 
     def test_keys_of_other_terminal_families(self):
-        term = self.menu(self.opening())
-        # Down as xterm in cursor mode, rxvt with Shift, xterm with Shift, and ESC-prefixed Alt (ignored).
+        term = self.start(settle=True)
+        term.press("q")
+        # Down as xterm in cursor mode, rxvt with Shift and xterm with Shift; ESC-prefixed Alt-Down, the
+        # Linux console's F1 and rxvt's Home, which the menu ignores; Up as xterm in both modes. A sequence
+        # of no known key (row None) is thrown away whole and read as no key at all, so it draws nothing:
+        # the key after it shows that none of its bytes became a key.
         steps = [(b"\x1bOB", 9), (b"\x1b[b", 10), (b"\x1b[1;2B", 11), (b"\x1b\x1b[B", 11), (b"\x1b[A", 10),
-                 (b"\x1b[99~", 10), (b"\x1b[[A", 10), (b"\x1b[7~", 10), (b"\x1bOA", 9)]
+                 (b"\x1b[99~", None), (b"\x1b[[A", 10), (b"\x1b[7~", 10), (b"\x1bOA", 9)]
         for data, row in steps:
-            term.send_bytes(data)
-            term.wait_for(lambda t: t.cell(20, row).bg == XTERM_256[7] and t.cell(20, row + 1).bg != XTERM_256[7])
+            if row is None:
+                term.send_bytes(data)
+                continue
+            screen = term.press_bytes(data)
+            barred = [bar for bar in range(8, 19) if screen.cell(20, bar).bg == XTERM_256[7]]
+            self.assertEqual(barred, [row], "after %r" % data)
 
     def test_a_small_terminal_shows_a_notice_until_it_is_large_enough(self):
         term = self.menu(self.opening())
