@@ -442,6 +442,11 @@ def _quote(text):
     return "'" + text.replace("'", "'\\''") + "'"
 
 
+def shows_main_menu(t):
+    """A wait_for predicate: the main menu is on the screen (its last item on row 18), cursor hidden."""
+    return "X.......Exit this program" in t.row(18) and not t.cursor_visible()
+
+
 class TerminalTest(unittest.TestCase):
     """Base class: start() gives a Terminal in a fresh folder, closed after the test."""
 
@@ -463,6 +468,12 @@ class TerminalTest(unittest.TestCase):
         if settle:
             terminal.settle()
         return terminal
+
+    def open_menu(self, terminal):
+        """Leaves the opening screen with Enter and waits for the main menu."""
+        terminal.wait_for("Press any key to continue . . .")
+        terminal.send_keys("Enter")
+        terminal.wait_for(shows_main_menu)
 
     def run_plain(self, args=(), stdin=subprocess.DEVNULL, env=None, timeout=DEFAULT_TIMEOUT):
         """Runs the binary without a terminal; returns the CompletedProcess (stdout and stderr as text)."""

@@ -27,9 +27,7 @@ def shows_main_menu(t):
 
 class ApplicationTest(TerminalTest):
     def open_application(self, term):
-        term.wait_for("Press any key to continue . . .")
-        term.send_keys("Enter")
-        term.wait_for(shows_main_menu)
+        self.open_menu(term)
         term.type("j")
         term.wait_for(lambda t: t.cursor() == (56, 24) and t.cursor_visible())
         term.type("Y")

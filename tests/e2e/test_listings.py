@@ -4,15 +4,11 @@ error dialog for a missing listing, with Retry and with Abort."""
 import os
 import unittest
 
-from harness import TerminalTest
+from harness import TerminalTest, shows_main_menu
 
 CONFERENCES = "".join("Conference %d\r\n" % n for n in range(1, 100))
 MEMBERS = "The Copper Kettle BBS  503-555-0142\r\nLantern Hollow  503-555-0199\r\n"
 
-
-def shows_main_menu(t):
-    """The menu is back, with the cursor hidden."""
-    return "X.......Exit this program" in t.row(18) and not t.cursor_visible()
 
 
 def top_line_is(text):
@@ -20,11 +16,6 @@ def top_line_is(text):
 
 
 class ListingTest(TerminalTest):
-    def open_menu(self, term):
-        term.wait_for("Press any key to continue . . .")
-        term.send_keys("Enter")
-        term.wait_for(shows_main_menu)
-
     def test_listing_pages_with_the_arrow_and_page_keys(self):
         term = self.start(files={"QUORVIX.CNF": CONFERENCES}, settle=True)
         term.press("Enter")

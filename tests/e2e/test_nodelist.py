@@ -4,7 +4,7 @@ page keys and left with Esc; and the search dialog when there is no nodelist at 
 import os
 import unittest
 
-from harness import TerminalTest
+from harness import TerminalTest, shows_main_menu
 
 FIXTURE = os.path.join(os.environ.get("QUORVIX_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", "..")),
                        "tests", "fixtures", "nodelists", "QUORLIST.101")
@@ -12,9 +12,6 @@ FIXTURE = os.path.join(os.environ.get("QUORVIX_SOURCE_DIR", os.path.join(os.path
 
 LABEL = "System name     : "
 
-
-def shows_main_menu(t):
-    return "X.......Exit this program" in t.row(18) and not t.cursor_visible()
 
 
 def top_system(screen):
@@ -33,11 +30,6 @@ def read_fixture():
 
 
 class NodelistTest(TerminalTest):
-    def open_menu(self, term):
-        term.wait_for("Press any key to continue . . .")
-        term.send_keys("Enter")
-        term.wait_for(shows_main_menu)
-
     def test_systems_page_by_three_and_esc_returns_to_the_menu(self):
         # An older list beside it must not be the one shown.
         term = self.start(files={"QUORLIST.101": read_fixture(), "QUORLIST.099": b",1,Old_One,A,B,C,300\r\n"},
