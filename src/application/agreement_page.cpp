@@ -13,16 +13,12 @@ namespace {
 constexpr uint16_t BoxSaveOffset = CellOffset(1, 9);
 constexpr uint16_t BoxSaveBytes = 7 * 160;
 
-uint8_t Capital(uint8_t key) {
-    return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 'a' + 'A') : key;
-}
-
 }  // namespace
 
 bool WaitForYesOrNo() {
     uint8_t key = 0;
     do {
-        key = Capital(GetKey());
+        key = UpperCaseLetter(GetKey());
     } while (key != 'Y' && key != 'N');
     return key == 'Y';
 }

@@ -119,7 +119,7 @@ LimitedText<12> MakeApplicationFileName() {
     for (char c : applicationForm.lastName.view()) {
         if (c == ' ' || c == '.') continue;
         if (name.size() == 8) break;
-        name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        name += static_cast<char>(UpperCaseLetter(static_cast<uint8_t>(c)));
     }
     name += ".APL";
     return LimitedText<12>(name);

@@ -20,7 +20,9 @@ void Show() {
     if (console.frontEnd.show != nullptr) console.frontEnd.show(console);
 }
 
-uint8_t* CellAtCursor() { return &console.screen[CellOffset(console.cursorX, console.cursorY)]; }
+uint8_t* CellAtCursor() {
+    return &console.screen[CellOffset(console.cursorX, console.cursorY)];
+}
 
 void FillRow(uint8_t row, uint8_t x1, uint8_t x2) {
     for (uint8_t column = x1; column <= x2; ++column) {
@@ -34,7 +36,8 @@ void ScrollWindow() {
     const Window& w = console.window;
     const std::size_t rowBytes = 2u * (w.x2 - w.x1 + 1);
     for (uint8_t row = w.y1; row < w.y2; ++row) {
-        std::memmove(&console.screen[CellOffset(w.x1, row)], &console.screen[CellOffset(w.x1, row + 1)], rowBytes);
+        std::memmove(&console.screen[CellOffset(w.x1, row)], &console.screen[CellOffset(w.x1, row + 1)],
+                     rowBytes);
     }
     FillRow(w.y2, w.x1, w.x2);
 }
@@ -96,9 +99,13 @@ bool SetWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
     return true;
 }
 
-Window GetWindow() { return console.window; }
+Window GetWindow() {
+    return console.window;
+}
 
-void RestoreWindow(Window window) { console.window = window; }
+void RestoreWindow(Window window) {
+    console.window = window;
+}
 
 void ClearWindow() {
     for (uint8_t row = console.window.y1; row <= console.window.y2; ++row) {
@@ -115,10 +122,16 @@ void MoveCursor(uint8_t column, uint8_t row) {
     console.cursorY = static_cast<uint8_t>(w.y1 + row - 1);
 }
 
-uint8_t CursorColumn() { return static_cast<uint8_t>(console.cursorX - console.window.x1 + 1); }
-uint8_t CursorRow() { return static_cast<uint8_t>(console.cursorY - console.window.y1 + 1); }
+uint8_t CursorColumn() {
+    return static_cast<uint8_t>(console.cursorX - console.window.x1 + 1);
+}
+uint8_t CursorRow() {
+    return static_cast<uint8_t>(console.cursorY - console.window.y1 + 1);
+}
 
-void SetCursorShape(CursorShape shape) { console.cursorShape = shape; }
+void SetCursorShape(CursorShape shape) {
+    console.cursorShape = shape;
+}
 
 void PutChar(uint8_t character) {
     HandleBreak();
@@ -144,7 +157,9 @@ void PutText(std::string_view text) {
     for (char c : text) PutChar(static_cast<uint8_t>(c));
 }
 
-void PutNumber(int32_t number) { PutText(std::to_string(number)); }
+void PutNumber(int32_t number) {
+    PutText(std::to_string(number));
+}
 
 void NewLine() {
     PutChar(0x0D);
@@ -161,6 +176,7 @@ void SetBackground(uint8_t colour) {
 }
 
 void PaintAttribute(uint8_t row, uint8_t column, uint16_t count, uint8_t attribute) {
+    if (row < 1 || column < 1) return;
     for (int offset = CellOffset(column, row); count > 0 && offset < ScreenBytes; offset += 2, --count) {
         console.screen[offset + 1] = attribute;
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/frontend.h"
+#include "console/letters.h"
 
 namespace quorvix {
 
@@ -24,7 +25,9 @@ struct Cell {
 // Row by row, each cell its character byte followed by its attribute byte.
 using ScreenBuffer = std::array<uint8_t, ScreenBytes>;
 
-constexpr int CellOffset(int column, int row) { return 160 * (row - 1) + 2 * (column - 1); }
+constexpr int CellOffset(int column, int row) {
+    return 160 * (row - 1) + 2 * (column - 1);
+}
 
 struct CursorShape {
     uint8_t start;

@@ -15,7 +15,9 @@ struct Console;
 using KeyEvent = int;
 inline constexpr KeyEvent KeyNone = -1;
 inline constexpr KeyEvent KeyExtended = 0x100;
-constexpr KeyEvent Extended(uint8_t scanCode) { return KeyExtended + scanCode; }
+constexpr KeyEvent Extended(uint8_t scanCode) {
+    return KeyExtended + scanCode;
+}
 
 struct FrontEnd {
     // Brings the display up to date with the buffer, the cursor position and its shape.

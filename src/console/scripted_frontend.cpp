@@ -23,11 +23,19 @@ void ScriptFlushKeys() {
     ++record.flushes;
     record.nextKey = record.keys.size();
 }
-void ScriptStartTone(uint16_t frequency) { record.tones.push_back(frequency); }
-void ScriptStopTone() { ++record.stopTones; }
-void ScriptBell() { ++record.bells; }
+void ScriptStartTone(uint16_t frequency) {
+    record.tones.push_back(frequency);
+}
+void ScriptStopTone() {
+    ++record.stopTones;
+}
+void ScriptBell() {
+    ++record.bells;
+}
 void ScriptSleep(uint16_t) {}
-bool ScriptIsMonochrome() { return record.monochrome; }
+bool ScriptIsMonochrome() {
+    return record.monochrome;
+}
 void ScriptShutdown(std::string_view) {}
 
 void ThrowProgramEnded(int exitCode, std::string_view lastWords) {
@@ -36,7 +44,9 @@ void ThrowProgramEnded(int exitCode, std::string_view lastWords) {
 
 }  // namespace
 
-ScriptRecord& Script() { return record; }
+ScriptRecord& Script() {
+    return record;
+}
 
 void StartScriptedConsole(std::vector<KeyEvent> keys, bool monochrome) {
     record = ScriptRecord{};

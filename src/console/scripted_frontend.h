@@ -19,14 +19,14 @@ struct ScreenShot {
 struct ScriptRecord {
     std::vector<KeyEvent> keys;
     std::size_t nextKey = 0;
-    std::vector<ScreenShot> shots;       // one per key wait, taken before the key is delivered
-    std::vector<uint16_t> tones;         // the frequency of every StartTone that reached the front end
+    std::vector<ScreenShot> shots;  // one per key wait, taken before the key is delivered
+    std::vector<uint16_t> tones;    // the frequency of every StartTone that reached the front end
     int bells = 0;
     int stopTones = 0;
     int flushes = 0;
     bool monochrome = false;
-    // When set, a key is delivered at this wait instead of the next one: BreakFlag is raised and
-    // the wait reports KeyNone.
+    // The wait (counted from 0) at which the break key is pressed in place of the next scripted key:
+    // BreakFlag is raised and the wait reports KeyNone.
     std::size_t breakAtWait = SIZE_MAX;
 };
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "console/letters.h"
+
 namespace quorvix {
 
 bool fileFaultsWaiting = false;
@@ -66,8 +68,7 @@ uint16_t InjectedFault(FileOp op) {
 }
 
 uint8_t UpperCase(char c) {
-    const auto code = static_cast<uint8_t>(c);
-    return code >= 'a' && code <= 'z' ? static_cast<uint8_t>(code - 32) : code;
+    return UpperCaseLetter(static_cast<uint8_t>(c));
 }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {

@@ -116,14 +116,10 @@ void DrawBox(std::string_view label, bool findMode) {
     }
 }
 
-uint8_t UpperCase(uint8_t code) {
-    return code >= 'a' && code <= 'z' ? static_cast<uint8_t>(code - 32) : code;
-}
-
 // Waits for R, I or A in either case; every other value, the 0 of an extended key included, beeps.
 uint8_t AwaitChoice() {
     for (;;) {
-        const uint8_t choice = UpperCase(GetKey());
+        const uint8_t choice = UpperCaseLetter(GetKey());
         if (choice == 'R' || choice == 'I' || choice == 'A') return choice;
         ErrorBeep();
     }
@@ -132,8 +128,7 @@ uint8_t AwaitChoice() {
 [[noreturn]] void AbortProgram() {
     constexpr std::string_view lastWords = "Program aborted.";
     console.textAttribute = NormalText;
-    SetWindow(1, 1, ScreenColumns, ScreenRows);
-    ClearWindow();
+    ClearWindow();  // the box set the window to the whole screen
     PutText(lastWords);
     NewLine();
     EndProgram(0, lastWords);
@@ -151,10 +146,11 @@ std::string_view IoMessage(uint16_t status, bool findMode) {
 }
 
 void PutCentred(std::string_view text, uint8_t row) {
-    // Callers keep to 75 characters; anything longer starts at the left edge and is cut to one row.
+    // Callers keep to 75 characters; a text of more than 83 would start left of the screen, so it
+    // starts at column 1 instead.
     const int column = std::max(1, 42 - static_cast<int>(text.size() / 2));
     MoveCursor(static_cast<uint8_t>(column), row);
-    PutText(text.substr(0, static_cast<std::size_t>(ScreenColumns - column + 1)));
+    PutText(text);
 }
 
 void ShowIoError(std::string_view label, bool findMode) {

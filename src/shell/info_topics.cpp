@@ -9,16 +9,23 @@ namespace {
 
 constexpr std::string_view FirstPageText = "<PgDn> next screen, <Esc> to go to main menu";
 constexpr std::string_view LastPageText = "<PgUp> previous screen, <Esc> to go to main menu";
-constexpr std::string_view CouncilMiddleText = "<PgUp> previous screen, <PgDn> next screen, <Esc> to go to main menu";
-constexpr std::string_view MethodsMiddleText = "<PgDn> next screen, <PgUp> previous screen, <Esc> to go to main menu";
+constexpr std::string_view CouncilMiddleText =
+    "<PgUp> previous screen, <PgDn> next screen, <Esc> to go to main menu";
+constexpr std::string_view MethodsMiddleText =
+    "<PgDn> next screen, <PgUp> previous screen, <Esc> to go to main menu";
 
-constexpr InfoPage First(const CrunchedImage& image) { return {&image, FirstPageText, 18}; }
-constexpr InfoPage Last(const CrunchedImage& image) { return {&image, LastPageText, 16}; }
+constexpr InfoPage First(const CrunchedImage& image) {
+    return {&image, FirstPageText, 18};
+}
+constexpr InfoPage Last(const CrunchedImage& image) {
+    return {&image, LastPageText, 16};
+}
 
 const InfoPage GeneralPages[] = {First(GeneralInfoImage1), Last(GeneralInfoImage2)};
 const InfoPage RulesPages[] = {{&RulesImage, {}, 0}};
 const InfoPage StructurePages[] = {First(StructureImage1), Last(StructureImage2)};
-const InfoPage CouncilPages[] = {First(CouncilImage1), {&CouncilImage2, CouncilMiddleText, 6}, Last(CouncilImage3)};
+const InfoPage CouncilPages[] = {
+    First(CouncilImage1), {&CouncilImage2, CouncilMiddleText, 6}, Last(CouncilImage3)};
 const InfoPage MethodsPages[] = {
     First(MethodsImage1),
     {&MethodsImage2, MethodsMiddleText, 7},
@@ -43,10 +50,12 @@ void ReturnToMenu() {
     DrawCrunched(MainMenuImage, 0);
 }
 
-// The rules are one page whose own bottom border tells how to leave: only Esc does anything.
+// The rules are one page whose own bottom border tells how to leave: only Esc does anything. The
+// scan code of an extended key is read and ignored, so that one equal to 27 does not leave.
 void ShowRules() {
     DrawInfoPage(RulesPages[0]);
-    while (GetKey() != 27) {
+    for (uint8_t code = GetKey(); code != 27; code = GetKey()) {
+        if (code == 0) GetKey();
     }
 }
 
@@ -69,12 +78,18 @@ void ShowPages(std::span<const InfoPage> pages) {
 
 std::span<const InfoPage> InfoTopicPages(InfoTopicId topic) {
     switch (topic) {
-        case InfoTopicId::General: return GeneralPages;
-        case InfoTopicId::Rules: return RulesPages;
-        case InfoTopicId::Structure: return StructurePages;
-        case InfoTopicId::Council: return CouncilPages;
-        case InfoTopicId::Methods: return MethodsPages;
-        case InfoTopicId::Newcomer: return NewcomerPages;
+        case InfoTopicId::General:
+            return GeneralPages;
+        case InfoTopicId::Rules:
+            return RulesPages;
+        case InfoTopicId::Structure:
+            return StructurePages;
+        case InfoTopicId::Council:
+            return CouncilPages;
+        case InfoTopicId::Methods:
+            return MethodsPages;
+        case InfoTopicId::Newcomer:
+            return NewcomerPages;
     }
     return {};
 }

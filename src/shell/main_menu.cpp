@@ -22,19 +22,12 @@ constexpr std::string_view ClosingMessage = "Thank you for considering Quorvix!"
 
 // The actions of items A-J; each returns with the menu image drawn and the cursor hidden.
 void (*const ItemActions[ItemCount - 1])() = {
-    [] { ShowInfoTopic(InfoTopicId::General); },
-    [] { ShowInfoTopic(InfoTopicId::Rules); },
-    [] { ShowInfoTopic(InfoTopicId::Structure); },
-    [] { ListingViewer("QUORVIX.CNF"); },
-    [] { ListingViewer("QUORVIX.BBS"); },
-    [] { ShowNodelist(); },
-    [] { ShowInfoTopic(InfoTopicId::Council); },
-    [] { ShowInfoTopic(InfoTopicId::Methods); },
-    [] { ShowInfoTopic(InfoTopicId::Newcomer); },
-    [] { RunApplicationWizard(); },
+    [] { ShowInfoTopic(InfoTopicId::General); },   [] { ShowInfoTopic(InfoTopicId::Rules); },
+    [] { ShowInfoTopic(InfoTopicId::Structure); }, [] { ListingViewer("QUORVIX.CNF"); },
+    [] { ListingViewer("QUORVIX.BBS"); },          [] { ShowNodelist(); },
+    [] { ShowInfoTopic(InfoTopicId::Council); },   [] { ShowInfoTopic(InfoTopicId::Methods); },
+    [] { ShowInfoTopic(InfoTopicId::Newcomer); },  [] { RunApplicationWizard(); },
 };
-
-uint8_t UpperCase(uint8_t code) { return code >= 'a' && code <= 'z' ? static_cast<uint8_t>(code - 32) : code; }
 
 // Runs an item's action; answers true when the item is X.
 bool SelectItem(uint8_t item) {
@@ -56,7 +49,8 @@ bool NoSnowRequested(int argc, char** argv) {
     constexpr std::string_view expected = "NOSNOW";
     if (argument.size() != expected.size()) return false;
     for (std::size_t i = 0; i < argument.size(); ++i) {
-        if (UpperCase(static_cast<uint8_t>(argument[i])) != static_cast<uint8_t>(expected[i])) return false;
+        if (UpperCaseLetter(static_cast<uint8_t>(argument[i])) != static_cast<uint8_t>(expected[i]))
+            return false;
     }
     return true;
 }
@@ -74,7 +68,8 @@ void ShowOpeningScreen() {
     if (console.monochromeScreen) PaintAttribute(14, 1, 880, 0x07);
     console.textAttribute = 0x07;
     PutText("Press any key to continue . . .");
-    GetKey();
+    // Any key goes on, an extended one too: its scan code must not reach the menu as a letter.
+    if (GetKey() == 0) GetKey();
 }
 
 void DrawMenuBar(uint8_t item, uint8_t attribute) {
@@ -93,7 +88,7 @@ void RunMainMenu() {
             MoveBar(scanCode);
             continue;
         }
-        const uint8_t letter = UpperCase(code);
+        const uint8_t letter = UpperCaseLetter(code);
         if (letter >= 'A' && letter <= 'J') {
             quit = SelectItem(static_cast<uint8_t>(letter - 'A' + 1));
         } else if (letter == 'X') {

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/crunched.h"
 #include "console/scripted_frontend.h"
+#include "support/test_support.h"
 
 namespace quorvix {
 namespace {
@@ -84,7 +85,8 @@ TEST_P(DecodeTest, ChangesExactlyTheExpectedCells) {
     EXPECT_EQ(console.textAttribute, before.textAttribute);
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, DecodeTest, ::testing::ValuesIn(DecodeCases));
+INSTANTIATE_TEST_SUITE_P(Images, DecodeTest, ::testing::ValuesIn(DecodeCases),
+                         [](const auto& info) { return test::CaseName(info.param.what); });
 
 }  // namespace
 }  // namespace quorvix

@@ -71,7 +71,8 @@ TEST_P(PagingTest, ShowsThePageOfEveryKey) {
     EXPECT_EQ(GetWindow(), FullScreen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Topics, PagingTest, ::testing::ValuesIn(PagingCases));
+INSTANTIATE_TEST_SUITE_P(Topics, PagingTest, ::testing::ValuesIn(PagingCases),
+                         [](const auto& info) { return test::CaseName(info.param.what); });
 
 TEST(InfoTopicsTest, StatusTextsStandAtTheirColumns) {
     struct Expected {
@@ -107,10 +108,11 @@ TEST(InfoTopicsTest, GoingToTheLastCouncilPageLeavesNoRemnantOfTheLongerText) {
 }
 
 TEST(InfoTopicsTest, RulesWaitForEscOnlyAndDrawOnce) {
-    const std::vector<KeyEvent> keys = {KeyPgUp, KeyPgDn, KeyEnter, 'q', KeyDown, KeyEsc};
+    // Alt-] has the scan code 27, the code of Esc: it must not leave either.
+    const std::vector<KeyEvent> keys = {KeyPgUp, KeyPgDn, KeyEnter, 'q', KeyDown, Extended(27), KeyEsc};
     const test::RunResult result = test::RunScripted(keys, [] { ShowInfoTopic(InfoTopicId::Rules); });
     ASSERT_TRUE(result.returned);
-    ASSERT_EQ(Script().shots.size(), 6u);  // a scan code is read without a wait
+    ASSERT_EQ(Script().shots.size(), 7u);  // a scan code is read without a wait
     ScreenBuffer rules{};
     const ScreenBuffer menu = console.screen;
     DrawCrunched(RulesImage, 0);

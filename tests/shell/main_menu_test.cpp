@@ -14,8 +14,9 @@ namespace {
 constexpr KeyEvent AnyKey = ' ';
 
 // Runs the whole program with these keys after the opening screen's key.
-test::RunResult RunProgram(std::vector<KeyEvent> keys, std::vector<std::string> args = {}, bool monochrome = false) {
-    keys.insert(keys.begin(), AnyKey);
+test::RunResult RunProgram(std::vector<KeyEvent> keys, std::vector<std::string> args = {}, bool monochrome = false,
+                           KeyEvent openingKey = AnyKey) {
+    keys.insert(keys.begin(), openingKey);
     std::vector<std::string> storage = {"quorvix"};
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -54,6 +55,15 @@ TEST(OpeningScreenTest, ShowsTheCellsAndWaitsForAKey) {
     }
     EXPECT_EQ(test::TextAt(opening, 1, 24, 31), "Press any key to continue . . .");
     EXPECT_EQ(test::AttrAt(opening, 1, 24), 0x07);
+}
+
+TEST(OpeningScreenTest, AnExtendedKeyOnlyLeavesTheOpeningScreen) {
+    // Up's scan code is the code of H, PgUp's of I, F7's of A: none may choose a menu item.
+    for (KeyEvent key : {KeyUp, KeyHome, KeyPgUp, Extended(ScanF7)}) {
+        const test::RunResult result = RunProgram({'x'}, {}, false, key);
+        ASSERT_TRUE(result.ended);
+        EXPECT_EQ(Script().shots.size(), 2u) << key;  // the opening screen's wait, then the menu's
+    }
 }
 
 TEST(OpeningScreenTest, MonochromeShowsTheLowerRowsPlain) {

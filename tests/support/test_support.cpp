@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -23,8 +24,8 @@ RunResult Run(const std::function<void()>& action, bool stopWhenKeysRunOut) {
     } catch (const ScriptExhausted& exhausted) {
         result.exhausted = true;
         if (!stopWhenKeysRunOut) {
-            ADD_FAILURE() << "the action waited for key " << exhausted.keysUsed + 1 << " but the script holds only "
-                          << exhausted.keysUsed;
+            ADD_FAILURE() << "the action waited for key " << exhausted.keysUsed + 1
+                          << " but the script holds only " << exhausted.keysUsed;
         }
     }
     return result;
@@ -49,7 +50,9 @@ std::vector<KeyEvent> Keys(std::initializer_list<std::vector<KeyEvent>> parts) {
     return keys;
 }
 
-std::vector<KeyEvent> Repeat(KeyEvent key, int count) { return std::vector<KeyEvent>(count, key); }
+std::vector<KeyEvent> Repeat(KeyEvent key, int count) {
+    return std::vector<KeyEvent>(count, key);
+}
 
 void FillScreen(uint8_t character, uint8_t attribute) {
     for (int offset = 0; offset < ScreenBytes; offset += 2) {
@@ -58,16 +61,30 @@ void FillScreen(uint8_t character, uint8_t attribute) {
     }
 }
 
+std::string CaseName(std::string_view description) {
+    std::string name;
+    for (char c : description) {
+        name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    }
+    return name;
+}
+
 std::string TextAt(const ScreenBuffer& screen, int column, int row, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) text += static_cast<char>(screen[CellOffset(column + i, row)]);
     return text;
 }
 
-uint8_t CharAt(const ScreenBuffer& screen, int column, int row) { return screen[CellOffset(column, row)]; }
-uint8_t AttrAt(const ScreenBuffer& screen, int column, int row) { return screen[CellOffset(column, row) + 1]; }
+uint8_t CharAt(const ScreenBuffer& screen, int column, int row) {
+    return screen[CellOffset(column, row)];
+}
+uint8_t AttrAt(const ScreenBuffer& screen, int column, int row) {
+    return screen[CellOffset(column, row) + 1];
+}
 
-const ScreenShot& LastShot() { return Script().shots.back(); }
+const ScreenShot& LastShot() {
+    return Script().shots.back();
+}
 
 ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "quorvix-test-XXXXXX").string();

@@ -23,7 +23,8 @@ struct RunResult {
 };
 
 // Runs the action with a fresh scripted console and these keys.
-RunResult RunScripted(std::vector<KeyEvent> keys, const std::function<void()>& action, bool monochrome = false);
+RunResult RunScripted(std::vector<KeyEvent> keys, const std::function<void()>& action,
+                      bool monochrome = false);
 // Runs the action on the console as it is, with more keys for the existing script.
 RunResult Continue(std::vector<KeyEvent> keys, const std::function<void()>& action);
 
@@ -34,9 +35,14 @@ std::vector<KeyEvent> Repeat(KeyEvent key, int count);
 // Fills the console's screen with one cell, so that every cell an action writes (or leaves) shows.
 void FillScreen(uint8_t character = '~', uint8_t attribute = 0x07);
 
+// A description turned into a test name for a table of cases: "Up at the top" gives "Up_at_the_top".
+std::string CaseName(std::string_view description);
+
 // The characters of cells (column, row) to (column + count - 1, row) of a screen.
 std::string TextAt(const ScreenBuffer& screen, int column, int row, int count);
-inline std::string RowText(const ScreenBuffer& screen, int row) { return TextAt(screen, 1, row, 80); }
+inline std::string RowText(const ScreenBuffer& screen, int row) {
+    return TextAt(screen, 1, row, 80);
+}
 uint8_t CharAt(const ScreenBuffer& screen, int column, int row);
 uint8_t AttrAt(const ScreenBuffer& screen, int column, int row);
 // The screen of the last key wait of the current script.
@@ -44,7 +50,7 @@ const ScreenShot& LastShot();
 
 // A fresh empty folder that is the current directory while the object lives.
 class ScratchDir {
-public:
+   public:
     ScratchDir();
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
@@ -53,7 +59,7 @@ public:
     void write(const std::string& name, std::string_view bytes) const;
     std::string read(const std::string& name) const;
 
-private:
+   private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
