@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "application/wizard.h"
 #include "console/console.h"
 
 namespace quorvix {

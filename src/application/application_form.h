@@ -55,6 +55,9 @@ struct ApplicationForm {
 // The one set of answers of the run.
 extern ApplicationForm applicationForm;
 
+// Empties every answer of the application; called once at start-up.
+void ClearApplication();
+
 struct WizardState {
     uint8_t pageNumber = 1;  // the page shown next, 1-3
     bool wizardDone = false;

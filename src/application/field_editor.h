@@ -2,9 +2,7 @@
 // tells the caller how the user left it.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "console/limited_text.h"
 

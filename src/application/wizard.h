@@ -5,9 +5,6 @@
 
 namespace quorvix {
 
-// Empties every answer of the application; called once at start-up.
-void ClearApplication();
-
 // Introduction, the three pages and, once confirmed, the application file and the submission screen.
 // Returns with the main menu drawn and the cursor hidden.
 void RunApplicationWizard();

@@ -175,6 +175,14 @@ uint16_t CloseHost(TextFile& file) {
     return status;
 }
 
+}  // namespace
+
+TextFile::~TextFile() {
+    if (fd >= 0) close(fd);
+}
+
+namespace {
+
 // Refuses what cannot name a file in the current directory and closes a file still open.
 uint16_t PrepareOpen(TextFile& file) {
     if (!file.assigned) return StatusNotAssigned;

@@ -17,6 +17,9 @@ struct TextFile {
     TextFile() = default;
     TextFile(const TextFile&) = delete;  // the read cursor points into this file's own buffer
     TextFile& operator=(const TextFile&) = delete;
+    // A file still open when it goes (a close that failed and was ignored) gives its descriptor back;
+    // what it had pending is lost, as the ignored failure said.
+    ~TextFile();
 
     std::string name;  // as bound by AssignFile
     bool assigned = false;

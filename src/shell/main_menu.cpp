@@ -1,5 +1,6 @@
 #include <string_view>
 
+#include "application/application_form.h"
 #include "application/wizard.h"
 #include "console/console.h"
 #include "listings/listing_viewer.h"

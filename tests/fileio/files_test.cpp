@@ -210,6 +210,22 @@ TEST_F(FilesTest, FailedWriteBackIsReportedByTheClose) {
     EXPECT_EQ(CloseFile(file), 101);
 }
 
+TEST_F(FilesTest, AFileLeftOpenByAnIgnoredCloseGivesItsDescriptorBack) {
+    std::filesystem::create_symlink("/dev/full", dir.path() / "FULL.TXT");
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    const auto before = openDescriptors();
+    {
+        TextFile file;
+        AssignFile(file, "FULL.TXT");
+        ASSERT_EQ(CreateForWriting(file), 0);
+        EXPECT_EQ(WriteLine(file, "lost"), 0);
+        EXPECT_EQ(CloseFile(file), 101);
+    }
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST_F(FilesTest, FailedWriteOfAFullBufferIsReportedByTheWrite) {
     std::filesystem::create_symlink("/dev/full", dir.path() / "FULL.TXT");
     TextFile file;
