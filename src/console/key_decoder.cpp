@@ -1,6 +1,7 @@
 #include "console/key_decoder.h"
 
 #include <cstdint>
+#include <cwchar>
 #include <optional>
 
 #include "console/console.h"
@@ -149,6 +150,7 @@ DecodedKey Wait() {
     return {KeyNone, 0};
 }
 
+// The first two parameters; an empty one (-1) takes its default, and each keeps its position.
 struct Parameters {
     int values[2] = {-1, -1};
     int count = 0;
@@ -156,6 +158,7 @@ struct Parameters {
 };
 
 void AddParameterByte(Parameters& parameters, char c) {
+    if (parameters.count == 0) parameters.count = 1;
     if (c == ';') {
         ++parameters.count;
         return;
@@ -164,7 +167,6 @@ void AddParameterByte(Parameters& parameters, char c) {
         parameters.plain = false;
         return;
     }
-    if (parameters.count == 0) parameters.count = 1;
     if (parameters.count > 2) return;
     int& value = parameters.values[parameters.count - 1];
     value = value < 0 ? c - '0' : (value > 1000 ? value : value * 10 + (c - '0'));
@@ -257,9 +259,9 @@ DecodedKey DecodeSs3(std::string_view bytes, std::size_t at, bool moreMayCome, u
     if (const auto key = LetterKey(final)) {
         return {Named(*key, XtermModifiers(Parameter(parameters, 0, 1)) | extra), length};
     }
-    if (final == 'M') return {13, length};  // the keypad's Enter in application mode
-    if ((final >= 'j' && final <= 'y') || final == 'X')
-        return {final - 0x40, length};  // keypad * + , - . / 0-9 =
+    if (final == 'M') return {13, length};   // the keypad's Enter in application mode
+    if (final == 'X') return {'=', length};  // the keypad's =
+    if (final >= 'j' && final <= 'y') return {final - 0x40, length};  // keypad * + , - . / 0-9
     if (final < 0x20 || static_cast<unsigned char>(final) >= 0x7F) return Swallow(i);
     return Swallow(length);
 }
@@ -288,8 +290,22 @@ DecodedKey DecodeUtf8(std::string_view bytes, bool moreMayCome) {
     return {*code, static_cast<std::size_t>(length)};
 }
 
+// A character typed in a terminal of one byte a character.
+DecodedKey DecodeLocaleByte(unsigned char byte) {
+    const std::wint_t wide = std::btowc(byte);
+    if (wide == WEOF) return Swallow(1);
+    const auto code = Cp437FromUnicode(static_cast<char32_t>(wide));
+    if (!code || *code == 0) return Swallow(1);
+    return {*code, 1};
+}
+
+DecodedKey DecodeCharacter(std::string_view bytes, bool moreMayCome, KeyEncoding encoding) {
+    if (encoding == KeyEncoding::Utf8) return DecodeUtf8(bytes, moreMayCome);
+    return DecodeLocaleByte(static_cast<unsigned char>(bytes[0]));
+}
+
 // ESC followed by something: a sequence, Alt with a key, or the Esc key itself.
-DecodedKey DecodeEscape(std::string_view bytes, bool moreMayCome) {
+DecodedKey DecodeEscape(std::string_view bytes, bool moreMayCome, KeyEncoding encoding) {
     if (bytes.size() == 1) return moreMayCome ? Wait() : DecodedKey{27, 1};
     const char second = bytes[1];
     if (second == '[') return DecodeCsi(bytes, 2, moreMayCome, 0);
@@ -307,7 +323,7 @@ DecodedKey DecodeEscape(std::string_view bytes, bool moreMayCome) {
     if (const auto scan = AltScan(second)) return {Extended(*scan), 2};
     if (second >= 0x20 && second < 0x7F) return Swallow(2);
     if (static_cast<unsigned char>(second) >= 0x80) {  // Alt with a character the PC has no code for
-        const DecodedKey character = DecodeUtf8(bytes.substr(1), moreMayCome);
+        const DecodedKey character = DecodeCharacter(bytes.substr(1), moreMayCome, encoding);
         return character.length == 0 ? Wait() : Swallow(1 + character.length);
     }
     return {27, 1};
@@ -315,11 +331,11 @@ DecodedKey DecodeEscape(std::string_view bytes, bool moreMayCome) {
 
 }  // namespace
 
-DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome) {
+DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome, KeyEncoding encoding) {
     const auto first = static_cast<unsigned char>(bytes[0]);
     switch (first) {
         case 0x1B:
-            return DecodeEscape(bytes, moreMayCome);
+            return DecodeEscape(bytes, moreMayCome, encoding);
         case 0x00:
             return {Extended(3), 1};  // Ctrl-Space or Ctrl-2, which the PC reports as scan code 3
         case 0x7F:
@@ -329,7 +345,7 @@ DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome) {
         default:
             break;
     }
-    if (first >= 0x80) return DecodeUtf8(bytes, moreMayCome);
+    if (first >= 0x80) return DecodeCharacter(bytes, moreMayCome, encoding);
     return {first, 1};
 }
 

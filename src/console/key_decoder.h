@@ -1,5 +1,5 @@
 // Turns the bytes a terminal sends for its keys into the PC's key codes (frontend.h): ordinary keys by
-// their character code, extended keys as KeyExtended plus the PC scan code. Pure: no terminal, no clock.
+// their character code, extended keys as KeyExtended plus the PC scan code. No terminal, no clock.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +17,13 @@ struct DecodedKey {
     std::size_t length = 0;
 };
 
+// How the terminal sends the characters beyond ASCII: as UTF-8, or one byte each in the character set
+// of the C library's current locale (LC_CTYPE).
+enum class KeyEncoding { Utf8, LocaleBytes };
+
 // Decodes the first key in bytes (which must not be empty). With moreMayCome, an unfinished sequence
 // gives length 0; without it the bytes are taken as they stand: a lone Esc is the Esc key, a sequence
 // cut short is swallowed.
-DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome);
+DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome, KeyEncoding encoding = KeyEncoding::Utf8);
 
 }  // namespace quorvix

@@ -44,7 +44,9 @@ struct Terminal {
     ScreenBuffer shown{};  // what stdscr holds, so that only changed cells are touched
     bool repaintAll = true;
     int cursorVisibility = -1;
-    std::string pending;  // bytes read from the terminal and not yet decoded
+    int cursorStyle = -1;                  // the last DECSCUSR style sent, -1 when unknown
+    const char* setCursorStyle = nullptr;  // the terminal's Ss, when it has one
+    std::string pending;                   // bytes read from the terminal and not yet decoded
     termios shellModes{};
     FILE* frameDump = nullptr;
 };
@@ -61,7 +63,7 @@ int wakePipe[2] = {-1, -1};
 char restoreBytes[256];
 std::size_t restoreLength = 0;
 
-constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
 struct sigaction previousFatalActions[std::size(FatalSignals)];
 
 // Plain ASCII for glyphs that the terminal cannot show: 00-1F, then 80-FF.
@@ -196,6 +198,10 @@ short NearestXtermColour(Rgb wanted) {
     return static_cast<short>(best);
 }
 
+int PackedRgb(Rgb colour) {
+    return colour.r << 16 | colour.g << 8 | colour.b;
+}
+
 // The PC numbers its colours blue-green-red from bit 0, ANSI red-green-blue.
 short AnsiColour(int pc) {
     return static_cast<short>(((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2) | (pc & 8));
@@ -205,22 +211,28 @@ short FullPair(int foreground, int background) {
     return static_cast<short>(1 + background * 16 + foreground);
 }
 
+// A direct-colour terminal takes the VGA values themselves; a 256-colour one the nearest palette entry.
+int TerminalColour(int pc, ColourMode mode) {
+    if (mode == ColourMode::Sixteen) return AnsiColour(pc);
+    const bool direct = tigetflag("RGB") > 0 || COLORS > 256;
+    return direct ? PackedRgb(VgaColours[pc]) : NearestXtermColour(VgaColours[pc]);
+}
+
 ColourMode SetUpColours() {
     const char* noColour = std::getenv("NO_COLOR");
     if ((noColour != nullptr && *noColour != '\0') || !has_colors() || start_color() == ERR) {
         return ColourMode::None;
     }
     if (COLORS >= 16 && COLOR_PAIRS > 128) {
-        const bool full = COLORS >= 256;
+        const ColourMode mode = COLORS >= 256 ? ColourMode::Full : ColourMode::Sixteen;
         for (int background = 0; background < 8; ++background) {
             for (int foreground = 0; foreground < 16; ++foreground) {
-                init_pair(FullPair(foreground, background),
-                          full ? NearestXtermColour(VgaColours[foreground]) : AnsiColour(foreground),
-                          full ? NearestXtermColour(VgaColours[background]) : AnsiColour(background));
+                init_extended_pair(FullPair(foreground, background), TerminalColour(foreground, mode),
+                                   TerminalColour(background, mode));
             }
         }
         wbkgdset(stdscr, COLOR_PAIR(FullPair(7, 0)));
-        return full ? ColourMode::Full : ColourMode::Sixteen;
+        return mode;
     }
     if (COLORS >= 8 && COLOR_PAIRS >= 64) {
         // Pair 0 stands for the terminal's own colours and cannot be set: black on black goes without.
@@ -285,6 +297,32 @@ void SetCursorVisibility(int visibility) {
     if (visibility == terminal.cursorVisibility) return;
     if (curs_set(visibility) == ERR && visibility == 2) curs_set(1);
     terminal.cursorVisibility = visibility;
+    terminal.cursorStyle = -1;  // showing the cursor may reset its style on some terminals
+}
+
+// putp writes through stdout, not through curses' own output, so it goes out at once.
+void SendCapability(const char* value) {
+    putp(value);
+    std::fflush(stdout);
+}
+
+// The PC's cursor blinks: DECSCUSR 1 is a blinking block, 3 a blinking underline.
+void SetCursorStyle(bool block) {
+    const int style = block ? 1 : 3;
+    if (terminal.setCursorStyle == nullptr || style == terminal.cursorStyle) return;
+    SendCapability(tiparm(terminal.setCursorStyle, style));
+    terminal.cursorStyle = style;
+}
+
+// Where the terminal cannot set the style, its "very visible" cursor stands in for the block.
+void ShowCursorShape(CursorShape shape) {
+    if (shape.hidden()) {
+        SetCursorVisibility(0);
+        return;
+    }
+    const bool block = shape.end - shape.start >= 4;
+    SetCursorVisibility(block && terminal.setCursorStyle == nullptr ? 2 : 1);
+    SetCursorStyle(block);
 }
 
 void ShowSizeNotice() {
@@ -324,18 +362,25 @@ void RestoreTerminalNow() {
     tcsetattr(STDIN_FILENO, TCSANOW, &terminal.shellModes);
 }
 
-void DrawScreen(const Console& shownConsole);
+bool DrawScreen(const Console& shownConsole);
+
+bool HasCapability(const char* name) {
+    const char* value = tigetstr(name);
+    return value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0';
+}
 
 void Shutdown(std::string_view lastWords) {
     if (terminal.active) {
-        // Without an alternate screen the final screen itself stays behind and carries the last words.
-        if (!terminal.alternateScreen) DrawScreen(console);
+        // Without an alternate screen the final screen itself stays behind and carries the last words,
+        // unless the terminal is too small for it.
+        const bool screenStays = !terminal.alternateScreen && DrawScreen(console);
+        if (terminal.setCursorStyle != nullptr && HasCapability("Se")) SendCapability(tigetstr("Se"));
         endwin();
         terminal.active = false;
         restoreLength = 0;
         if (terminal.frameDump != nullptr) std::fclose(terminal.frameDump);
         terminal.frameDump = nullptr;
-        if (!terminal.alternateScreen) return;
+        if (screenStays) return;
     }
     if (lastWords.empty()) return;
     std::fwrite(lastWords.data(), 1, lastWords.size(), stdout);
@@ -360,11 +405,14 @@ bool TakeSignals() {
     return true;
 }
 
-void DrawScreen(const Console& shownConsole) {
+// False when the terminal is too small and shows the size notice instead.
+bool DrawScreen(const Console& shownConsole) {
     if (TooSmall()) {
         ShowSizeNotice();
-        return;
+        return false;
     }
+    // A notice or a larger terminal may have left text outside the 80 x 25 cells.
+    if (terminal.repaintAll) werase(stdscr);
     for (int row = 0; row < ScreenRows; ++row) {
         for (int column = 0; column < ScreenColumns; ++column) {
             const int offset = CellOffset(column + 1, row + 1);
@@ -379,13 +427,12 @@ void DrawScreen(const Console& shownConsole) {
     }
     terminal.shown = shownConsole.screen;
     terminal.repaintAll = false;
-    const CursorShape shape = shownConsole.cursorShape;
-    const bool hidden = shape.hidden();
-    SetCursorVisibility(hidden ? 0 : (shape.end - shape.start >= 4 ? 2 : 1));
-    leaveok(stdscr, hidden ? TRUE : FALSE);
+    ShowCursorShape(shownConsole.cursorShape);
+    leaveok(stdscr, shownConsole.cursorShape.hidden() ? TRUE : FALSE);
     wmove(stdscr, shownConsole.cursorY - 1, shownConsole.cursorX - 1);
     wrefresh(stdscr);
     DumpFrame(shownConsole);
+    return true;
 }
 
 void TerminalShow(const Console& shownConsole) {
@@ -424,11 +471,12 @@ KeyEvent TerminalWaitKey() {
             ReadInput(-1);
             continue;
         }
-        DecodedKey decoded = DecodeKey(terminal.pending, true);
+        const KeyEncoding encoding = terminal.utf8 ? KeyEncoding::Utf8 : KeyEncoding::LocaleBytes;
+        DecodedKey decoded = DecodeKey(terminal.pending, true, encoding);
         if (decoded.length == 0) {
             const Input more = ReadInput(EscapeWaitMilliseconds);
             if (more != Input::Timeout) continue;
-            decoded = DecodeKey(terminal.pending, false);
+            decoded = DecodeKey(terminal.pending, false, encoding);
         }
         terminal.pending.erase(0, decoded.length);
         if (decoded.key != KeyNone) return decoded.key;
@@ -440,15 +488,13 @@ void TerminalFlushKeys() {
     tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
+// A terminal has no tone of a given pitch; its bell stands in for every tone and the bell character.
 void TerminalBeep() {
     beep();
 }
-void TerminalStartTone(uint16_t) {
-    beep();
-}
 void TerminalStopTone() {}
+// The console has just shown the screen.
 void TerminalSleep(uint16_t milliseconds) {
-    wrefresh(stdscr);
     napms(milliseconds);
 }
 bool TerminalIsMonochrome() {
@@ -491,12 +537,22 @@ void OnFatal(int signal) {
     raise(signal);
 }
 
-void Handle(int signal, void (*handler)(int), struct sigaction* previous = nullptr) {
+// No SA_RESTART: the key wait must notice.
+void Handle(int signal, void (*handler)(int), int flags = 0, struct sigaction* previous = nullptr) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: the key wait must notice
+    action.sa_flags = flags;
     sigaction(signal, &action, previous);
+}
+
+// A stack overflow leaves no stack for the handler that gives the terminal back; it gets its own.
+int FatalHandlerFlags() {
+    static std::array<char, 64 * 1024> handlerStack;
+    stack_t stack{};
+    stack.ss_sp = handlerStack.data();
+    stack.ss_size = handlerStack.size();
+    return sigaltstack(&stack, nullptr) == 0 ? SA_ONSTACK : 0;
 }
 
 void InstallSignalHandlers() {
@@ -505,22 +561,27 @@ void InstallSignalHandlers() {
     Handle(SIGTERM, OnEndRequest);
     Handle(SIGHUP, OnEndRequest);
     Handle(SIGQUIT, OnEndRequest);
+    const int fatalFlags = FatalHandlerFlags();
     for (std::size_t i = 0; i < std::size(FatalSignals); ++i)
-        Handle(FatalSignals[i], OnFatal, &previousFatalActions[i]);
+        Handle(FatalSignals[i], OnFatal, fatalFlags, &previousFatalActions[i]);
 }
 
-bool HasCapability(const char* name) {
-    const char* value = tigetstr(name);
-    return value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0';
-}
-
+// The capability without its padding delays ("$<2>"), which only tputs knows how to send.
 void AppendRestoreBytes(const char* capability) {
     if (!HasCapability(capability)) return;
-    const char* value = tigetstr(capability);
-    const std::size_t length = std::strlen(value);
-    if (restoreLength + length > sizeof restoreBytes) return;
-    std::memcpy(restoreBytes + restoreLength, value, length);
-    restoreLength += length;
+    const std::string_view value = tigetstr(capability);
+    std::string bytes;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const std::size_t end = value.find('>', i);
+        if (value.compare(i, 2, "$<") == 0 && end != std::string_view::npos) {
+            i = end;
+        } else {
+            bytes += value[i];
+        }
+    }
+    if (restoreLength + bytes.size() > sizeof restoreBytes) return;
+    std::memcpy(restoreBytes + restoreLength, bytes.data(), bytes.size());
+    restoreLength += bytes.size();
 }
 
 // Looks the terminal type up without touching the terminal.
@@ -538,7 +599,7 @@ bool TerminalTypeUsable(const char* type, std::string& error) {
     return placesCursor;
 }
 
-// Ctrl-C stays the interrupt key; ^S, ^Q, ^V and ^O arrive as keys.
+// Ctrl-C is the interrupt key whatever the user's settings say; ^S, ^Q, ^V and ^O arrive as keys.
 void SetUpModes() {
     cbreak();
     noecho();
@@ -551,6 +612,7 @@ void SetUpModes() {
         modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
         modes.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
         modes.c_lflag |= ISIG;
+        modes.c_cc[VINTR] = 0x03;
         tcsetattr(STDIN_FILENO, TCSANOW, &modes);
     }
     def_prog_mode();
@@ -605,13 +667,17 @@ bool StartTerminalFrontEnd(FrontEnd& frontEnd, std::string& error) {
     AppendRestoreBytes("sgr0");
     AppendRestoreBytes("cnorm");
     AppendRestoreBytes("rmcup");
+    if (HasCapability("Ss")) {
+        terminal.setCursorStyle = tigetstr("Ss");
+        AppendRestoreBytes("Se");
+    }
     InstallSignalHandlers();
     OpenFrameDump();
 
     frontEnd.show = TerminalShow;
     frontEnd.waitKey = TerminalWaitKey;
     frontEnd.flushKeys = TerminalFlushKeys;
-    frontEnd.startTone = TerminalStartTone;
+    frontEnd.startTone = [](uint16_t) { TerminalBeep(); };
     frontEnd.stopTone = TerminalStopTone;
     frontEnd.bell = TerminalBeep;
     frontEnd.sleep = TerminalSleep;

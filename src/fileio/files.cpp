@@ -168,7 +168,11 @@ uint16_t CloseHost(TextFile& file) {
     if (file.mode == FileMode::Output) {
         if ((status = Flush(file)) != 0) return status;
         // EINVAL: the file cannot be synchronised at all, so nothing is lost by that.
-        if (fsync(file.fd) != 0 && errno != EINVAL) status = StatusFromErrno(errno, FileOp::Close);
+        int synced;
+        do {
+            synced = fsync(file.fd);
+        } while (synced != 0 && errno == EINTR);
+        if (synced != 0 && errno != EINVAL) status = StatusFromErrno(errno, FileOp::Close);
     }
     if (close(Release(file)) != 0 && errno != EINTR && status == 0)
         status = StatusFromErrno(errno, FileOp::Close);

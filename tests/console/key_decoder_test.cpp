@@ -138,6 +138,17 @@ TEST(KeyDecoder, XtermModifierParameters) {
     });
 }
 
+TEST(KeyDecoder, EmptyParametersTakeTheirDefaultsInTheirPlaces) {
+    ExpectKeys({
+        {"\x1b[;5D", Extended(115)},  // an empty first parameter: the modifier stays second
+        {"\x1b[;5~", KeyNone},        // no key number at all
+        {"\x1b[5;~", KeyPgUp},        // an empty modifier is no modifier
+        {"\x1b[5;;3~", KeyPgUp},      // an empty middle parameter is the default modifier
+        {"\x1b[;;5A", KeyUp},         // the third place is no modifier
+        {"\x1b[3;;~", KeyDel},
+    });
+}
+
 TEST(KeyDecoder, RxvtSuffixesAndShiftedFunctionKeys) {
     ExpectKeys({
         {"\x1b[2^", Extended(146)},
@@ -207,7 +218,8 @@ TEST(KeyDecoder, KeypadInApplicationModeGivesItsCharacters) {
                 {"\x1bOy", '9'},
                 {"\x1bOk", '+'},
                 {"\x1bOm", '-'},
-                {"\x1bOj", '*'}});
+                {"\x1bOj", '*'},
+                {"\x1bOX", '='}});
 }
 
 TEST(KeyDecoder, Utf8CharactersBecomeTheirCodePageBytes) {
@@ -222,6 +234,20 @@ TEST(KeyDecoder, Utf8CharactersBecomeTheirCodePageBytes) {
                         "a"),
               std::vector<KeyEvent>{'a'})
         << "a character cut short keeps the next key";
+}
+
+// The test runs in the C locale, which has no characters beyond ASCII: such bytes are dropped one by one
+// and never taken for the start of a UTF-8 character.
+TEST(KeyDecoder, LocaleBytesAreOneCharacterEach) {
+    for (const char* bytes : {"\xc3", "\xc3\xa9", "\xe9"}) {
+        const DecodedKey decoded = DecodeKey(bytes, true, KeyEncoding::LocaleBytes);
+        EXPECT_EQ(decoded.key, KeyNone) << testing::PrintToString(std::string(bytes));
+        EXPECT_EQ(decoded.length, 1u) << testing::PrintToString(std::string(bytes));
+    }
+    const DecodedKey alt = DecodeKey("\x1b\xe9", true, KeyEncoding::LocaleBytes);
+    EXPECT_EQ(alt.length, 2u) << "Alt with a character beyond ASCII is one key";
+    EXPECT_EQ(DecodeKey("\x1b[B", true, KeyEncoding::LocaleBytes).key, KeyDown);
+    EXPECT_EQ(DecodeKey("a", true, KeyEncoding::LocaleBytes).key, 'a');
 }
 
 TEST(KeyDecoder, UnfinishedSequencesWaitWhileMoreMayCome) {

@@ -2,10 +2,12 @@
 given back."""
 
 import os
+import shutil
 import signal
+import tempfile
 import unittest
 
-from harness import TerminalTest
+from harness import Terminal, TerminalTest, binary_path
 
 LIGHT_GREY = 248  # the VGA AAAAAA as an xterm colour
 BLACK = 16
@@ -108,6 +110,21 @@ class ShellTest(TerminalTest):
                 self.assert_terminal_given_back(term)
                 term.close()
 
+    def test_ctrl_c_breaks_even_where_the_interrupt_key_is_another(self):
+        folder = tempfile.mkdtemp(prefix="quorvix-launcher-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        launcher = os.path.join(folder, "launch.sh")
+        with open(launcher, "w") as f:
+            f.write("#!/bin/sh\nstty intr ^X\nexec '%s' \"$@\"\n" % binary_path())
+        os.chmod(launcher, 0o755)
+        term = Terminal(cwd=self.folder, binary=launcher)
+        self.addCleanup(term.close)
+        term.wait_for("Press any key to continue . . .")
+        term.send_keys("C-c")
+        self.assertEqual(term.exit_code(), 255)
+        term.wait_for("^C")
+        self.assertRegex(term.tty_settings()[1], r"intr = \^X;", "the user's interrupt key is given back")
+
     def test_flow_control_keys_do_not_freeze_the_screen(self):
         term = self.open_settled_menu()
         for key, row in (("C-s", 8), ("Down", 9), ("C-q", 9)):
@@ -123,7 +140,8 @@ class ShellTest(TerminalTest):
                 term.close()
 
     def test_a_fatal_signal_still_gives_the_terminal_back(self):
-        for number in (signal.SIGSEGV, signal.SIGABRT):
+        for number in (signal.SIGSEGV, signal.SIGABRT, signal.SIGTRAP, signal.SIGSYS, signal.SIGXCPU,
+                       signal.SIGXFSZ):
             with self.subTest(signal=number.name):
                 term = self.open_menu()
                 os.kill(term.pid(), number)
@@ -131,6 +149,12 @@ class ShellTest(TerminalTest):
                 self.assert_terminal_given_back(term)
                 term.wait_for(lambda t: "Exit this program" not in "\n".join(t.screen()))
                 term.close()
+
+    def test_a_fatal_signal_sends_no_padding_marks(self):
+        term = self.open_menu(term="vt100")  # its sgr0 ends with a delay of 2 ms, "$<2>"
+        os.kill(term.pid(), signal.SIGSEGV)
+        self.assertNotEqual(term.exit_code(), 0)
+        self.assertNotRegex("\n".join(term.screen()), r"\$|<2>")  # the mark may wrap at the last column
 
     def test_without_a_terminal_it_says_so_in_one_line_and_exits_with_1(self):
         result = self.run_plain()

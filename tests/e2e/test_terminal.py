@@ -5,9 +5,10 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
-from harness import TerminalTest
+from harness import DEFAULT_TIMEOUT, POLL_INTERVAL, TerminalTest
 
 # Cells of the main menu and of the opening screen whose attribute is known: (column, row, character,
 # attribute). 07 frame, 0E title and items, 70 the bar; 1E and 1F the opening screen's upper box.
@@ -20,7 +21,39 @@ XTERM_256 = [16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227,
 # ANSI numbers: red and blue change places.
 ANSI = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
 
+# The VGA text palette as red, green and blue.
+VGA_RGB = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+           (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+           (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+           (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
+
 BOX_GLYPHS = set(chr(c) for c in range(0x2500, 0x2580)) | set("█▓▒░▄▀▌▐")
+
+# A direct-colour terminal as terminfo describes one: colour numbers below 8 are its palette, the others
+# red << 16 | green << 8 | blue.
+DIRECT_COLOUR_TERMINFO = (
+    "quorvix-direct|a terminal with direct colour, RGB, colors#0x1000000, pairs#0x10000,"
+    " setaf=\\E[%?%p1%{8}%<%t3%p1%d%e38;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%d%;m,"
+    " setab=\\E[%?%p1%{8}%<%t4%p1%d%e48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%d%;m,"
+    " use=xterm-256color,\n")
+
+
+def compile_terminfo(test, source_text):
+    """A private terminfo folder with the entry compiled into it, removed after the test."""
+    if shutil.which("tic") is None:
+        test.skipTest("tic is not installed")
+    terminfo = tempfile.mkdtemp(prefix="quorvix-terminfo-")
+    test.addCleanup(shutil.rmtree, terminfo, True)
+    source = os.path.join(terminfo, "entry.src")
+    with open(source, "w") as f:
+        f.write(source_text)
+    subprocess.run(["tic", "-x", "-o", terminfo, source], check=True, stderr=subprocess.DEVNULL)
+    return terminfo
+
+
+def direct_colour(pc):
+    """How tmux reports a PC colour sent as direct colour; black is 0, so it is palette colour 0."""
+    return ("rgb",) + VGA_RGB[pc] if pc != 0 else 0
 
 
 class TerminalLookTest(TerminalTest):
@@ -54,15 +87,14 @@ class TerminalLookTest(TerminalTest):
     def test_256_colour_terminals_show_the_vga_colours(self):
         self.assert_both_screens(lambda a: (XTERM_256[a & 15], XTERM_256[a >> 4 & 7], False))
 
+    def test_direct_colour_terminals_get_the_vga_values_themselves(self):
+        terminfo = compile_terminfo(self, DIRECT_COLOUR_TERMINFO)
+        self.assert_both_screens(lambda a: (direct_colour(a & 15), direct_colour(a >> 4 & 7), False),
+                                 term="quorvix-direct", env={"TERMINFO": terminfo})
+
     def test_16_colour_terminals_use_the_ansi_colours_in_pc_order(self):
-        if shutil.which("tic") is None:
-            self.skipTest("tic is not installed")
-        terminfo = tempfile.mkdtemp(prefix="quorvix-terminfo-")
-        self.addCleanup(shutil.rmtree, terminfo, True)
-        source = os.path.join(terminfo, "q16.src")
-        with open(source, "w") as f:
-            f.write("quorvix-16color|a terminal with 16 colours, colors#16, pairs#256, use=xterm-256color,\n")
-        subprocess.run(["tic", "-x", "-o", terminfo, source], check=True, stderr=subprocess.DEVNULL)
+        terminfo = compile_terminfo(
+            self, "quorvix-16color|a terminal with 16 colours, colors#16, pairs#256, use=xterm-256color,\n")
         self.assert_both_screens(lambda a: (ANSI[a & 15], ANSI[a >> 4 & 7], False), term="quorvix-16color",
                                  env={"TERMINFO": terminfo})
 
@@ -136,6 +168,77 @@ class TerminalLookTest(TerminalTest):
         self.assertEqual(term.cell(1, 1).char, "╔")
         term.type("x")
         self.assertEqual(term.exit_code(), 0)
+
+    def test_no_trace_of_the_notice_is_left_when_the_terminal_grows(self):
+        term = self.menu(self.opening())
+        term.resize(200, 20)
+        term.wait_for(lambda t: "needs a terminal" in whole_pane(t))
+        term.resize(200, 30)
+        term.wait_for(lambda t: t.cell(20, 8).bg == XTERM_256[7])
+        self.assertNotIn("terminal of at least", whole_pane(term))  # the notice's right half
+
+    def test_last_words_stay_on_a_small_terminal_without_an_alternate_screen(self):
+        for key, code, words in (("x", 0, "Thank you for considering Quorvix!"), ("C-c", 255, "^C")):
+            with self.subTest(key=key):
+                term = self.menu(self.opening(term="linux"))
+                term.resize(70, 20)
+                term.wait_for("(now 70 x 20)")
+                term.send_keys(key)
+                self.assertEqual(term.exit_code(), code)
+                term.wait_for(words)
+                term.close()
+
+    def test_the_cursor_is_an_underline_normally_and_a_block_for_insert(self):
+        term = self.start(settle=True)
+        output = os.path.join(self.folder, "output")
+        term._tmux("pipe-pane", "-o", "-t", "e2e", "cat >> " + output)
+        term.press("q")
+        term.press("j")
+        wait_for_output(output, b"\x1b[3 q")
+        term.press("y")
+        term.press("a")  # Ins only works on a field with text
+        term.press("IC")
+        wait_for_output(output, b"\x1b[1 q")
+        term.press("Escape")
+        term.type("x")
+        self.assertEqual(term.exit_code(), 0)
+        wait_for_output(output, b"\x1b[2 q", after=b"\x1b[1 q")
+
+    def test_characters_typed_in_a_single_byte_locale(self):
+        locales = tempfile.mkdtemp(prefix="quorvix-locale-")
+        self.addCleanup(shutil.rmtree, locales, True)
+        made = subprocess.run(["localedef", "-i", "en_US", "-f", "ISO-8859-1",
+                               os.path.join(locales, "en_US.ISO-8859-1")],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if made.returncode != 0:
+            self.skipTest("no Latin-1 locale can be made here")
+        term = self.start(settle=True, lang="en_US.ISO-8859-1", env={"LOCPATH": locales})
+        term.press("q")
+        term.press("j")
+        term.press("y")
+        term.press_bytes(b"\xe9")  # Latin-1 e acute
+        frame = term.last_frame()
+        self.assertEqual(frame[2 * (3 * 80 + 12)], 0x82, "e acute is code page byte 82 in the first field")
+
+
+def whole_pane(term):
+    """The pane's text in full, whatever its width."""
+    return term._tmux("capture-pane", "-p", "-t", "e2e")
+
+
+def wait_for_output(path, wanted, after=b""):
+    """Waits until the bytes that the pane was sent (recorded with pipe-pane) hold wanted, after the
+    last occurrence of after."""
+    deadline = time.monotonic() + DEFAULT_TIMEOUT
+    seen = b""
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                seen = f.read()
+            if wanted in seen[seen.rfind(after):] if after else wanted in seen:
+                return
+        time.sleep(POLL_INTERVAL)
+    raise AssertionError("%r never sent; the output ends with %r" % (wanted, seen[-200:]))
 
 
 if __name__ == "__main__":
