@@ -12,7 +12,7 @@
 
 namespace quorvix {
 
-bool fileFaultsWaiting = false;
+bool FileFaultsWaiting = false;
 
 namespace {
 
@@ -63,7 +63,7 @@ uint16_t InjectedFault(FileOp op) {
         if (fault.op == op && --fault.callsLeft == 0) status = fault.status;
     }
     std::erase_if(faults, [](const Fault& fault) { return fault.callsLeft <= 0; });
-    fileFaultsWaiting = !faults.empty();
+    FileFaultsWaiting = !faults.empty();
     return status;
 }
 
@@ -187,6 +187,24 @@ TextFile::~TextFile() {
 
 namespace {
 
+// Opens a host file without ever waiting (a pipe without a partner would block the open) and refuses
+// a directory in the file's place; for reading only a regular file will do, since a device could be
+// endless. The descriptor, or minus the errno.
+int OpenHostFile(const std::string& hostName, int flags) {
+    const int fd = open(hostName.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return -errno;
+    struct stat info;
+    int error = fstat(fd, &info) != 0 ? errno : 0;
+    if (error == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
+    if (error == 0 && (flags & O_ACCMODE) == O_RDONLY && !S_ISREG(info.st_mode)) error = EACCES;
+    if (error == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
+    if (error != 0) {
+        close(fd);
+        return -error;
+    }
+    return fd;
+}
+
 // Refuses what cannot name a file in the current directory and closes a file still open.
 uint16_t PrepareOpen(TextFile& file) {
     if (!file.assigned) return StatusNotAssigned;
@@ -213,6 +231,11 @@ bool AllowedByMask(const std::string& name, uint8_t attributeMask) {
 }  // namespace
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
+    // As on DOS, an extension of "*" also matches a name without one: "QUORLIST.*" finds QUORLIST.
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+        name.find('.') == std::string_view::npos) {
+        pattern.remove_suffix(2);
+    }
     // Iterative matching with one back-track point for the last "*": linear in practice.
     std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
@@ -251,15 +274,8 @@ uint16_t OpenForReading(TextFile& file) {
     if (const uint16_t status = InjectedFault(FileOp::Open)) return status;
     if (const uint16_t status = PrepareOpen(file)) return status;
     const std::string hostName = HostName(file.name);
-    const int fd = open(hostName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return StatusFromErrno(errno, FileOp::Open);
-    struct stat info;
-    int error = fstat(fd, &info) != 0 ? errno : 0;
-    if (error == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
-    if (error != 0) {
-        close(fd);
-        return StatusFromErrno(error, FileOp::Open);
-    }
+    const int fd = OpenHostFile(hostName, O_RDONLY);
+    if (fd < 0) return StatusFromErrno(-fd, FileOp::Open);
     file.fd = fd;
     file.mode = FileMode::Input;
     return 0;
@@ -269,8 +285,8 @@ uint16_t CreateForWriting(TextFile& file) {
     if (const uint16_t status = InjectedFault(FileOp::Create)) return status;
     if (const uint16_t status = PrepareOpen(file)) return status;
     const std::string hostName = HostName(file.name);
-    const int fd = open(hostName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return StatusFromErrno(errno, FileOp::Create);
+    const int fd = OpenHostFile(hostName, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0) return StatusFromErrno(-fd, FileOp::Create);
     file.fd = fd;
     file.mode = FileMode::Output;
     return 0;
@@ -336,12 +352,12 @@ uint16_t FindNext(FindState& state, std::string& name) {
 
 void InjectFileFault(FileOp op, int nth, uint16_t status) {
     if (nth >= 1) faults.push_back(Fault{op, nth, status});
-    fileFaultsWaiting = !faults.empty();
+    FileFaultsWaiting = !faults.empty();
 }
 
 void ClearFileFaults() {
     faults.clear();
-    fileFaultsWaiting = false;
+    FileFaultsWaiting = false;
 }
 
 }  // namespace quorvix

@@ -45,11 +45,11 @@ uint16_t CreateForWriting(TextFile& file);
 // with status 0. On a file not open for input it fails with 104 and delivers 26.
 uint16_t ReadCharSlowly(TextFile& file, uint8_t& character);
 // True while a test has a fault waiting (InjectFileFault).
-extern bool fileFaultsWaiting;
+extern bool FileFaultsWaiting;
 // Inline for its common case, a character waiting in the read-ahead, since readers call it for
 // every character of a file.
 inline uint16_t ReadChar(TextFile& file, uint8_t& character) {
-    if (file.readNext != file.readEnd && !fileFaultsWaiting) {
+    if (file.readNext != file.readEnd && !FileFaultsWaiting) {
         character = *file.readNext;
         if (character != 26) ++file.readNext;
         return 0;

@@ -189,6 +189,20 @@ TEST_F(FilesTest, DirectoryInTheFilesPlaceIsAccessDenied) {
     EXPECT_EQ(CreateForWriting(file), 5);
 }
 
+TEST_F(FilesTest, APipeOrADeviceInTheFilesPlaceIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo("QUORVIX.CNF", 0600), 0);  // an open would wait for a writer for ever
+    std::filesystem::create_symlink("/dev/zero", dir.path() / "QUORVIX.BBS");  // endless
+    for (const char* name : {"QUORVIX.CNF", "QUORVIX.BBS"}) {
+        TextFile file;
+        AssignFile(file, name);
+        EXPECT_EQ(OpenForReading(file), 5) << name;
+        EXPECT_EQ(file.fd, -1);
+    }
+    TextFile pipe;
+    AssignFile(pipe, "QUORVIX.CNF");
+    EXPECT_EQ(CreateForWriting(pipe), 152) << "a pipe without a reader is not ready, and no wait";
+}
+
 TEST_F(FilesTest, UnreadableFileIsAccessDenied) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
     dir.write("LOCKED.TXT", "x");
@@ -252,7 +266,8 @@ TEST(MatchesPatternTest, DosWildcardsWithoutRegardToCase) {
     const PatternCase cases[] = {
         {"QUORLIST.*", "quorlist.012", true},
         {"QUORLIST.*", "QUORLIST.BAK", true},
-        {"QUORLIST.*", "QUORLIST", false},
+        {"QUORLIST.*", "QUORLIST", true},  // as on DOS: no extension matches "*"
+        {"*.*", "README", true},
         {"QUORLIST.*", "QUORLISTS.012", false},
         {"QUORLIST.???", "quorlist.012", true},
         {"QUORLIST.???", "quorlist.12", false},
@@ -277,13 +292,13 @@ TEST_F(FilesTest, FindDeliversEveryMatchInNameOrderThen18) {
     ASSERT_EQ(FindFirst("QUORLIST.*", 0x3F, state, name), 0);
     std::vector<std::string> found{name};
     while (FindNext(state, name) == 0) found.push_back(name);
-    EXPECT_EQ(found, (std::vector<std::string>{"QUORLIST.BAK", "quorlist.012", "quorlist.dir"}));
+    EXPECT_EQ(found, (std::vector<std::string>{"QUORLIST.BAK", "quorlist", "quorlist.012", "quorlist.dir"}));
     EXPECT_EQ(FindNext(state, name), 18);
 
     ASSERT_EQ(FindFirst("QUORLIST.*", 0x00, state, name), 0);
     found = {name};
     while (FindNext(state, name) == 0) found.push_back(name);
-    EXPECT_EQ(found, (std::vector<std::string>{"QUORLIST.BAK", "quorlist.012"}))
+    EXPECT_EQ(found, (std::vector<std::string>{"QUORLIST.BAK", "quorlist", "quorlist.012"}))
         << "directories need their bit";
 }
 
