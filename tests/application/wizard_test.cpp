@@ -295,9 +295,12 @@ TEST_F(WizardTest, AbortOnARefusedNameEndsTheProgram) {
 }
 
 TEST_F(WizardTest, CreateInAReadOnlyDirectoryIsReported) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write into a read-only directory";
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-    const test::RunResult run = Run(Keys({Generate, {'A'}}));
+    test::RunResult run;
+    {
+        const test::AsOrdinaryUser ordinaryUser;
+        run = Run(Keys({Generate, {'A'}}));
+    }
     chmod(dir.path().c_str(), 0755);
     EXPECT_TRUE(run.ended);
     EXPECT_EQ(DialogsFor("Creating application file"), 1);

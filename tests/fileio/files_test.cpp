@@ -204,9 +204,9 @@ TEST_F(FilesTest, APipeOrADeviceInTheFilesPlaceIsRefusedAtOnce) {
 }
 
 TEST_F(FilesTest, UnreadableFileIsAccessDenied) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
     dir.write("LOCKED.TXT", "x");
     ASSERT_EQ(chmod("LOCKED.TXT", 0), 0);
+    const test::AsOrdinaryUser ordinaryUser;
     TextFile file;
     AssignFile(file, "LOCKED.TXT");
     EXPECT_EQ(OpenForReading(file), 5);

@@ -271,9 +271,9 @@ TEST_F(IoDialogTest, HostFaultsShowTheirMessages) {
          "Access denied"},
     };
     for (const HostFaultCase& c : cases) {
-        if (geteuid() == 0 && std::string_view(c.what) == "unreadable file") continue;  // root reads it all
         test::ScratchDir dir;
         c.prepare(dir);
+        const test::AsOrdinaryUser ordinaryUser;
         TextFile file;
         AssignFile(file, "QUORVIX.CNF");
         RunScripted({'I'}, [&] { OpenUnderRetry(file); });

@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -84,6 +85,21 @@ uint8_t AttrAt(const ScreenBuffer& screen, int column, int row) {
 
 const ScreenShot& LastShot() {
     return Script().shots.back();
+}
+
+AsOrdinaryUser::AsOrdinaryUser() {
+    if (geteuid() != 0) return;
+    constexpr uid_t Nobody = 65534;
+    struct stat here;
+    if (stat(".", &here) != 0 || chmod(".", here.st_mode | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH) != 0 ||
+        setegid(Nobody) != 0 || seteuid(Nobody) != 0) {
+        std::abort();
+    }
+    dropped_ = true;
+}
+
+AsOrdinaryUser::~AsOrdinaryUser() {
+    if (dropped_ && (seteuid(0) != 0 || setegid(0) != 0)) std::abort();
 }
 
 ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {

@@ -48,6 +48,20 @@ uint8_t AttrAt(const ScreenBuffer& screen, int column, int row);
 // The screen of the last key wait of the current script.
 const ScreenShot& LastShot();
 
+// While it lives, a test that runs as root runs with the effective user and group of "nobody", so that
+// file permissions apply to it as to the program's real users; the current directory is opened to that
+// user to read and enter (its other permissions stay). For anyone else it does nothing.
+class AsOrdinaryUser {
+   public:
+    AsOrdinaryUser();
+    ~AsOrdinaryUser();
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+   private:
+    bool dropped_ = false;
+};
+
 // A fresh empty folder that is the current directory while the object lives.
 class ScratchDir {
    public:
