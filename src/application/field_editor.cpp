@@ -6,11 +6,6 @@ namespace quorvix {
 
 namespace {
 
-inline constexpr uint8_t KeyBackspace = 8;
-inline constexpr uint8_t KeyTab = 9;
-inline constexpr uint8_t KeyEnter = 13;
-inline constexpr uint8_t KeyEscape = 27;
-
 // One call of the editor. The position is 1-based in the text and may stand one past the field.
 struct Field {
     uint8_t column;
@@ -124,16 +119,16 @@ bool HandleExtendedKey(Field& field, uint8_t scanCode, FieldExit& exit) {
 // Acts on an ordinary key; answers true with the way out when the key leaves the field.
 bool HandleOrdinaryKey(Field& field, uint8_t key, FieldExit& exit) {
     switch (key) {
-        case KeyEnter:
+        case CharEnter:
             exit = FieldExitEnter;
             return true;
-        case KeyTab:
+        case CharTab:
             exit = FieldExitNext;
             return true;
-        case KeyEscape:
+        case CharEscape:
             exit = FieldExitEscape;
             return true;
-        case KeyBackspace:
+        case CharBackspace:
             if (field.position > 1) {
                 --field.position;
                 DeleteAtPosition(field);

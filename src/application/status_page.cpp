@@ -216,12 +216,12 @@ StopMove RunChoiceStop(StatusStop stop) {
         case 0:
             return MoveOfExtendedKey(GetKey());
         case ' ':
-        case 13:
+        case CharEnter:
             SelectOption(stop);
             return StopMove::Stay;
-        case 9:
+        case CharTab:
             return StopMove::Forward;
-        case 27:
+        case CharEscape:
             return StopMove::Escape;
         default:
             return StopMove::Stay;

@@ -63,6 +63,14 @@ enum ScanCode : uint8_t {
     ScanDel = 83,
 };
 
+// Codes of the ordinary keys that the screens act on, as GetKey returns them.
+enum CharCode : uint8_t {
+    CharBackspace = 8,
+    CharTab = 9,
+    CharEnter = 13,
+    CharEscape = 27,
+};
+
 struct Console {
     ScreenBuffer screen{};
     Window window = FullScreen;

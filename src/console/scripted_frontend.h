@@ -49,10 +49,10 @@ ScriptRecord& Script();
 void StartScriptedConsole(std::vector<KeyEvent> keys, bool monochrome = false);
 
 // Keys in the PC's codes for scripts.
-inline constexpr KeyEvent KeyEsc = 27;
-inline constexpr KeyEvent KeyEnter = 13;
-inline constexpr KeyEvent KeyTab = 9;
-inline constexpr KeyEvent KeyBackspace = 8;
+inline constexpr KeyEvent KeyEsc = CharEscape;
+inline constexpr KeyEvent KeyEnter = CharEnter;
+inline constexpr KeyEvent KeyTab = CharTab;
+inline constexpr KeyEvent KeyBackspace = CharBackspace;
 inline constexpr KeyEvent KeyUp = Extended(ScanUp);
 inline constexpr KeyEvent KeyDown = Extended(ScanDown);
 inline constexpr KeyEvent KeyLeft = Extended(ScanLeft);

@@ -15,7 +15,6 @@ namespace quorvix {
 namespace {
 
 constexpr uint8_t ListingAttribute = 0x0E;
-constexpr uint8_t EscKey = 27;
 constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
 constexpr uint32_t PageLines = 23;
@@ -84,7 +83,7 @@ void ShowListing(const Listing& listing) {
         const uint8_t key = GetKey();
         if (key == 0) {
             top = Scrolled(GetKey(), top, lineCount);
-        } else if (key == EscKey) {
+        } else if (key == CharEscape) {
             return;
         }
     }

@@ -9,7 +9,6 @@ namespace quorvix {
 
 namespace {
 
-constexpr uint8_t KeyEscape = 27;
 constexpr uint8_t EntriesPerPage = 3;
 constexpr uint8_t NameColour = 15;
 constexpr uint8_t MonochromeNameColour = 7;
@@ -113,7 +112,7 @@ void ShowNodelist() {
     while (!done) {
         DrawNodePage(topEntry);
         uint8_t key = GetKey();
-        if (key == KeyEscape) {
+        if (key == CharEscape) {
             done = true;
         } else if (key == 0) {
             topEntry = MovedTop(topEntry, GetKey());

@@ -51,10 +51,10 @@ void ReturnToMenu() {
 }
 
 // The rules are one page whose own bottom border tells how to leave: only Esc does anything. The
-// scan code of an extended key is read and ignored, so that one equal to 27 does not leave.
+// scan code of an extended key is read and ignored, so that one equal to Esc's code does not leave.
 void ShowRules() {
     DrawInfoPage(RulesPages[0]);
-    for (uint8_t code = GetKey(); code != 27; code = GetKey()) {
+    for (uint8_t code = GetKey(); code != CharEscape; code = GetKey()) {
         if (code == 0) GetKey();
     }
 }
@@ -64,7 +64,7 @@ void ShowPages(std::span<const InfoPage> pages) {
     DrawInfoPage(pages[page]);
     for (;;) {
         const uint8_t code = GetKey();
-        if (code == 27) return;
+        if (code == CharEscape) return;
         if (code == 0) {
             const uint8_t scanCode = GetKey();
             if (scanCode == ScanPgUp && page > 0) --page;

@@ -94,7 +94,7 @@ void RunMainMenu() {
             quit = SelectItem(static_cast<uint8_t>(letter - 'A' + 1));
         } else if (letter == 'X') {
             quit = true;
-        } else if (code == 13) {
+        } else if (code == CharEnter) {
             quit = SelectItem(MenuItem);
         }
     }
