@@ -91,6 +91,11 @@ void InitConsole(const FrontEnd& frontEnd) {
     BreakFlag = 0;
 }
 
+void CheckInterruptions() {
+    HandleBreak();
+    if (console.frontEnd.pollSignals != nullptr) console.frontEnd.pollSignals();
+}
+
 bool SetWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
     if (x1 > x2 || y1 > y2 || x1 < 1 || y1 < 1 || x2 > ScreenColumns || y2 > ScreenRows) return false;
     console.window = Window{x1, y1, x2, y2};

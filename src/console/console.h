@@ -117,6 +117,10 @@ void PaintAttribute(uint8_t row, uint8_t column, uint16_t count, uint8_t attribu
 void SaveScreenBytes(uint16_t offset, uint16_t count, uint8_t* out);
 void RestoreScreenBytes(uint16_t offset, const uint8_t* bytes, uint16_t count);
 
+// For work that runs long without a key wait (loading a file): the break key and the ending signals
+// take effect here as they would at the next key wait.
+void CheckInterruptions();
+
 // An ordinary key gives its character code; an extended key gives 0, and the next call its scan code.
 uint8_t GetKey();
 

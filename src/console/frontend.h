@@ -33,6 +33,9 @@ struct FrontEnd {
     void (*sleep)(uint16_t milliseconds) = nullptr;
     // True when the display can only show the monochrome adapter's attributes.
     bool (*isMonochrome)() = nullptr;
+    // Takes what arrived while the program was busy elsewhere (a long load): an ending signal ends the
+    // run. May be null.
+    void (*pollSignals)() = nullptr;
     // Gives the display back at the end of the run and leaves the last words visible on it.
     void (*shutdown)(std::string_view lastWords) = nullptr;
 };

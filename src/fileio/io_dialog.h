@@ -25,13 +25,15 @@ inline void CheckIo(std::string_view label, bool findMode) {
 void PutCentred(std::string_view text, uint8_t row);
 
 // One file operation under the status protocol: its status goes to IoStatus and through CheckIo,
-// and the operation is made again for as long as the user chooses Retry.
+// and the operation is made again for as long as the user chooses Retry. Gives the status of the
+// last attempt: 0, or the failure the user chose to ignore.
 template <typename Operation>
-void CheckedFileStep(std::string_view label, bool findMode, Operation operation) {
+uint16_t CheckedFileStep(std::string_view label, bool findMode, Operation operation) {
     do {
         IoStatus = operation();
         CheckIo(label, findMode);
     } while (RetryRequested);
+    return IoStatus;
 }
 
 // The messages for a status; empty when the table has none.
