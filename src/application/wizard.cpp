@@ -6,6 +6,7 @@
 
 #include "application/agreement_page.h"
 #include "application/application_form.h"
+#include "application/general_page.h"
 #include "application/status_page.h"
 #include "console/console.h"
 #include "fileio/files.h"
@@ -33,27 +34,27 @@ void PutStatusLine(uint8_t column, std::string_view text) {
     PutText(text);
 }
 
-void ShowPage(WizardState& state) {
-    switch (state.pageNumber) {
-        case 1:
+// Draws the step's page with its status line and edits it; gives the step that follows.
+WizardStep ShowPage(WizardStep step) {
+    switch (step) {
+        case WizardStep::Page1:
             DrawCrunched(ApplicationPage1Image, 0);
             console.textAttribute = 0x0E;
             MoveCursor(40, 24);
             PutText("Hours of operation: ");
             PutStatusLine(8, "<PgDn> for next screen, <Esc> to exit w/o creating application file");
-            EditGeneralPage(state);
-            break;
-        case 2:
+            return EditGeneralPage();
+        case WizardStep::Page2:
             DrawCrunched(ApplicationPage2Image, 0);
             PutStatusLine(8, "<PgUp> for previous screen, <PgDn> for next screen, <Esc> to exit");
-            EditStatusPage(state);
-            break;
-        default:
+            return EditStatusPage();
+        case WizardStep::Page3:
             DrawCrunched(ApplicationPage3Image, 0);
             PutStatusLine(2,
                           "<PgUp> for previous screen, <PgDn> to generate application file, <Esc> to exit");
-            EditAgreementPage(state);
-            break;
+            return EditAgreementPage();
+        default:
+            return step;
     }
 }
 
@@ -136,9 +137,9 @@ void RunApplicationWizard() {
         return;
     }
 
-    WizardState state;
-    while (!state.wizardDone && !state.generateRequested) ShowPage(state);
-    if (!state.generateRequested) {
+    WizardStep step = WizardStep::Page1;
+    while (step != WizardStep::Cancelled && step != WizardStep::Generate) step = ShowPage(step);
+    if (step == WizardStep::Cancelled) {
         ReturnToMainMenu();
         return;
     }

@@ -307,48 +307,45 @@ TEST_F(WizardTest, CreateInAReadOnlyDirectoryIsReported) {
     EXPECT_TRUE(AnyDialogSays("Access denied"));
 }
 
-TEST_F(WizardTest, RetryAfterAFailedCreateWritesTheWholeFile) {
-    FillForm();
-    InjectFileFault(FileOp::Create, 1, 5);
-    ASSERT_TRUE(Run(Keys({Generate, {'R', AnyKey}})).returned);
-    EXPECT_EQ(DialogsFor("Creating application file"), 1);
-    EXPECT_TRUE(AnyDialogSays("Access denied"));
-    EXPECT_EQ(dir.read("QUILLFEA.APL"), Fixture("filled.APL"));
-}
+// One step of the file made to fail once, and the user's answer to the dialog.
+struct FaultCase {
+    const char* name;
+    FileOp op;
+    int nth;  // the failing call of the operation: 1 for the create or the close, the line for a write
+    uint16_t status;
+    KeyEvent answer;
+    const char* label;
+    const char* message;
+    int missingLine;  // the 0-based line the file lacks afterwards; -1 for the whole file
+};
 
-TEST_F(WizardTest, DiskFullOnALineThenRetryWritesThatLineOnce) {
-    FillForm();
-    InjectFileFault(FileOp::Write, 5, 101);
-    ASSERT_TRUE(Run(Keys({Generate, {'r', AnyKey}})).returned);
-    EXPECT_EQ(DialogsFor("Writing application file"), 1);
-    EXPECT_TRUE(AnyDialogSays("Disk full"));
-    EXPECT_EQ(dir.read("QUILLFEA.APL"), Fixture("filled.APL"));
-}
+class FileFaults : public WizardTest, public testing::WithParamInterface<FaultCase> {};
 
-TEST_F(WizardTest, DiskFullOnALineThenIgnoreGoesOnWithTheNextLine) {
+TEST_P(FileFaults, AreReportedOnceAndRetryOrIgnoreActsOnThatStepOnly) {
+    const FaultCase& c = GetParam();
     FillForm();
-    InjectFileFault(FileOp::Write, 5, 101);
-    ASSERT_TRUE(Run(Keys({Generate, {'i', AnyKey}})).returned);
-    EXPECT_EQ(DialogsFor("Writing application file"), 1);
-    EXPECT_EQ(dir.read("QUILLFEA.APL"), WithoutLine(Fixture("filled.APL"), 4));
+    InjectFileFault(c.op, c.nth, c.status);
+    ASSERT_TRUE(Run(Keys({Generate, {c.answer, AnyKey}})).returned);
+    EXPECT_EQ(DialogsFor(c.label), 1);
+    EXPECT_TRUE(AnyDialogSays(c.message));
+    const std::string golden = Fixture("filled.APL");
+    EXPECT_EQ(dir.read("QUILLFEA.APL"), c.missingLine < 0 ? golden : WithoutLine(golden, c.missingLine));
     EXPECT_EQ(TextAt(LastShot().screen, 5, 3, 13), "QUILLFEA.APL.");
 }
 
-TEST_F(WizardTest, RetryOfACommentLineRepeatsOnlyThatComment) {
-    FillForm();
-    InjectFileFault(FileOp::Write, 25, 101);  // comments[2]
-    ASSERT_TRUE(Run(Keys({Generate, {'R', AnyKey}})).returned);
-    EXPECT_EQ(DialogsFor("Writing application file"), 1);
-    EXPECT_EQ(dir.read("QUILLFEA.APL"), Fixture("filled.APL"));
-}
-
-TEST_F(WizardTest, FailedCloseIsReportedAndRetried) {
-    FillForm();
-    InjectFileFault(FileOp::Close, 1, 101);
-    ASSERT_TRUE(Run(Keys({Generate, {'R', AnyKey}})).returned);
-    EXPECT_EQ(DialogsFor("Closing application file"), 1);
-    EXPECT_EQ(dir.read("QUILLFEA.APL"), Fixture("filled.APL"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileFaults,
+    testing::Values(FaultCase{"Retry after a failed create writes the whole file", FileOp::Create, 1, 5, 'R',
+                              "Creating application file", "Access denied", -1},
+                    FaultCase{"Disk full on a line then retry writes that line once", FileOp::Write, 5, 101,
+                              'r', "Writing application file", "Disk full", -1},
+                    FaultCase{"Disk full on a line then ignore goes on with the next line", FileOp::Write, 5,
+                              101, 'i', "Writing application file", "Disk full", 4},
+                    FaultCase{"Retry of a comment line repeats only that comment", FileOp::Write, 25, 101,
+                              'R', "Writing application file", "Disk full", -1},
+                    FaultCase{"A failed close is reported and retried", FileOp::Close, 1, 101, 'R',
+                              "Closing application file", "Disk full", -1}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return test::CaseName(info.param.name); });
 
 }  // namespace
 }  // namespace quorvix
