@@ -47,7 +47,7 @@ void DrawInfoPage(const InfoPage& page) {
 
 void ReturnToMenu() {
     SetCursorShape(CursorHidden);
-    DrawCrunched(MainMenuImage, 0);
+    DrawCrunched(MainMenuImage, MainMenuOffset);
 }
 
 // The rules are one page whose own bottom border tells how to leave: only Esc does anything. The

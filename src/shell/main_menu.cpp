@@ -57,9 +57,9 @@ bool NoSnowRequested(int argc, char** argv) {
 }
 
 void ShowOpeningScreen() {
-    for (int row = 0; row < OpeningRows; ++row) {
-        for (int column = 0; column < OpeningColumns; ++column) {
-            const int offset = 2 * (row * OpeningColumns + column);
+    for (int row = 0; row < OpeningScreenHeight; ++row) {
+        for (int column = 0; column < OpeningScreenWidth; ++column) {
+            const int offset = 2 * (row * OpeningScreenWidth + column);
             console.textAttribute = OpeningScreenCells[offset + 1];
             PutChar(OpeningScreenCells[offset]);
         }
@@ -109,7 +109,7 @@ void RunQuorvix(int argc, char** argv, const FrontEnd& frontEnd) {
     ClearWindow();
     ShowOpeningScreen();
     SetCursorShape(CursorHidden);
-    DrawCrunched(MainMenuImage, 0);
+    DrawCrunched(MainMenuImage, MainMenuOffset);
     MenuItem = 1;
     ClearApplication();
     RunMainMenu();

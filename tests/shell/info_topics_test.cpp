@@ -26,7 +26,7 @@ ScreenBuffer ExpectedPage(InfoTopicId topic, std::size_t index) {
 
 ScreenBuffer MenuScreen() {
     const ScreenBuffer saved = console.screen;
-    DrawCrunched(MainMenuImage, 0);
+    DrawCrunched(MainMenuImage, MainMenuOffset);
     const ScreenBuffer menu = console.screen;
     console.screen = saved;
     return menu;
@@ -115,7 +115,7 @@ TEST(InfoTopicsTest, RulesWaitForEscOnlyAndDrawOnce) {
     ASSERT_EQ(Script().shots.size(), 7u);  // a scan code is read without a wait
     ScreenBuffer rules{};
     const ScreenBuffer menu = console.screen;
-    DrawCrunched(RulesImage, 0);
+    DrawCrunched(RulesImage, RulesOffset);
     rules = console.screen;
     console.screen = menu;
     for (const ScreenShot& shot : Script().shots) EXPECT_EQ(shot.screen, rules);

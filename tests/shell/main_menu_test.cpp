@@ -45,9 +45,9 @@ int BarRow(const ScreenBuffer& screen) {
 TEST(OpeningScreenTest, ShowsTheCellsAndWaitsForAKey) {
     RunProgram({'x'});
     const ScreenBuffer& opening = Script().shots[0].screen;
-    for (int row = 1; row <= OpeningRows; ++row) {
-        for (int column = 1; column <= OpeningColumns; ++column) {
-            const int cell = 2 * ((row - 1) * OpeningColumns + column - 1);
+    for (int row = 1; row <= OpeningScreenHeight; ++row) {
+        for (int column = 1; column <= OpeningScreenWidth; ++column) {
+            const int cell = 2 * ((row - 1) * OpeningScreenWidth + column - 1);
             ASSERT_EQ(test::CharAt(opening, column, row), OpeningScreenCells[cell]) << column << "," << row;
             ASSERT_EQ(test::AttrAt(opening, column, row), OpeningScreenCells[cell + 1]) << column << "," << row;
         }
@@ -73,8 +73,8 @@ TEST(OpeningScreenTest, MonochromeShowsTheLowerRowsPlain) {
         for (int column = 1; column <= 80; ++column) ASSERT_EQ(test::AttrAt(opening, column, row), 0x07);
     }
     for (int row = 1; row <= 13; ++row) {
-        for (int column = 1; column <= OpeningColumns; ++column) {
-            const int cell = 2 * ((row - 1) * OpeningColumns + column - 1);
+        for (int column = 1; column <= OpeningScreenWidth; ++column) {
+            const int cell = 2 * ((row - 1) * OpeningScreenWidth + column - 1);
             ASSERT_EQ(test::AttrAt(opening, column, row), OpeningScreenCells[cell + 1]);
         }
     }
@@ -113,7 +113,7 @@ TEST(MainMenuTest, ARowTheBarLeftIsYellowFromColumnTwo) {
 TEST(MainMenuTest, TheBarStaysOnItsItemAcrossAnAction) {
     RunProgram({KeyDown, KeyDown, KeyDown, KeyDown, 'c', KeyEsc, 'x'});
     const ScreenShot& back = Script().shots.back();
-    DrawCrunched(MainMenuImage, 0);
+    DrawCrunched(MainMenuImage, MainMenuOffset);
     PaintAttribute(12, 2, 78, 0x70);
     EXPECT_EQ(back.screen, console.screen);
     EXPECT_EQ(back.cursorShape, CursorHidden);
