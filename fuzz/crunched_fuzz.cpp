@@ -8,17 +8,17 @@
 //    cut run code may read; nothing but screen cells may change.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
-#include "console/console.h"
-#include "console/crunched.h"
 #include "console/scripted_frontend.h"
-#include "screenc/screen_source.h"
+#include "crunch_check.h"
 #include "screens/catalogue.h"
 
 namespace {
 
 using quorvix::console;
+using quorvix::fuzz::Check;
 
 struct Shape {
     int column, row, width, height;
@@ -30,20 +30,6 @@ const Shape Shapes[] = {
     {quorvix::IoErrorBoxColumn, quorvix::IoErrorBoxRow, quorvix::IoErrorBoxWidth, quorvix::IoErrorBoxHeight},
 };
 
-constexpr uint8_t Sentinel = 0x01;
-constexpr uint8_t SentinelAttribute = 0x5A;
-
-void Check(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
-void FillWithSentinel() {
-    for (int i = 0; i < quorvix::ScreenBytes; i += 2) {
-        console.screen[i] = Sentinel;
-        console.screen[i + 1] = SentinelAttribute;
-    }
-}
-
 void CheckCrunchedCells(const Shape& shape, const uint8_t* data, std::size_t size) {
     quorvix::ScreenSource source;
     source.column = shape.column;
@@ -53,22 +39,11 @@ void CheckCrunchedCells(const Shape& shape, const uint8_t* data, std::size_t siz
     const std::size_t cells = static_cast<std::size_t>(shape.width) * shape.height;
     for (std::size_t i = 0; i < cells; ++i) {
         const std::size_t at = size == 0 ? 0 : (2 * i) % size;
-        source.cells.push_back({size == 0 ? uint8_t{' '} : data[at], size < 2 ? uint8_t{0x07} : data[(at + 1) % size]});
+        const uint8_t character = size == 0 ? ' ' : data[at];
+        const uint8_t attribute = size < 2 ? 0x07 : data[(at + 1) % size];
+        source.cells.push_back({character, attribute});
     }
-    const std::vector<uint8_t> image = quorvix::CrunchCells(source);
-    Check(image.size() <= 65535);
-    FillWithSentinel();
-    quorvix::DrawCrunched(image.data(), quorvix::SourceDestination(source), static_cast<uint16_t>(image.size()));
-    for (int row = 1; row <= quorvix::ScreenRows; ++row) {
-        for (int column = 1; column <= quorvix::ScreenColumns; ++column) {
-            const int x = column - shape.column, y = row - shape.row;
-            const bool inside = x >= 0 && x < shape.width && y >= 0 && y < shape.height;
-            const quorvix::SourceCell want = inside ? source.cells[static_cast<std::size_t>(y) * shape.width + x]
-                                                    : quorvix::SourceCell{Sentinel, SentinelAttribute};
-            const int offset = quorvix::CellOffset(column, row);
-            Check(console.screen[offset] == want.character && console.screen[offset + 1] == want.attribute);
-        }
-    }
+    quorvix::fuzz::CheckCrunchRoundTrip(source);
 }
 
 void CheckCodeBytes(const Shape& shape, const uint8_t* data, std::size_t size) {

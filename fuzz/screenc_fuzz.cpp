@@ -5,23 +5,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "console/console.h"
-#include "console/crunched.h"
 #include "console/scripted_frontend.h"
-#include "screenc/screen_source.h"
+#include "crunch_check.h"
 
 namespace {
 
-using quorvix::console;
-
-constexpr uint8_t Sentinel = 0x01;
-constexpr uint8_t SentinelAttribute = 0x5A;
-
-void Check(bool condition) {
-    if (!condition) __builtin_trap();
-}
+using quorvix::fuzz::Check;
 
 void CheckPlace(const quorvix::ScreenSource& source) {
     Check(!source.name.empty());
@@ -29,26 +19,6 @@ void CheckPlace(const quorvix::ScreenSource& source) {
     Check(source.column + source.width - 1 <= quorvix::ScreenColumns);
     Check(source.row + source.height - 1 <= quorvix::ScreenRows);
     Check(source.cells.size() == static_cast<std::size_t>(source.width) * source.height);
-}
-
-void CheckDecodesToItsCells(const quorvix::ScreenSource& source) {
-    const std::vector<uint8_t> image = quorvix::CrunchCells(source);
-    Check(image.size() <= 65535 && !image.empty() && image.back() == 0x18);
-    for (int i = 0; i < quorvix::ScreenBytes; i += 2) {
-        console.screen[i] = Sentinel;
-        console.screen[i + 1] = SentinelAttribute;
-    }
-    quorvix::DrawCrunched(image.data(), quorvix::SourceDestination(source), static_cast<uint16_t>(image.size()));
-    for (int row = 1; row <= quorvix::ScreenRows; ++row) {
-        for (int column = 1; column <= quorvix::ScreenColumns; ++column) {
-            const int x = column - source.column, y = row - source.row;
-            const bool inside = x >= 0 && x < source.width && y >= 0 && y < source.height;
-            const quorvix::SourceCell want = inside ? source.cells[static_cast<std::size_t>(y) * source.width + x]
-                                                    : quorvix::SourceCell{Sentinel, SentinelAttribute};
-            const int offset = quorvix::CellOffset(column, row);
-            Check(console.screen[offset] == want.character && console.screen[offset + 1] == want.attribute);
-        }
-    }
 }
 
 }  // namespace
@@ -64,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         return 0;
     }
     CheckPlace(source);
-    CheckDecodesToItsCells(source);
+    quorvix::fuzz::CheckCrunchRoundTrip(source);
     return 0;
 }

@@ -1,9 +1,10 @@
 // The screen compiler takes well-formed sources and refuses the rest with a message naming the line.
+#include "screenc/screen_source.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "screenc/screen_source.h"
 #include "support/test_support.h"
 
 namespace quorvix {
@@ -34,7 +35,8 @@ struct RefusedCase {
 };
 
 const RefusedCase RefusedCases[] = {
-    {"a column past an int", "image E\nat 2147483647 1\nsize 2 1", "line 2: the position is a column from 1 to 80"},
+    {"a column past an int", "image E\nat 2147483647 1\nsize 2 1",
+     "line 2: the position is a column from 1 to 80"},
     {"a row past an int", "image E\nat 1 99999999999\nsize 2 1", "line 2: the position"},
     {"a negative column", "image E\nat -1 1\nsize 2 1", "line 2: the position"},
     {"column 0", "image E\nat 0 1\nsize 2 1", "line 2: the position"},
@@ -44,7 +46,8 @@ const RefusedCase RefusedCases[] = {
     {"a height past an int", "image E\nat 1 1\nsize 2 4294967298", "line 3: the size"},
     {"width 0", "image E\nat 1 1\nsize 0 1", "line 3: the size"},
     {"an image past the right edge", "image E\nat 80 1\nsize 2 1", "does not fit on the 80 x 25 screen"},
-    {"a name that is no identifier", "image E-1\nat 1 1\nsize 2 1", "line 1: an image name is a capital letter"},
+    {"a name that is no identifier", "image E-1\nat 1 1\nsize 2 1",
+     "line 1: an image name is a capital letter"},
     {"a name with a quote", "image E\"\nat 1 1\nsize 2 1", "line 1: an image name"},
     {"a lower-case name", "image e\nat 1 1\nsize 2 1", "line 1: an image name"},
     {"no name", "at 1 1\nsize 2 1", "no image name"},
