@@ -18,6 +18,26 @@ fail() {
     failures=$((failures + 1))
 }
 
+# Every code the program can end with must be documented: the fixed ones, and 128 + N for every signal
+# the terminal front end ends on (its ending and its fatal signals, read from the source).
+check_exit_codes() {
+    local where=$1 text=$2 code signal number
+    for code in 0 1 255; do
+        grep -qw "$code" <<<"$text" || fail "$where does not list exit code $code"
+    done
+    local signals
+    signals=$(cat "$source_dir"/src/console/*.cpp |
+        sed -n -e 's/.*Handle(\(SIG[A-Z0-9]*\), OnEndRequest).*/\1/p' -e '/FatalSignals\[\] *=/s/[^A-Z]*\(SIG[A-Z0-9]*\)/\1 /gp' |
+        grep -o 'SIG[A-Z0-9]*' | sort -u)
+    [ -n "$signals" ] || fail "no ending signals found in src/console/*.cpp"
+    for signal in $signals; do
+        number=$(kill -l "$signal" 2>/dev/null) || { fail "unknown signal $signal"; continue; }
+        code=$((128 + number))
+        grep -qE "$signal[^0-9]{0,40}$code|$code[^0-9]{0,40}$signal" <<<"$text" ||
+            fail "$where does not list $signal as exit code $code"
+    done
+}
+
 install_args=(--install "$build_dir" --prefix "$prefix")
 [ -n "$config" ] && install_args+=(--config "$config")
 if ! "$cmake" "${install_args[@]}" >"$work/install.log" 2>&1; then
@@ -65,6 +85,8 @@ else
             grep -q "^$heading\$" "$work/man.out" || fail "the manual page has no $heading section"
         done
         grep -q NOSNOW "$work/man.out" || fail "the manual page does not describe NOSNOW"
+        check_exit_codes "the manual page's EXIT STATUS" \
+            "$(sed -n '/^EXIT STATUS$/,/^ENVIRONMENT$/p' "$work/man.out" | tr -s ' \n' ' ')"
     else
         echo "man is not installed: the manual page is not rendered"
     fi
@@ -73,6 +95,9 @@ else
         [ -n "$warnings" ] && fail "groff warns about $manual: $warnings"
     fi
 fi
+
+check_exit_codes "README's exit codes" \
+    "$(sed -n '/^### Exit codes$/,/^### Environment$/p' "$source_dir/README.md" | tr -s ' \n' ' ')"
 
 examples=$prefix/share/doc/quorvix/examples
 for name in QUORVIX.CNF QUORVIX.BBS; do
