@@ -1,10 +1,12 @@
+#include "shell/info_topics.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "console/console.h"
 #include "screens/catalogue.h"
-#include "shell/info_topics.h"
 #include "support/test_support.h"
 
 namespace quorvix {
@@ -74,6 +76,16 @@ TEST_P(PagingTest, ShowsThePageOfEveryKey) {
 INSTANTIATE_TEST_SUITE_P(Topics, PagingTest, ::testing::ValuesIn(PagingCases),
                          [](const auto& info) { return test::CaseName(info.param.what); });
 
+// The pages are drawn at offset 0: their images must cover the whole screen.
+void ExpectFullScreen(const CrunchedImage& image) {
+    const auto entry = std::find_if(ScreenCatalogue.begin(), ScreenCatalogue.end(),
+                                    [&](const ScreenEntry& e) { return e.image == &image; });
+    ASSERT_NE(entry, ScreenCatalogue.end());
+    EXPECT_EQ(CellOffset(entry->column, entry->row), 0) << entry->name;
+    EXPECT_EQ(entry->width, ScreenColumns) << entry->name;
+    EXPECT_EQ(entry->height, ScreenRows) << entry->name;
+}
+
 // The pages' table, checked once against their images: each status text lies inside the page's bottom
 // border, over border line only, and offers exactly the keys that move from that page.
 TEST(InfoTopicsTest, EveryStatusTextOverwritesOnlyTheBottomBorderAndNamesItsKeys) {
@@ -82,6 +94,7 @@ TEST(InfoTopicsTest, EveryStatusTextOverwritesOnlyTheBottomBorderAndNamesItsKeys
         ASSERT_GE(pages.size(), 2u);
         for (std::size_t i = 0; i < pages.size(); ++i) {
             const InfoPage& page = pages[i];
+            ExpectFullScreen(*page.image);
             const int first = page.statusColumn;
             const int last = first + static_cast<int>(page.statusText.size()) - 1;
             ASSERT_GE(first, 2);
@@ -99,6 +112,7 @@ TEST(InfoTopicsTest, EveryStatusTextOverwritesOnlyTheBottomBorderAndNamesItsKeys
         }
     }
     EXPECT_TRUE(InfoTopicPages(InfoTopicId::Rules)[0].statusText.empty());
+    ExpectFullScreen(*InfoTopicPages(InfoTopicId::Rules)[0].image);
 }
 
 // The four status lines and the cells they cover: first pages, last pages, and the middle pages of G and H
