@@ -30,7 +30,8 @@ FieldExit EditFields(std::span<const FormField> fields, bool (*leaves)(FieldExit
         PutText(field.answer.view());
     }
     std::vector<ClickPlace> places;
-    for (const FormField& field : fields) places.push_back({field.column, field.row, field.answer.capacity()});
+    for (const FormField& field : fields)
+        places.push_back({field.column, field.row, field.answer.capacity()});
     const std::size_t count = fields.size();
     std::size_t current = 0;
     for (;;) {

@@ -249,9 +249,9 @@ WizardStep EditStatusPage() {
     for (;;) {
         const StopPlace& place = StatusStopPlaces[stop - 1];
         const std::array<ClickPlace, StopCount> places = StopClickPlaces();
-        const std::optional<FieldExit> exit = place.choice
-                                                  ? RunChoiceStop(stop, places)
-                                                  : EditField(place.column, place.row, AnswerOfStop(stop), places);
+        const std::optional<FieldExit> exit =
+            place.choice ? RunChoiceStop(stop, places)
+                         : EditField(place.column, place.row, AnswerOfStop(stop), places);
         if (!exit) continue;
         switch (*exit) {
             case FieldExitClick:

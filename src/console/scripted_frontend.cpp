@@ -30,7 +30,8 @@ KeyEvent Delivered(KeyEvent entry) {
 void ScriptShow(const Console&) {}
 
 KeyEvent ScriptWaitKey() {
-    ScreenShot shot{console.screen, console.cursorX, console.cursorY, console.cursorShape};
+    ScreenShot shot{console.screen,      console.cursorX,      console.cursorY,
+                    console.cursorShape, console.readerColumn, console.readerRow};
     record.shots.push_back(shot);
     if (record.shots.size() - 1 == record.breakAtWait) {
         BreakFlag = 1;

@@ -14,6 +14,7 @@ struct ScreenShot {
     ScreenBuffer screen;
     uint8_t cursorX, cursorY;
     CursorShape cursorShape;
+    uint8_t readerColumn, readerRow;
 };
 
 struct ScriptRecord {

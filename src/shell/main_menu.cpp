@@ -52,7 +52,8 @@ bool SelectItem(uint8_t item) {
 
 void MoveBar(uint8_t scanCode) {
     if (scanCode == ScanUp || scanCode == ScanWheelUp) MenuItem = MenuItem == 1 ? ItemCount : MenuItem - 1;
-    if (scanCode == ScanDown || scanCode == ScanWheelDown) MenuItem = MenuItem == ItemCount ? 1 : MenuItem + 1;
+    if (scanCode == ScanDown || scanCode == ScanWheelDown)
+        MenuItem = MenuItem == ItemCount ? 1 : MenuItem + 1;
 }
 
 // The item whose bar row the last click fell on, or 0.

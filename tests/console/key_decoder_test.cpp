@@ -315,18 +315,18 @@ TEST(KeyDecoder, MouseReportsGiveClicksAndWheelSteps) {
         {"\x1b[<64;40;12M", Extended(ScanWheelUp), 40, 12},
         {"\x1b[<65;40;12M", Extended(ScanWheelDown), 40, 12},
         {"\x1b[<68;40;12M", Extended(ScanWheelUp), 40, 12},  // with Shift
-        {"\x1b[<0;10;5m", KeyNone, 0, 0},                     // the release
-        {"\x1b[<1;10;5M", KeyNone, 0, 0},                     // the middle button
-        {"\x1b[<2;10;5M", KeyNone, 0, 0},                     // the right button
-        {"\x1b[<32;10;5M", KeyNone, 0, 0},                    // a drag
-        {"\x1b[<35;10;5M", KeyNone, 0, 0},                    // motion with no button
-        {"\x1b[<66;10;5M", KeyNone, 0, 0},                    // the wheel sideways
-        {"\x1b[<0;10M", KeyNone, 0, 0},                       // a report that lacks its row
-        {"\x1b[<0;10;5;7M", KeyNone, 0, 0},                   // one with a value too many
-        {"\x1b[M #%", Extended(ScanMouseClick), 3, 5},        // X10: the left button at (3, 5)
+        {"\x1b[<0;10;5m", KeyNone, 0, 0},                    // the release
+        {"\x1b[<1;10;5M", KeyNone, 0, 0},                    // the middle button
+        {"\x1b[<2;10;5M", KeyNone, 0, 0},                    // the right button
+        {"\x1b[<32;10;5M", KeyNone, 0, 0},                   // a drag
+        {"\x1b[<35;10;5M", KeyNone, 0, 0},                   // motion with no button
+        {"\x1b[<66;10;5M", KeyNone, 0, 0},                   // the wheel sideways
+        {"\x1b[<0;10M", KeyNone, 0, 0},                      // a report that lacks its row
+        {"\x1b[<0;10;5;7M", KeyNone, 0, 0},                  // one with a value too many
+        {"\x1b[M #%", Extended(ScanMouseClick), 3, 5},       // X10: the left button at (3, 5)
         {"\x1b[M`(*", Extended(ScanWheelUp), 8, 10},
         {"\x1b[Ma(*", Extended(ScanWheelDown), 8, 10},
-        {"\x1b[M##%", KeyNone, 0, 0},  // X10's release
+        {"\x1b[M##%", KeyNone, 0, 0},   // X10's release
         {"\x1b[M\"#%", KeyNone, 0, 0},  // the right button
     };
     for (const MouseCase& c : cases) {
@@ -365,10 +365,10 @@ TEST(KeyDecoder, BracketedPasteIsOneKeyWithItsText) {
         {"\x1b[200~Ren\xc3\xa9"
          "e \xe2\x96\x91\x1b[201~",
          "Ren\x82"
-         "e \xb0"},       // UTF-8 to the code page
-        {"\x1b[200~5\xe2\x82\xac\x1b[201~", "5"},                         // a character it lacks is left out
-        {"\x1b[200~a\tb\r\nc\x1b[Ad\x1b[201~", "a\tb\r\nc\x1b[Ad"},       // keys inside stay text
-        {"\x1b[200~\x1b[200~x\x1b[201~", "\x1b[200~x"},                     // the first end marker ends it
+         "e \xb0"},                                                  // UTF-8 to the code page
+        {"\x1b[200~5\xe2\x82\xac\x1b[201~", "5"},                    // a character it lacks is left out
+        {"\x1b[200~a\tb\r\nc\x1b[Ad\x1b[201~", "a\tb\r\nc\x1b[Ad"},  // keys inside stay text
+        {"\x1b[200~\x1b[200~x\x1b[201~", "\x1b[200~x"},              // the first end marker ends it
     };
     for (const PasteCase& c : cases) {
         const std::string name = testing::PrintToString(c.bytes);
