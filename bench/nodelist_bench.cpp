@@ -70,15 +70,14 @@ std::map<std::string, double> bytesPerSecond;
 
 std::size_t CountEntries(const NodeList& list) {
     std::size_t count = 0;
-    for (const quorvix::NodeEntry* entry = list.Head; entry != nullptr; entry = entry->Next) ++count;
+    for (const quorvix::NodeEntry* entry = list.head; entry != nullptr; entry = entry->next) ++count;
     return count;
 }
 
 void LoadAndRelease(benchmark::State& state) {
     for (auto _ : state) {
         NodeList list = quorvix::LoadNodelist();
-        benchmark::DoNotOptimize(list.Tail);
-        quorvix::CloseFile(quorvix::NodelistFile);
+        benchmark::DoNotOptimize(list.tail);
         state.PauseTiming();
         if (CountEntries(list) != expectedEntries) state.SkipWithError("wrong number of entries");
         state.ResumeTiming();
@@ -127,7 +126,6 @@ void ReportMemory() {
     NodeList list = quorvix::LoadNodelist();
     const std::size_t liveLoaded = liveBytes;
     const std::size_t allocationsLoaded = allocations;
-    quorvix::CloseFile(quorvix::NodelistFile);
     const std::size_t entries = CountEntries(list);
     quorvix::ReleaseNodelist(list);
     const std::size_t liveAfter = liveBytes;

@@ -94,11 +94,11 @@ std::vector<std::string> ApplicationLines() {
 void WriteApplicationFile(std::string_view name) {
     TextFile file;
     AssignFile(file, name);
-    CheckedFileStep("Creating application file", false, [&] { return CreateForWriting(file); });
+    CheckedFileStep("Creating application file", FindMode::Normal, [&] { return CreateForWriting(file); });
     for (const std::string& line : ApplicationLines()) {
-        CheckedFileStep("Writing application file", false, [&] { return WriteLine(file, line); });
+        CheckedFileStep("Writing application file", FindMode::Normal, [&] { return WriteLine(file, line); });
     }
-    CheckedFileStep("Closing application file", false, [&] { return CloseFile(file); });
+    CheckedFileStep("Closing application file", FindMode::Normal, [&] { return CloseFile(file); });
 }
 
 void ShowSubmission(std::string_view name) {

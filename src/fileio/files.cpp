@@ -16,17 +16,7 @@ bool FileFaultsWaiting = false;
 
 namespace {
 
-constexpr uint8_t CtrlZ = 26;
 constexpr std::size_t ChunkSize = 64 * 1024;
-
-constexpr uint16_t StatusFileNotFound = 2;
-constexpr uint16_t StatusPathNotFound = 3;
-constexpr uint16_t StatusNotAssigned = 102;
-constexpr uint16_t StatusNotOpen = 103;
-constexpr uint16_t StatusNotOpenForInput = 104;
-constexpr uint16_t StatusNotOpenForOutput = 105;
-constexpr uint16_t StatusNoMoreFiles = 18;
-constexpr uint16_t StatusGeneralFailure = 162;
 
 constexpr uint8_t AttributeHidden = 0x02;
 constexpr uint8_t AttributeSystem = 0x04;
@@ -36,16 +26,34 @@ constexpr uint8_t AttributeDirectory = 0x10;
 // close).
 struct ErrnoStatus {
     int error;
-    uint16_t reading;
-    uint16_t writing;
+    StatusCode reading;
+    StatusCode writing;
 };
 
 constexpr ErrnoStatus ErrnoTable[] = {
-    {ENOENT, 2, 2},     {ENOTDIR, 3, 3},       {ENAMETOOLONG, 3, 3}, {ELOOP, 3, 3},     {EMFILE, 4, 4},
-    {ENFILE, 4, 4},     {EACCES, 5, 5},        {EPERM, 5, 5},        {EISDIR, 5, 5},    {EEXIST, 5, 5},
-    {ETXTBSY, 5, 5},    {EBUSY, 5, 5},         {EBADF, 6, 6},        {ENOMEM, 8, 8},    {EINVAL, 12, 12},
-    {ENOSPC, 101, 101}, {EDQUOT, 101, 101},    {EFBIG, 101, 101},    {EROFS, 150, 150}, {ENXIO, 152, 152},
-    {ENODEV, 152, 152}, {ENOMEDIUM, 152, 152}, {EIO, 161, 160},
+    {ENOENT, StatusFileNotFound, StatusFileNotFound},
+    {ENOTDIR, StatusPathNotFound, StatusPathNotFound},
+    {ENAMETOOLONG, StatusPathNotFound, StatusPathNotFound},
+    {ELOOP, StatusPathNotFound, StatusPathNotFound},
+    {EMFILE, StatusTooManyOpenFiles, StatusTooManyOpenFiles},
+    {ENFILE, StatusTooManyOpenFiles, StatusTooManyOpenFiles},
+    {EACCES, StatusAccessDenied, StatusAccessDenied},
+    {EPERM, StatusAccessDenied, StatusAccessDenied},
+    {EISDIR, StatusAccessDenied, StatusAccessDenied},
+    {EEXIST, StatusAccessDenied, StatusAccessDenied},
+    {ETXTBSY, StatusAccessDenied, StatusAccessDenied},
+    {EBUSY, StatusAccessDenied, StatusAccessDenied},
+    {EBADF, StatusInvalidHandle, StatusInvalidHandle},
+    {ENOMEM, StatusNotEnoughMemory, StatusNotEnoughMemory},
+    {EINVAL, StatusInvalidAccessCode, StatusInvalidAccessCode},
+    {ENOSPC, StatusDiskFull, StatusDiskFull},
+    {EDQUOT, StatusDiskFull, StatusDiskFull},
+    {EFBIG, StatusDiskFull, StatusDiskFull},
+    {EROFS, StatusWriteProtected, StatusWriteProtected},
+    {ENXIO, StatusDriveNotReady, StatusDriveNotReady},
+    {ENODEV, StatusDriveNotReady, StatusDriveNotReady},
+    {ENOMEDIUM, StatusDriveNotReady, StatusDriveNotReady},
+    {EIO, StatusReadFault, StatusWriteFault},
 };
 
 struct Fault {
@@ -58,7 +66,7 @@ std::vector<Fault> faults;
 
 // Counts one call of the operation against the injected faults; the status of the one that falls due.
 uint16_t InjectedFault(FileOp op) {
-    uint16_t status = 0;
+    uint16_t status = StatusSuccess;
     for (Fault& fault : faults) {
         if (fault.op == op && --fault.callsLeft == 0) status = fault.status;
     }
@@ -97,7 +105,7 @@ uint16_t ListDirectory(std::vector<std::string>& names) {
     closedir(directory);
     if (error != 0) return StatusFromErrno(error, FileOp::Find);
     std::sort(names.begin(), names.end());
-    return 0;
+    return StatusSuccess;
 }
 
 // The directory entry that a DOS program means by the name: the name itself when it exists, else the
@@ -126,7 +134,7 @@ int Release(TextFile& file) {
 
 // Fetches the next chunk when the read-ahead is used up; the status of the host read.
 uint16_t FillBuffer(TextFile& file) {
-    if (file.readNext != file.readEnd || file.hostEnd) return 0;
+    if (file.readNext != file.readEnd || file.hostEnd) return StatusSuccess;
     file.buffer.resize(ChunkSize);
     file.readNext = file.readEnd = nullptr;
     ssize_t count;
@@ -141,13 +149,13 @@ uint16_t FillBuffer(TextFile& file) {
     file.readNext = file.buffer.data();
     file.readEnd = file.readNext + count;
     if (count == 0) file.hostEnd = true;
-    return 0;
+    return StatusSuccess;
 }
 
 // Writes out the pending output; what could not be written stays pending.
 uint16_t Flush(TextFile& file) {
     std::size_t written = 0;
-    uint16_t status = 0;
+    uint16_t status = StatusSuccess;
     while (written < file.buffer.size()) {
         const ssize_t count = write(file.fd, file.buffer.data() + written, file.buffer.size() - written);
         if (count < 0 && errno == EINTR) continue;
@@ -164,7 +172,7 @@ uint16_t Flush(TextFile& file) {
 // Writes out what is pending, makes it durable and closes.
 uint16_t CloseHost(TextFile& file) {
     if (file.mode == FileMode::Closed) return StatusNotOpen;
-    uint16_t status = 0;
+    uint16_t status = StatusSuccess;
     if (file.mode == FileMode::Output) {
         if ((status = Flush(file)) != 0) return status;
         // EINVAL: the file cannot be synchronised at all, so nothing is lost by that.
@@ -210,7 +218,7 @@ uint16_t PrepareOpen(TextFile& file) {
     if (!file.assigned) return StatusNotAssigned;
     if (!IsPlainName(file.name)) return StatusPathNotFound;
     if (file.mode != FileMode::Closed && CloseHost(file) != 0 && file.fd >= 0) close(Release(file));
-    return 0;
+    return StatusSuccess;
 }
 
 // True when the mask lets an entry of this kind take part in a search.
@@ -257,7 +265,7 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
 }
 
 uint16_t StatusFromErrno(int error, FileOp op) {
-    if (error == 0) return 0;
+    if (error == 0) return StatusSuccess;
     const bool reading = op == FileOp::Open || op == FileOp::Read || op == FileOp::Find;
     for (const ErrnoStatus& entry : ErrnoTable) {
         if (entry.error == error) return reading ? entry.reading : entry.writing;
@@ -278,7 +286,7 @@ uint16_t OpenForReading(TextFile& file) {
     if (fd < 0) return StatusFromErrno(-fd, FileOp::Open);
     file.fd = fd;
     file.mode = FileMode::Input;
-    return 0;
+    return StatusSuccess;
 }
 
 uint16_t CreateForWriting(TextFile& file) {
@@ -289,7 +297,7 @@ uint16_t CreateForWriting(TextFile& file) {
     if (fd < 0) return StatusFromErrno(-fd, FileOp::Create);
     file.fd = fd;
     file.mode = FileMode::Output;
-    return 0;
+    return StatusSuccess;
 }
 
 uint16_t ReadCharSlowly(TextFile& file, uint8_t& character) {
@@ -297,10 +305,10 @@ uint16_t ReadCharSlowly(TextFile& file, uint8_t& character) {
     if (const uint16_t status = InjectedFault(FileOp::Read)) return status;
     if (file.mode != FileMode::Input) return StatusNotOpenForInput;
     if (const uint16_t status = FillBuffer(file)) return status;
-    if (file.readNext == file.readEnd) return 0;
+    if (file.readNext == file.readEnd) return StatusSuccess;
     character = *file.readNext;
     if (character != CtrlZ) ++file.readNext;
-    return 0;
+    return StatusSuccess;
 }
 
 bool AtEndOfFile(TextFile& file) {
@@ -319,7 +327,7 @@ uint16_t WriteLine(TextFile& file, std::string_view text) {
     file.buffer.insert(file.buffer.end(), text.begin(), text.end());
     file.buffer.push_back('\r');
     file.buffer.push_back('\n');
-    return 0;
+    return StatusSuccess;
 }
 
 uint16_t CloseFile(TextFile& file) {
@@ -340,14 +348,14 @@ uint16_t FindFirst(std::string_view pattern, uint8_t attributeMask, FindState& s
     }
     if (state.names.empty()) return StatusFileNotFound;
     name = state.names[state.next++];
-    return 0;
+    return StatusSuccess;
 }
 
 uint16_t FindNext(FindState& state, std::string& name) {
     if (const uint16_t status = InjectedFault(FileOp::Find)) return status;
     if (state.next >= state.names.size()) return StatusNoMoreFiles;
     name = state.names[state.next++];
-    return 0;
+    return StatusSuccess;
 }
 
 void InjectFileFault(FileOp op, int nth, uint16_t status) {

@@ -1,7 +1,7 @@
 // Files in the current directory with the semantics the program was written for: names match without
 // regard to letter case (an exact match first), text is read one character at a time with Ctrl-Z
 // (26) at the end, lines are written with CR LF, and every operation gives a status code (0 success,
-// the DOS codes 1-18, the file layer's own 100-106, the critical-error codes 150-162).
+// the DOS codes 1-18, the file layer's own 100 and up, the critical-error codes 150-162).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,48 @@
 #include <vector>
 
 namespace quorvix {
+
+// Every status a file operation or a directory search can give, and that the I/O error dialog names.
+enum StatusCode : uint16_t {
+    StatusSuccess = 0,
+    StatusInvalidFunction = 1,
+    StatusFileNotFound = 2,
+    StatusPathNotFound = 3,
+    StatusTooManyOpenFiles = 4,
+    StatusAccessDenied = 5,
+    StatusInvalidHandle = 6,
+    StatusNotEnoughMemory = 8,
+    StatusInvalidEnvironment = 10,
+    StatusInvalidFormat = 11,
+    StatusInvalidAccessCode = 12,
+    StatusInvalidDrive = 15,
+    StatusCannotRemoveDirectory = 16,
+    StatusNotSameDevice = 17,
+    StatusNoMoreFiles = 18,
+    StatusReadPastEnd = 100,
+    StatusDiskFull = 101,
+    StatusNotAssigned = 102,
+    StatusNotOpen = 103,
+    StatusNotOpenForInput = 104,
+    StatusNotOpenForOutput = 105,
+    StatusBadNumericFormat = 106,
+    StatusWriteProtected = 150,
+    StatusUnknownUnit = 151,
+    StatusDriveNotReady = 152,
+    StatusUnknownCommand = 153,
+    StatusCrcError = 154,
+    StatusBadRequestLength = 155,
+    StatusSeekError = 156,
+    StatusUnknownMediaType = 157,
+    StatusSectorNotFound = 158,
+    StatusOutOfPaper = 159,
+    StatusWriteFault = 160,
+    StatusReadFault = 161,
+    StatusGeneralFailure = 162,
+};
+
+// The end mark of a DOS text file: a read at the end of a file delivers it too.
+inline constexpr uint8_t CtrlZ = 26;
 
 enum class FileMode : uint8_t { Closed, Input, Output };
 
@@ -51,8 +93,8 @@ extern bool FileFaultsWaiting;
 inline uint16_t ReadChar(TextFile& file, uint8_t& character) {
     if (file.readNext != file.readEnd && !FileFaultsWaiting) {
         character = *file.readNext;
-        if (character != 26) ++file.readNext;
-        return 0;
+        if (character != CtrlZ) ++file.readNext;
+        return StatusSuccess;
     }
     return ReadCharSlowly(file, character);
 }

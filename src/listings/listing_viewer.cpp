@@ -47,20 +47,6 @@ bool IsLoneLineFeed(const std::vector<uint8_t>& text, std::size_t position) {
     return text[position] == LF && (position == 0 || text[position - 1] != CR);
 }
 
-Listing LoadListing(TextFile& file, std::string_view fileName) {
-    const LimitedText<75> openingLabel(std::string("Opening ") + std::string(fileName));
-    const LimitedText<75> readingLabel(std::string("Reading ") + std::string(fileName));
-    AssignFile(file, fileName);
-    CheckedFileStep(openingLabel, false, [&file] { return OpenForReading(file); });
-    Listing listing;
-    do {
-        uint8_t character = 0;
-        CheckedFileStep(readingLabel, false, [&] { return ReadChar(file, character); });
-        AddListingChar(listing, character);
-    } while (!AtEndOfFile(file));
-    return listing;
-}
-
 void DrawFrame(std::string_view fileName) {
     for (const ListingFrame& frame : ListingFrames) {
         if (frame.fileName == fileName) DrawCrunched(*frame.image, 0);
@@ -75,7 +61,7 @@ uint32_t Scrolled(uint8_t scanCode, uint32_t top, uint32_t lineCount) {
 }
 
 void ShowListing(const Listing& listing) {
-    const auto lineCount = static_cast<uint32_t>(listing.lines.size());
+    const auto lineCount = static_cast<uint32_t>(ListingLineCount(listing));
     uint32_t top = 1;
     SetWindow(2, 2, ScreenColumns - 1, ScreenRows - 1);
     for (;;) {
@@ -103,9 +89,26 @@ void AddListingChar(Listing& listing, uint8_t character) {
     }
 }
 
+Listing LoadListing(std::string_view fileName) {
+    const LimitedText<75> openingLabel(std::string("Opening ") + std::string(fileName));
+    const LimitedText<75> readingLabel(std::string("Reading ") + std::string(fileName));
+    TextFile file;
+    AssignFile(file, fileName);
+    CheckedFileStep(openingLabel, FindMode::Normal, [&file] { return OpenForReading(file); });
+    Listing listing;
+    do {
+        uint8_t character = 0;
+        CheckedFileStep(readingLabel, FindMode::Normal, [&] { return ReadChar(file, character); });
+        AddListingChar(listing, character);
+    } while (!AtEndOfFile(file));
+    // Nothing was written, so a failed close loses nothing: it is not reported.
+    CloseFile(file);
+    return listing;
+}
+
 void DrawPage(const Listing& listing, uint32_t top) {
     ClearWindow();
-    const auto lineCount = static_cast<uint32_t>(listing.lines.size());
+    const auto lineCount = static_cast<uint32_t>(ListingLineCount(listing));
     const uint32_t last = std::min(top + PageLines, lineCount);
     if (top < 1 || last <= top) return;
     // Lines top to last - 1 with the line ends between them, but not the one after line last - 1, so
@@ -130,12 +133,10 @@ void ListingViewer(std::string_view fileName) {
     PutText(name);
     PutText(" . . .");
     NewLine();
-    TextFile file;
-    const Listing listing = LoadListing(file, name);
+    const Listing listing = LoadListing(name);
     SetCursorShape(CursorHidden);
     DrawFrame(name);
     ShowListing(listing);
-    IoStatus = CloseFile(file);
     SetWindow(1, 1, ScreenColumns, ScreenRows);
     SetCursorShape(CursorHidden);
     DrawCrunched(MainMenuImage, 0);

@@ -23,6 +23,14 @@ struct Listing {
     std::vector<ListingLine> lines{{0, 0}};
 };
 
+// Reads the file whole under the status protocol: "Opening" and "Reading" with the name in the dialog.
+Listing LoadListing(std::string_view fileName);
+
+// The number of lines, the empty one after the last line end included.
+inline std::size_t ListingLineCount(const Listing& listing) {
+    return listing.lines.size();
+}
+
 // Adds one character read from the file to the listing and notes the line it ends, if any.
 void AddListingChar(Listing& listing, uint8_t character);
 
@@ -30,7 +38,7 @@ void AddListingChar(Listing& listing, uint8_t character);
 void DrawPage(const Listing& listing, uint32_t top);
 
 // Reads the file, shows it until Esc and returns with the main menu's image drawn, the window at the
-// full screen, the cursor hidden, the attribute 0E and IoStatus holding the close's status.
+// full screen, the cursor hidden and the attribute 0E.
 void ListingViewer(std::string_view fileName);
 
 }  // namespace quorvix

@@ -29,35 +29,45 @@ enum ModemTypeCode : uint8_t {
 };
 
 struct NodeEntry {
-    NodeKind Kind = OrdinaryNode;
-    uint16_t Zone = 0;
-    uint16_t Net = 0;
-    uint16_t Node = 0;
-    LimitedText<50> SystemName;
-    LimitedText<40> Location;
-    LimitedText<35> Sysop;
-    LimitedText<35> Phone;
-    LimitedText<5> Speed;
-    bool CrashMail = false;
-    uint8_t ModemType = ModemTypical;
-    bool ErrorCorrection = false;
-    bool Compression = false;
-    NodeEntry* Next = nullptr;
-    NodeEntry* Previous = nullptr;
+    NodeKind kind = OrdinaryNode;
+    uint16_t zone = 0;
+    uint16_t net = 0;
+    uint16_t node = 0;
+    LimitedText<50> systemName;
+    LimitedText<40> location;
+    LimitedText<35> sysop;
+    LimitedText<35> phone;
+    LimitedText<5> speed;
+    bool crashMail = false;
+    uint8_t modemType = ModemTypical;
+    bool errorCorrection = false;
+    bool compression = false;
+    NodeEntry* next = nullptr;
+    NodeEntry* previous = nullptr;
 };
 
 // The entries in the order of their lines; both ends are null when the list is empty.
 struct NodeList {
-    NodeEntry* Head = nullptr;
-    NodeEntry* Tail = nullptr;
+    NodeEntry* head = nullptr;
+    NodeEntry* tail = nullptr;
 };
 
-// The nodelist being read; LoadNodelist leaves it open and the browser closes it.
-extern TextFile NodelistFile;
-// The text of the field read last.
-extern LimitedText<50> FieldText;
+// One reading of a nodelist: the file and where the reading stands in it.
+struct NodelistReader {
+    TextFile file;
+    // Zone and net start at 0, so entries before the first Zone or Host line get zone 0 and net 0.
+    uint16_t currentZone = 0;
+    uint16_t currentNet = 0;
+    // The next character is the first of a line: only there does ";" open a comment, because old
+    // lists carry ";" inside their flags.
+    bool atLineStart = true;
+    // A successful read delivered Ctrl-Z: the text of the file is over, and nothing after it is read.
+    bool atEnd = false;
+    // The text of the field read last.
+    LimitedText<50> fieldText;
+};
 
-// Finds the newest nodelist, opens it and reads it. NodelistFile stays open.
+// Finds the newest nodelist, opens it, reads it and closes it.
 NodeList LoadNodelist();
 // The highest number among the names that match "QUORLIST.*"; 0 when none has a number.
 uint16_t FindNewestNodelist();
@@ -66,11 +76,11 @@ uint16_t NodelistNumber(std::string_view fileName);
 // "QUORLIST." and the number as three digits with leading zeros.
 LimitedText<12> NodelistFileName(uint16_t number);
 
-// Reads one field of NodelistFile into FieldText; true when a line end (or the end of the file)
-// ended it.
-bool ReadNodelistField();
-// Reads NodelistFile, just opened, to its end, from a fresh reading state (no zone, no net).
-NodeList ReadNodelist();
+// Reads one field of the reader's file into its fieldText; true when a line end (or the end of the
+// file) ended it.
+bool ReadNodelistField(NodelistReader& reader);
+// Reads the reader's file, just opened, to its end.
+NodeList ReadNodelist(NodelistReader& reader);
 // Gives back every entry and leaves the list empty.
 void ReleaseNodelist(NodeList& list);
 

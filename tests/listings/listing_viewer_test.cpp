@@ -8,7 +8,6 @@
 #include "console/console.h"
 #include "console/crunched.h"
 #include "fileio/files.h"
-#include "fileio/io_dialog.h"
 #include "screens/catalogue.h"
 #include "support/test_support.h"
 
@@ -61,7 +60,6 @@ std::vector<std::string> Rows(std::vector<std::string> first) {
 
 class ListingViewerTest : public ::testing::Test {
    protected:
-    void SetUp() override { IoStatus = 0; }
     void TearDown() override { ClearFileFaults(); }
 
     RunResult View(std::string_view contents, std::vector<KeyEvent> keys, std::string name = "QUORVIX.CNF") {
@@ -93,7 +91,6 @@ TEST_F(ListingViewerTest, ShowsTheFileInItsFrameAndReturnsToTheMenu) {
     EXPECT_EQ(console.window, FullScreen);
     EXPECT_EQ(console.cursorShape, CursorHidden);
     EXPECT_EQ(console.textAttribute, 0x0E);
-    EXPECT_EQ(IoStatus, 0);
 }
 
 TEST_F(ListingViewerTest, FrameDependsOnTheExactName) {
@@ -254,12 +251,12 @@ TEST_F(ListingViewerTest, IgnoredReadKeepsTheCtrlZ) {
                              "b"}));
 }
 
-TEST_F(ListingViewerTest, CloseStatusIsKeptWithoutADialog) {
+TEST_F(ListingViewerTest, AFailedCloseIsNotReported) {
     InjectFileFault(FileOp::Close, 1, 160);
     RunResult result = View("a\r\n", {KeyEsc});
     EXPECT_TRUE(result.returned);
     EXPECT_EQ(Script().shots.size(), 1u);
-    EXPECT_EQ(IoStatus, 160);
+    EXPECT_EQ(Page(0), Rows({"a"}));
 }
 
 }  // namespace

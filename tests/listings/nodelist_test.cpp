@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <new>
 #include <string>
 #include <vector>
@@ -37,14 +36,14 @@ using test::ScratchDir;
 // One entry as a line of text: kind, address, the five texts, then the flags that are set.
 std::string Describe(const NodeEntry& entry) {
     static constexpr const char* Kinds[] = {"Zone", "Host", "Hub", "Node"};
-    std::string text = std::string(Kinds[entry.Kind]) + " " + std::to_string(entry.Zone) + ":" +
-                       std::to_string(entry.Net) + "/" + std::to_string(entry.Node) + " " +
-                       entry.SystemName.str() + "|" + entry.Location.str() + "|" + entry.Sysop.str() + "|" +
-                       entry.Phone.str() + "|" + entry.Speed.str();
-    if (entry.ModemType != ModemTypical) text += " m" + std::to_string(entry.ModemType);
-    if (entry.CrashMail) text += " CM";
-    if (entry.ErrorCorrection) text += " EC";
-    if (entry.Compression) text += " CP";
+    std::string text = std::string(Kinds[entry.kind]) + " " + std::to_string(entry.zone) + ":" +
+                       std::to_string(entry.net) + "/" + std::to_string(entry.node) + " " +
+                       entry.systemName.str() + "|" + entry.location.str() + "|" + entry.sysop.str() + "|" +
+                       entry.phone.str() + "|" + entry.speed.str();
+    if (entry.modemType != ModemTypical) text += " m" + std::to_string(entry.modemType);
+    if (entry.crashMail) text += " CM";
+    if (entry.errorCorrection) text += " EC";
+    if (entry.compression) text += " CP";
     return text;
 }
 
@@ -52,12 +51,12 @@ std::string Describe(const NodeEntry& entry) {
 std::vector<std::string> DescribeList(const NodeList& list) {
     std::vector<std::string> described;
     const NodeEntry* previous = nullptr;
-    for (const NodeEntry* entry = list.Head; entry != nullptr; entry = entry->Next) {
-        EXPECT_EQ(entry->Previous, previous);
+    for (const NodeEntry* entry = list.head; entry != nullptr; entry = entry->next) {
+        EXPECT_EQ(entry->previous, previous);
         described.push_back(Describe(*entry));
         previous = entry;
     }
-    EXPECT_EQ(list.Tail, previous);
+    EXPECT_EQ(list.tail, previous);
     return described;
 }
 
@@ -68,11 +67,10 @@ std::vector<std::string> LoadEntries(std::string_view bytes) {
     NodeList list;
     test::RunResult run = RunScripted({}, [&] { list = LoadNodelist(); });
     EXPECT_TRUE(run.returned) << "a dialog asked for a key";
-    CloseFile(NodelistFile);
     std::vector<std::string> described = DescribeList(list);
     ReleaseNodelist(list);
-    EXPECT_EQ(list.Head, nullptr);
-    EXPECT_EQ(list.Tail, nullptr);
+    EXPECT_EQ(list.head, nullptr);
+    EXPECT_EQ(list.tail, nullptr);
     return described;
 }
 
@@ -202,25 +200,19 @@ TEST_P(ReadNodelistCases, GivesTheEntriesOfItsLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodelist, ReadNodelistCases, ::testing::ValuesIn(ReadCases),
-                         [](const ::testing::TestParamInfo<ReadCase>& info) {
-                             std::string name;
-                             for (const char* c = info.param.title; *c != '\0'; ++c) {
-                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                             }
-                             return name;
-                         });
+                         [](const auto& info) { return test::CaseName(info.param.title); });
 
 TEST(Nodelist, FieldTextHoldsFiftyCharacters) {
     ScratchDir dir;
     dir.write("QUORLIST.001", std::string(60, 'x') + ",rest\r\n");
     RunScripted({}, [] {
-        AssignFile(NodelistFile, "QUORLIST.001");
-        ASSERT_EQ(OpenForReading(NodelistFile), 0);
-        EXPECT_FALSE(ReadNodelistField());
-        EXPECT_EQ(FieldText.view(), std::string(50, 'x'));
-        EXPECT_TRUE(ReadNodelistField());
-        EXPECT_EQ(FieldText.view(), "rest");
-        CloseFile(NodelistFile);
+        NodelistReader reader;
+        AssignFile(reader.file, "QUORLIST.001");
+        ASSERT_EQ(OpenForReading(reader.file), 0);
+        EXPECT_FALSE(ReadNodelistField(reader));
+        EXPECT_EQ(reader.fieldText.view(), std::string(50, 'x'));
+        EXPECT_TRUE(ReadNodelistField(reader));
+        EXPECT_EQ(reader.fieldText.view(), "rest");
     });
 }
 
@@ -304,7 +296,6 @@ TEST(FindNewestNodelist, TakesTheHighestNumberWhateverTheOrder) {
         NodeList list;
         test::RunResult run = RunScripted({}, [&] { list = LoadNodelist(); });
         ASSERT_TRUE(run.returned);
-        CloseFile(NodelistFile);
         EXPECT_EQ(DescribeList(list), std::vector<std::string>{"Host 0:12/0 N|L|S|P|300"});
         ReleaseNodelist(list);
     }
@@ -372,7 +363,6 @@ TEST(ReadNodelist, RetryRereadsAndIgnoreKeepsCtrlZ) {
         test::RunResult run = RunScripted({attempt == 0 ? 'r' : 'i'}, [&] { list = LoadNodelist(); });
         ClearFileFaults();
         ASSERT_TRUE(run.returned);
-        CloseFile(NodelistFile);
         ASSERT_EQ(Script().shots.size(), 1u);
         EXPECT_NE(RowText(Script().shots[0].screen, 12).find("Reading FIDO node listing"), std::string::npos);
         std::vector<std::string> entries = DescribeList(list);
