@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 
+#include "console/console.h"
 #include "console/letters.h"
 
 namespace quorvix {
@@ -129,12 +133,24 @@ int Release(TextFile& file) {
     file.buffer.clear();
     file.readNext = file.readEnd = nullptr;
     file.hostEnd = false;
+    file.hostName.clear();
+    file.newName.clear();
     return fd;
 }
 
-// Fetches the next chunk when the read-ahead is used up; the status of the host read.
+// Gives up a file whose close failed: its descriptor is given back, and a new file that never took
+// its old entry's place goes, so that no half-written file stays behind.
+void Abandon(TextFile& file) {
+    if (!file.newName.empty()) unlink(file.newName.c_str());
+    const int fd = Release(file);
+    if (fd >= 0) close(fd);
+}
+
+// Fetches the next chunk when the read-ahead is used up; the status of the host read. A long load is
+// made of many fetches, so the break key and the ending signals are taken here.
 uint16_t FillBuffer(TextFile& file) {
     if (file.readNext != file.readEnd || file.hostEnd) return StatusSuccess;
+    CheckInterruptions();
     file.buffer.resize(ChunkSize);
     file.readNext = file.readEnd = nullptr;
     ssize_t count;
@@ -169,42 +185,70 @@ uint16_t Flush(TextFile& file) {
     return status;
 }
 
+uint16_t SyncHost(int fd) {
+    int synced;
+    do {
+        synced = fsync(fd);
+    } while (synced != 0 && errno == EINTR);
+    // EINVAL: the file cannot be synchronised at all, so nothing is lost by that.
+    return synced != 0 && errno != EINVAL ? StatusFromErrno(errno, FileOp::Close) : uint16_t{StatusSuccess};
+}
+
+// Makes the entries of the current directory durable: the renamed file's new name among them.
+uint16_t SyncDirectory() {
+    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return StatusFromErrno(errno, FileOp::Close);
+    const uint16_t status = SyncHost(fd);
+    close(fd);
+    return status;
+}
+
+// The close of a file created for output, step by step; a step that fails keeps what the next
+// attempt needs, so that a repeated close goes on from there: the pending output and the open file,
+// then the new file not yet in its place, then the directory.
+uint16_t CloseOutput(TextFile& file) {
+    if (file.fd >= 0) {
+        if (const uint16_t status = Flush(file)) return status;
+        if (const uint16_t status = SyncHost(file.fd)) return status;
+        const int fd = file.fd;
+        file.fd = -1;
+        if (close(fd) != 0 && errno != EINTR) return StatusFromErrno(errno, FileOp::Close);
+    }
+    if (!file.newName.empty()) {
+        if (rename(file.newName.c_str(), file.hostName.c_str()) != 0) return StatusCannotReplace;
+        file.newName.clear();
+    }
+    if (const uint16_t status = SyncDirectory()) return status;
+    Release(file);
+    return StatusSuccess;
+}
+
 // Writes out what is pending, makes it durable and closes.
 uint16_t CloseHost(TextFile& file) {
     if (file.mode == FileMode::Closed) return StatusNotOpen;
-    uint16_t status = StatusSuccess;
-    if (file.mode == FileMode::Output) {
-        if ((status = Flush(file)) != 0) return status;
-        // EINVAL: the file cannot be synchronised at all, so nothing is lost by that.
-        int synced;
-        do {
-            synced = fsync(file.fd);
-        } while (synced != 0 && errno == EINTR);
-        if (synced != 0 && errno != EINVAL) status = StatusFromErrno(errno, FileOp::Close);
-    }
-    if (close(Release(file)) != 0 && errno != EINTR && status == 0)
-        status = StatusFromErrno(errno, FileOp::Close);
-    return status;
+    if (file.mode == FileMode::Output) return CloseOutput(file);
+    if (close(Release(file)) != 0 && errno != EINTR) return StatusFromErrno(errno, FileOp::Close);
+    return StatusSuccess;
 }
 
 }  // namespace
 
 TextFile::~TextFile() {
-    if (fd >= 0) close(fd);
+    if (mode != FileMode::Closed) Abandon(*this);
 }
 
 namespace {
 
-// Opens a host file without ever waiting (a pipe without a partner would block the open) and refuses
-// a directory in the file's place; for reading only a regular file will do, since a device could be
+// Opens a host file for reading without ever waiting (a pipe without a partner would block the open)
+// and refuses a directory in the file's place; only a regular file will do, since a device could be
 // endless. The descriptor, or minus the errno.
-int OpenHostFile(const std::string& hostName, int flags) {
-    const int fd = open(hostName.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+int OpenHostFile(const std::string& hostName) {
+    const int fd = open(hostName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -errno;
     struct stat info;
     int error = fstat(fd, &info) != 0 ? errno : 0;
     if (error == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
-    if (error == 0 && (flags & O_ACCMODE) == O_RDONLY && !S_ISREG(info.st_mode)) error = EACCES;
+    if (error == 0 && !S_ISREG(info.st_mode)) error = EACCES;
     if (error == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
     if (error != 0) {
         close(fd);
@@ -217,8 +261,39 @@ int OpenHostFile(const std::string& hostName, int flags) {
 uint16_t PrepareOpen(TextFile& file) {
     if (!file.assigned) return StatusNotAssigned;
     if (!IsPlainName(file.name)) return StatusPathNotFound;
-    if (file.mode != FileMode::Closed && CloseHost(file) != 0 && file.fd >= 0) close(Release(file));
+    if (file.mode != FileMode::Closed && CloseHost(file) != StatusSuccess) Abandon(file);
     return StatusSuccess;
+}
+
+// Only a file that may be written, or a link (which is replaced, not followed), may be replaced; a
+// name not yet taken is free.
+uint16_t CheckReplaceable(const std::string& hostName) {
+    struct stat info;
+    if (lstat(hostName.c_str(), &info) != 0) {
+        return errno == ENOENT ? uint16_t{StatusSuccess} : StatusFromErrno(errno, FileOp::Create);
+    }
+    if (S_ISLNK(info.st_mode)) return StatusSuccess;
+    if (!S_ISREG(info.st_mode)) return StatusAccessDenied;
+    if (faccessat(AT_FDCWD, hostName.c_str(), W_OK, AT_EACCESS) != 0) {
+        return StatusFromErrno(errno, FileOp::Create);
+    }
+    return StatusSuccess;
+}
+
+// Creates a file of our own beside the one it is to replace, under a name no other entry has: it
+// can be neither a link nor an old file, so nothing is ever written through.
+uint16_t CreateNewFile(TextFile& file) {
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        std::string newName = ".quorvix-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".new";
+        const int fd = open(newName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return StatusFromErrno(errno, FileOp::Create);
+        file.fd = fd;
+        file.newName = std::move(newName);
+        return StatusSuccess;
+    }
+    return StatusFromErrno(EEXIST, FileOp::Create);
 }
 
 // True when the mask lets an entry of this kind take part in a search.
@@ -282,7 +357,7 @@ uint16_t OpenForReading(TextFile& file) {
     if (const uint16_t status = InjectedFault(FileOp::Open)) return status;
     if (const uint16_t status = PrepareOpen(file)) return status;
     const std::string hostName = HostName(file.name);
-    const int fd = OpenHostFile(hostName, O_RDONLY);
+    const int fd = OpenHostFile(hostName);
     if (fd < 0) return StatusFromErrno(-fd, FileOp::Open);
     file.fd = fd;
     file.mode = FileMode::Input;
@@ -292,10 +367,10 @@ uint16_t OpenForReading(TextFile& file) {
 uint16_t CreateForWriting(TextFile& file) {
     if (const uint16_t status = InjectedFault(FileOp::Create)) return status;
     if (const uint16_t status = PrepareOpen(file)) return status;
-    const std::string hostName = HostName(file.name);
-    const int fd = OpenHostFile(hostName, O_WRONLY | O_CREAT | O_TRUNC);
-    if (fd < 0) return StatusFromErrno(-fd, FileOp::Create);
-    file.fd = fd;
+    std::string hostName = HostName(file.name);
+    if (const uint16_t status = CheckReplaceable(hostName)) return status;
+    if (const uint16_t status = CreateNewFile(file)) return status;
+    file.hostName = std::move(hostName);
     file.mode = FileMode::Output;
     return StatusSuccess;
 }
@@ -311,6 +386,35 @@ uint16_t ReadCharSlowly(TextFile& file, uint8_t& character) {
     return StatusSuccess;
 }
 
+uint16_t ReadRun(TextFile& file, const uint8_t*& begin, const uint8_t*& end) {
+    begin = end = nullptr;
+    if (const uint16_t status = InjectedFault(FileOp::Read)) return status;
+    if (file.mode != FileMode::Input) return StatusNotOpenForInput;
+    if (const uint16_t status = FillBuffer(file)) return status;
+    if (file.readNext == file.readEnd) return StatusSuccess;
+    const auto waiting = static_cast<std::size_t>(file.readEnd - file.readNext);
+    const void* mark = std::memchr(file.readNext, CtrlZ, waiting);
+    begin = file.readNext;
+    end = mark != nullptr ? static_cast<const uint8_t*>(mark) : file.readEnd;
+    file.readNext = end;
+    return StatusSuccess;
+}
+
+uint64_t FileSize(const TextFile& file) {
+    struct stat info;
+    if (file.mode != FileMode::Input || fstat(file.fd, &info) != 0 || info.st_size < 0) return 0;
+    return static_cast<uint64_t>(info.st_size);
+}
+
+uint16_t ModificationYear(std::string_view name, int& year) {
+    struct stat info;
+    if (stat(HostName(std::string(name)).c_str(), &info) != 0) return StatusFromErrno(errno, FileOp::Find);
+    struct tm local;
+    if (localtime_r(&info.st_mtime, &local) == nullptr) return StatusInvalidFormat;
+    year = local.tm_year + 1900;
+    return StatusSuccess;
+}
+
 bool AtEndOfFile(TextFile& file) {
     if (file.mode != FileMode::Input) return false;
     // A failed read-ahead is not the end: the next read meets the failure and reports it.
@@ -320,7 +424,7 @@ bool AtEndOfFile(TextFile& file) {
 
 uint16_t WriteLine(TextFile& file, std::string_view text) {
     if (const uint16_t status = InjectedFault(FileOp::Write)) return status;
-    if (file.mode != FileMode::Output) return StatusNotOpenForOutput;
+    if (file.mode != FileMode::Output || file.fd < 0) return StatusNotOpenForOutput;
     if (file.buffer.size() + text.size() + 2 > ChunkSize) {
         if (const uint16_t status = Flush(file)) return status;
     }

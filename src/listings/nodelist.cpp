@@ -16,6 +16,82 @@ constexpr std::string_view ReadingLabel = "Reading FIDO node listing";
 constexpr std::string_view NodelistPattern = "QUORLIST.*";
 constexpr uint8_t AnyAttribute = 0x3F;
 
+// An entry while its line is read: the fixed part and the texts at their full length.
+struct NodeFields {
+    NodeEntry entry;
+    LimitedText<50> systemName;
+    LimitedText<40> location;
+    LimitedText<35> sysop;
+    LimitedText<35> phone;
+    LimitedText<5> speed;
+};
+
+// The entry as one allocation of its fixed part and its texts' characters; null when memory cannot
+// be had.
+NodeEntry* NewEntry(const NodeFields& fields) {
+    const std::string_view texts[NodeTextCount] = {fields.systemName, fields.location, fields.sysop,
+                                                   fields.phone, fields.speed};
+    std::size_t characters = 0;
+    for (std::string_view text : texts) characters += text.size();
+    void* memory = ::operator new(sizeof(NodeEntry) + characters, std::nothrow);
+    if (memory == nullptr) return nullptr;
+    auto* entry = new (memory) NodeEntry(fields.entry);
+    char* to = reinterpret_cast<char*>(entry + 1);
+    for (uint8_t which = 0; which < NodeTextCount; ++which) {
+        entry->textLengths[which] = static_cast<uint8_t>(texts[which].size());
+        to = std::copy(texts[which].begin(), texts[which].end(), to);
+    }
+    return entry;
+}
+
+uint16_t LowBits(NumberConversion number) {
+    return static_cast<uint16_t>(number.value);
+}
+
+NumberConversion ExtensionNumber(std::string_view fileName) {
+    std::size_t dot = fileName.find('.');
+    std::string_view extension = dot == std::string_view::npos ? fileName : fileName.substr(dot + 1);
+    return TextToNumber(extension.substr(0, 3));
+}
+
+// The first line of the file, as far as a date can reach; empty when it cannot be read. Only a hint
+// for the choice of the newest list, so a failure is no error to report: the change time answers.
+std::string FirstLine(const std::string& name) {
+    constexpr std::size_t longest = 120;
+    TextFile file;
+    AssignFile(file, name);
+    std::string line;
+    if (OpenForReading(file) != StatusSuccess) return line;
+    uint8_t character = 0;
+    while (line.size() < longest && ReadChar(file, character) == StatusSuccess && character != CtrlZ &&
+           character != '\n') {
+        line += static_cast<char>(character);
+    }
+    CloseFile(file);
+    return line;
+}
+
+// How new a nodelist is: its year, then its day of the year. A name whose extension is no number
+// has neither, so that any list with a number is newer, as before.
+struct NodelistAge {
+    int year = 0;
+    uint16_t day = 0;
+    friend auto operator<=>(const NodelistAge&, const NodelistAge&) = default;
+};
+
+NodelistAge AgeOf(const std::string& name) {
+    const NumberConversion number = ExtensionNumber(name);
+    if (!number.ok) return NodelistAge{};
+    int year = NodelistHeaderYear(FirstLine(name));
+    if (year == 0 && ModificationYear(name, year) != StatusSuccess) year = 0;
+    return NodelistAge{year, LowBits(number)};
+}
+
+void DeleteEntry(NodeEntry* entry) {
+    entry->~NodeEntry();
+    ::operator delete(entry);
+}
+
 // Inlined: it runs for every character of the file.
 [[gnu::always_inline]] inline uint8_t ReadNodelistChar(NodelistReader& reader) {
     uint8_t character = CtrlZ;
@@ -93,10 +169,6 @@ void ApplyFlag(std::string_view flag, NodeEntry& entry) {
     }
 }
 
-uint16_t LowBits(NumberConversion number) {
-    return static_cast<uint16_t>(number.value);
-}
-
 void SetAddress(NodelistReader& reader, NodeEntry& entry, uint16_t number) {
     switch (entry.kind) {
         case ZoneCoordinator:
@@ -122,7 +194,7 @@ void SetAddress(NodelistReader& reader, NodeEntry& entry, uint16_t number) {
 }
 
 // Reads the fields after the first into the entry; answers whether any of them held a character.
-bool ReadEntryFields(NodelistReader& reader, NodeEntry& entry) {
+bool ReadEntryFields(NodelistReader& reader, NodeFields& fields) {
     bool heldText = false;
     const LimitedText<50>& field = reader.fieldText;
     auto readField = [&] {
@@ -131,20 +203,20 @@ bool ReadEntryFields(NodelistReader& reader, NodeEntry& entry) {
         return endOfLine;
     };
     readField();
-    SetAddress(reader, entry, LowBits(TextToNumber(field)));
+    SetAddress(reader, fields.entry, LowBits(TextToNumber(field)));
     readField();
-    entry.systemName = field.view();
+    fields.systemName = field.view();
     readField();
-    entry.location = field.view();
+    fields.location = field.view();
     readField();
-    entry.sysop = field.view();
+    fields.sysop = field.view();
     readField();
-    entry.phone = field.view();
+    fields.phone = field.view();
     bool endOfLine = readField();
-    entry.speed = field.view();
+    fields.speed = field.view();
     while (!endOfLine) {
         endOfLine = readField();
-        ApplyFlag(field.view(), entry);
+        ApplyFlag(field.view(), fields.entry);
     }
     return heldText;
 }
@@ -169,6 +241,12 @@ int DigitValue(char c, bool hexadecimal) {
 
 }  // namespace
 
+std::string_view NodeEntry::text(NodeText which) const {
+    const char* characters = reinterpret_cast<const char*>(this + 1);
+    for (uint8_t before = 0; before < which; ++before) characters += textLengths[before];
+    return {characters, textLengths[which]};
+}
+
 NumberConversion TextToNumber(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
@@ -192,9 +270,7 @@ NumberConversion TextToNumber(std::string_view text) {
 }
 
 uint16_t NodelistNumber(std::string_view fileName) {
-    std::size_t dot = fileName.find('.');
-    std::string_view extension = dot == std::string_view::npos ? fileName : fileName.substr(dot + 1);
-    return LowBits(TextToNumber(extension.substr(0, 3)));
+    return LowBits(ExtensionNumber(fileName));
 }
 
 LimitedText<12> NodelistFileName(uint16_t number) {
@@ -203,12 +279,23 @@ LimitedText<12> NodelistFileName(uint16_t number) {
     return LimitedText<12>("QUORLIST." + digits);
 }
 
+int NodelistHeaderYear(std::string_view firstLine) {
+    if (!firstLine.starts_with(";A")) return 0;
+    const std::size_t dash = firstLine.find(" -- ");
+    const std::size_t comma = firstLine.substr(0, dash).rfind(',');
+    if (dash == std::string_view::npos || comma == std::string_view::npos) return 0;
+    std::string_view year = firstLine.substr(comma + 1, dash - comma - 1);
+    while (year.starts_with(' ')) year.remove_prefix(1);
+    const NumberConversion number = TextToNumber(year);
+    return number.ok && year.size() == 4 && number.value > 0 ? number.value : 0;
+}
+
 uint16_t FindNewestNodelist() {
     FindState search;
     std::string name;
     const uint16_t first = CheckedFileStep(
         SearchLabel, FindMode::Find, [&] { return FindFirst(NodelistPattern, AnyAttribute, search, name); });
-    uint16_t highest = first == StatusSuccess ? NodelistNumber(name) : 0;
+    NodelistAge newest = first == StatusSuccess ? AgeOf(name) : NodelistAge{};
     for (;;) {
         bool searchOver = false;
         const uint16_t status = CheckedFileStep(SearchLabel, FindMode::Find, [&] {
@@ -219,9 +306,9 @@ uint16_t FindNewestNodelist() {
         });
         // A failed step that the user ignored ends the search with what it found so far.
         if (searchOver || status != StatusSuccess) break;
-        highest = std::max(highest, NodelistNumber(name));
+        newest = std::max(newest, AgeOf(name));
     }
-    return highest;
+    return newest.day;
 }
 
 bool ReadNodelistField(NodelistReader& reader) {
@@ -267,14 +354,15 @@ NodeList ReadNodelist(NodelistReader& reader) {
             if (!endOfLine) SkipRestOfLine(reader);
             continue;
         }
-        NodeEntry* entry = new (std::nothrow) NodeEntry;
-        if (entry == nullptr) break;
-        entry->kind = kind;
-        bool heldText = ReadEntryFields(reader, *entry);
-        if (reader.atEnd && !heldText) {
-            delete entry;
-            break;
-        }
+        NodeFields fields;
+        fields.entry.kind = kind;
+        const bool heldText = ReadEntryFields(reader, fields);
+        if (reader.atEnd && !heldText) break;
+        NodeEntry* entry = nullptr;
+        const auto allocated = [&] {
+            return (entry = NewEntry(fields)) != nullptr ? StatusSuccess : StatusNotEnoughMemory;
+        };
+        if (CheckedFileStep(ReadingLabel, FindMode::Normal, allocated) != StatusSuccess) break;
         Append(list, entry);
     }
     return list;
@@ -284,7 +372,9 @@ NodeList LoadNodelist() {
     const LimitedText<12> name = NodelistFileName(FindNewestNodelist());
     NodelistReader reader;
     AssignFile(reader.file, name.view());
-    CheckedFileStep(OpeningLabel, FindMode::Normal, [&] { return OpenForReading(reader.file); });
+    if (CheckedFileStep(OpeningLabel, FindMode::Normal, [&] { return OpenForReading(reader.file); }) != 0) {
+        return NodeList{};
+    }
     NodeList list = ReadNodelist(reader);
     // Nothing was written, so a failed close loses nothing: it is not reported.
     CloseFile(reader.file);
@@ -295,7 +385,7 @@ void ReleaseNodelist(NodeList& list) {
     NodeEntry* entry = list.head;
     while (entry != nullptr) {
         NodeEntry* next = entry->next;
-        delete entry;
+        DeleteEntry(entry);
         entry = next;
     }
     list = NodeList{};

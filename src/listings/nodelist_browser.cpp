@@ -66,17 +66,17 @@ NodeEntry* MovedTop(NodeEntry* top, uint8_t scanCode) {
 void DrawNodeEntry(const NodeEntry* entry) {
     if (entry == nullptr) return;
     SetForeground(console.monochromeScreen ? MonochromeNameColour : NameColour);
-    PutLine("System name     : ", entry->systemName);
+    PutLine("System name     : ", entry->systemName());
     SetForeground(TextColour);
-    PutLine("Telephone number: ", entry->phone);
-    PutLine("Location        : ", entry->location);
+    PutLine("Telephone number: ", entry->phone());
+    PutLine("Location        : ", entry->location());
     PutText("System type     : ");
     PutText(KindTexts[entry->kind]);
     PutAddress(*entry);
     NewLine();
-    PutLine("Sysop           : ", entry->sysop);
+    PutLine("Sysop           : ", entry->sysop());
     PutText("Modem speed: ");
-    PutText(entry->speed);
+    PutText(entry->speed());
     PutText("   Error correction: ");
     PutText(YesNo(entry->errorCorrection));
     PutText("  Compression: ");

@@ -209,6 +209,17 @@ TEST(ShowNodelist, MissingNodelistShowsTheSearchDialogOverTheFrame) {
     EXPECT_NE(RowText(search, 12).find("Searching for latest QUORLIST.??? file"), std::string::npos);
     EXPECT_NE(RowText(search, 1).find("Quorvix FIDO Systems Listing"), std::string::npos);
     EXPECT_NE(RowText(Script().shots[1].screen, 12).find("Opening FIDO node listing"), std::string::npos);
+
+    // Ignore at both gives the empty browser, and Esc goes back to the menu.
+    run = RunScripted({'i', 'i', KeyDown, KeyEsc}, ShowNodelist);
+    ASSERT_TRUE(run.returned);
+    ASSERT_EQ(Script().shots.size(), 4u);
+    for (std::size_t shot = 2; shot < 4; ++shot) {
+        EXPECT_EQ(PageNames(Script().shots[shot]), "-|-|-");
+        EXPECT_NE(RowText(Script().shots[shot].screen, 1).find("Quorvix FIDO Systems Listing"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(GetWindow(), FullScreen);
 }
 
 }  // namespace

@@ -114,11 +114,11 @@ void ExpectSame(const NodeEntry& got, const Expected& want, std::size_t index) {
     EXPECT_EQ(got.zone, want.zone);
     EXPECT_EQ(got.net, want.net);
     EXPECT_EQ(got.node, want.node);
-    EXPECT_EQ(got.systemName.view(), want.systemName);
-    EXPECT_EQ(got.location.view(), want.location);
-    EXPECT_EQ(got.sysop.view(), want.sysop);
-    EXPECT_EQ(got.phone.view(), want.phone);
-    EXPECT_EQ(got.speed.view(), want.speed);
+    EXPECT_EQ(got.systemName(), want.systemName);
+    EXPECT_EQ(got.location(), want.location);
+    EXPECT_EQ(got.sysop(), want.sysop);
+    EXPECT_EQ(got.phone(), want.phone);
+    EXPECT_EQ(got.speed(), want.speed);
     EXPECT_EQ(got.crashMail, want.crashMail);
     EXPECT_EQ(got.modemType, want.modemType);
     EXPECT_EQ(got.errorCorrection, want.errorCorrection);
@@ -204,11 +204,12 @@ TEST(RealNodelistLineEnds, CarriageReturnsChangeNothing) {
     std::size_t index = 0;
     for (; a != nullptr && b != nullptr; a = a->next, b = b->next, ++index) {
         SCOPED_TRACE("entry " + std::to_string(index));
-        ExpectSame(*a,
-                   Expected{b->kind, b->zone, b->net, b->node, b->systemName.str(), b->location.str(),
-                            b->sysop.str(), b->phone.str(), b->speed.str(), b->crashMail, b->modemType,
-                            b->errorCorrection, b->compression},
-                   index);
+        ExpectSame(
+            *a,
+            Expected{b->kind, b->zone, b->net, b->node, std::string(b->systemName()),
+                     std::string(b->location()), std::string(b->sysop()), std::string(b->phone()),
+                     std::string(b->speed()), b->crashMail, b->modemType, b->errorCorrection, b->compression},
+            index);
     }
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(b, nullptr);
