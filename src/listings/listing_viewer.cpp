@@ -1,6 +1,7 @@
 #include "listings/listing_viewer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <string>
@@ -83,32 +84,41 @@ bool AddLineStart(Listing& listing, std::size_t start) {
     return true;
 }
 
-const uint8_t* Find(const uint8_t* from, const uint8_t* end, uint8_t character) {
-    if (from == end) return end;
-    const void* found = std::memchr(from, character, static_cast<std::size_t>(end - from));
-    return found != nullptr ? static_cast<const uint8_t*>(found) : end;
+// The first CR or LF from the position on, or the end. Eight characters are looked at together: a
+// listing has a line end every few dozen characters, so one search for both costs far less than a
+// search for each or a look at every character.
+const uint8_t* FindLineEnd(const uint8_t* from, const uint8_t* end) {
+    constexpr uint64_t ones = 0x0101010101010101;
+    constexpr uint64_t highs = 0x8080808080808080;
+    while (end - from >= 8) {
+        uint64_t word;
+        std::memcpy(&word, from, sizeof word);
+        // A byte of x is zero where the word holds the character; the lowest one marked is exact.
+        const uint64_t cr = word ^ (ones * CR);
+        const uint64_t lf = word ^ (ones * LF);
+        const uint64_t marked = (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
+        if (marked != 0) {
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(marked)
+                                                                       : std::countl_zero(marked);
+            return from + bit / 8;
+        }
+        from += 8;
+    }
+    while (from < end && *from != CR && *from != LF) ++from;
+    return from;
 }
 
-// Notes the line ends of the text not yet looked at. Each of CR and LF is searched for on its own,
-// a whole run at a time, which costs far less than a look at every character.
+// Notes the line ends of the text not yet looked at.
 uint16_t IndexLines(Listing& listing) {
     const uint8_t* text = listing.text;
     const uint8_t* end = text + listing.size;
-    const uint8_t* from = text + listing.indexed;
-    const uint8_t* nextCr = Find(from, end, CR);
-    const uint8_t* nextLf = Find(from, end, LF);
-    while (nextCr != end || nextLf != end) {
-        const uint8_t* lineEnd = std::min(nextCr, nextLf);
+    for (const uint8_t* lineEnd = FindLineEnd(text + listing.indexed, end); lineEnd != end;
+         lineEnd = FindLineEnd(lineEnd + 1, end)) {
         const auto position = static_cast<std::size_t>(lineEnd - text);
         const bool endsLine = *lineEnd == CR || IsLoneLineFeed(text, position);
         if (endsLine && !AddLineStart(listing, position + (*lineEnd == CR ? 2 : 1))) {
             listing.indexed = position;  // a retry notes this line end again
             return StatusNotEnoughMemory;
-        }
-        if (*lineEnd == CR) {
-            nextCr = Find(lineEnd + 1, end, CR);
-        } else {
-            nextLf = Find(lineEnd + 1, end, LF);
         }
     }
     listing.indexed = listing.size;
