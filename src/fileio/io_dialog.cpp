@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 
 #include "console/console.h"
 #include "console/crunched.h"
@@ -80,35 +79,15 @@ constexpr uint8_t White = 15;
 constexpr uint8_t Green = 2;
 constexpr uint8_t NormalText = 0x07;
 
-// The box's place on the screen as its screen source gives it.
-struct BoxPlace {
-    uint8_t column, row, width, height;
-    uint16_t offset;      // of its top-left cell in the screen buffer
-    uint16_t savedBytes;  // from its first cell to its last in screen order
-};
-
-BoxPlace IoErrorBoxPlace() {
-    for (const ScreenEntry& entry : ScreenCatalogue) {
-        if (entry.image != &IoErrorBoxImage) continue;
-        const auto offset = static_cast<uint16_t>(((entry.row - 1) * ScreenColumns + entry.column - 1) * 2);
-        const auto saved = static_cast<uint16_t>(((entry.height - 1) * ScreenColumns + entry.width) * 2);
-        return BoxPlace{entry.column, entry.row, entry.width, entry.height, offset, saved};
-    }
-    std::abort();  // the screen tests make sure every image has its entry
-}
-
-// Looked up once, at the first dialog, when every image is in place.
-const BoxPlace& Box() {
-    static const BoxPlace place = IoErrorBoxPlace();
-    return place;
-}
+// From the box's first cell to its last in screen order, as its screen source places it.
+constexpr uint16_t SavedBytes = ((IoErrorBoxHeight - 1) * ScreenColumns + IoErrorBoxWidth) * 2;
 
 // Everything the box changes that Retry and Ignore put back.
 struct SavedScene {
     Window window;
     uint8_t attribute;
     uint8_t column, row;
-    std::array<uint8_t, ScreenBytes> cells;  // no allocation: the dialog also reports a lack of memory
+    std::array<uint8_t, SavedBytes> cells;
 };
 
 void SaveScene(SavedScene& scene) {
@@ -116,11 +95,11 @@ void SaveScene(SavedScene& scene) {
     scene.attribute = console.textAttribute;
     scene.column = CursorColumn();
     scene.row = CursorRow();
-    SaveScreenBytes(Box().offset, Box().savedBytes, scene.cells.data());
+    SaveScreenBytes(IoErrorBoxOffset, SavedBytes, scene.cells.data());
 }
 
 void RestoreScene(const SavedScene& scene) {
-    RestoreScreenBytes(Box().offset, scene.cells.data(), Box().savedBytes);
+    RestoreScreenBytes(IoErrorBoxOffset, scene.cells.data(), SavedBytes);
     console.textAttribute = scene.attribute;
     RestoreWindow(scene.window);
     MoveCursor(scene.column, scene.row);
@@ -128,20 +107,20 @@ void RestoreScene(const SavedScene& scene) {
 
 void DrawBox(std::string_view label, FindMode mode) {
     SetWindow(1, 1, ScreenColumns, ScreenRows);
-    DrawCrunched(IoErrorBoxImage, Box().offset);
+    DrawCrunched(IoErrorBoxImage, IoErrorBoxOffset);
     SetForeground(Yellow);
     SetBackground(Green);
-    PutCentred(label, Box().row + LabelLine);
+    PutCentred(label, IoErrorBoxRow + LabelLine);
     SetForeground(White);
-    PutCentred("The error that occurred was:", Box().row + HeadingLine);
+    PutCentred("The error that occurred was:", IoErrorBoxRow + HeadingLine);
     SetForeground(Yellow);
     const std::string_view message = IoMessage(IoStatus, mode);
-    if (!message.empty()) PutCentred(message, Box().row + MessageLine);
-    MoveCursor(Box().column + AnswerOffset, Box().row + AnswerLine);
+    if (!message.empty()) PutCentred(message, IoErrorBoxRow + MessageLine);
+    MoveCursor(IoErrorBoxColumn + AnswerOffset, IoErrorBoxRow + AnswerLine);
     if (console.monochromeScreen) {
         // The whole width of the box's rows shows as normal text.
         console.textAttribute = NormalText;
-        PaintAttribute(Box().row, 1, Box().height * ScreenColumns, NormalText);
+        PaintAttribute(IoErrorBoxRow, 1, IoErrorBoxHeight * ScreenColumns, NormalText);
     }
 }
 
