@@ -262,8 +262,6 @@ void ListingViewer(std::string_view fileName) {
     DrawFrame(name);
     ShowListing(listing);
     SetWindow(1, 1, ScreenColumns, ScreenRows);
-    SetCursorShape(CursorHidden);
-    DrawCrunched(MainMenuImage, 0);
 }
 
 }  // namespace quorvix

@@ -52,8 +52,8 @@ std::size_t LineEnd(const Listing& listing, std::size_t line);
 // Draws lines top to top + 22 (1-based, at most up to the one before the last) into the window.
 void DrawPage(const Listing& listing, std::size_t top);
 
-// Reads the file, shows it until Esc and returns with the main menu's image drawn, the window at the
-// full screen, the cursor hidden and the attribute 0E.
+// Reads the file, shows it until Esc and returns with the window at the full screen, the cursor
+// hidden and the attribute 0E; the caller draws what follows.
 void ListingViewer(std::string_view fileName);
 
 }  // namespace quorvix

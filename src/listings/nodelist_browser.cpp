@@ -119,7 +119,6 @@ void ShowNodelist() {
     }
     SetWindow(1, 1, ScreenColumns, ScreenRows);
     ReleaseNodelist(list);
-    DrawCrunched(MainMenuImage, 0);
 }
 
 }  // namespace quorvix

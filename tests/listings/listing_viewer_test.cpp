@@ -88,12 +88,7 @@ class ListingViewerTest : public ::testing::Test {
     ScratchDir dir;
 };
 
-TEST_F(ListingViewerTest, ShowsTheFileInItsFrameAndReturnsToTheMenu) {
-    ScreenBuffer menu{};
-    console.screen = menu;
-    DrawCrunched(MainMenuImage, 0);
-    menu = console.screen;
-
+TEST_F(ListingViewerTest, ShowsTheFileInItsFrameAndReturnsWithTheFullScreen) {
     RunResult result = View("first\r\nsecond\r\n", {KeyEsc});
     ASSERT_TRUE(result.returned);
     const ScreenShot& shot = LastShot();
@@ -103,7 +98,6 @@ TEST_F(ListingViewerTest, ShowsTheFileInItsFrameAndReturnsToTheMenu) {
     EXPECT_EQ(test::AttrAt(shot.screen, 2, 2), 0x0E);
     EXPECT_TRUE(shot.cursorShape.hidden());
 
-    EXPECT_EQ(console.screen, menu);
     EXPECT_EQ(console.window, FullScreen);
     EXPECT_EQ(console.cursorShape, CursorHidden);
     EXPECT_EQ(console.textAttribute, 0x0E);
