@@ -151,7 +151,11 @@ void ShowSubmission(std::string_view name, FileOutcome outcome) {
     PutText(name);
     PutChar('.');
     NewLine();
-    GetKey();
+    // One key goes back; of an extended key only the 0 is taken, its scan code stays for the menu. A
+    // click goes back too; a wheel step or a paste asks for nothing, and its code is taken here.
+    while (GetKey() == 0 && IsMouseOrPasteScan(console.pendingScan)) {
+        if (GetKey() == ScanMouseClick) return;
+    }
 }
 
 }  // namespace

@@ -124,10 +124,35 @@ void DrawBox(std::string_view label, FindMode mode) {
     }
 }
 
-// Waits for R, I or A in either case; every other value, the 0 of an extended key included, beeps.
+struct ChoicePlace {
+    uint8_t letter;
+    uint8_t line;   // of the box, from 0
+    uint8_t width;  // from the "<" to the end of the words
+};
+constexpr uint8_t ChoiceOffset = 16;  // the column of the "<" in the box
+constexpr ChoicePlace ChoicePlaces[] = {{'R', 6, 21}, {'I', 7, 19}, {'A', 9, 21}};
+
+// The letter of the answer the last click fell on, or 0.
+uint8_t ClickedChoice() {
+    for (const ChoicePlace& place : ChoicePlaces) {
+        if (ClickedWithin(IoErrorBoxColumn + ChoiceOffset, IoErrorBoxRow + place.line, place.width)) {
+            return place.letter;
+        }
+    }
+    return 0;
+}
+
+// Waits for R, I or A in either case, or a click on one of them; every other value, the 0 of an
+// extended key included, beeps. Mouse and paste input asks for no answer and is passed over quietly.
 uint8_t AwaitChoice() {
     for (;;) {
-        const uint8_t choice = UpperCaseLetter(GetKey());
+        const uint8_t code = GetKey();
+        if (code == 0 && IsMouseOrPasteScan(console.pendingScan)) {
+            const uint8_t clicked = GetKey() == ScanMouseClick ? ClickedChoice() : 0;
+            if (clicked != 0) return clicked;
+            continue;
+        }
+        const uint8_t choice = UpperCaseLetter(code);
         if (choice == 'R' || choice == 'I' || choice == 'A') return choice;
         ErrorBeep();
     }

@@ -37,9 +37,19 @@ struct ScrollKey {
     std::size_t (*scroll)(std::size_t top, std::size_t lineCount);
 };
 
+std::size_t LineUp(std::size_t top, std::size_t) {
+    return top > 1 ? top - 1 : top;
+}
+std::size_t LineDown(std::size_t top, std::size_t lineCount) {
+    return top < lineCount ? top + 1 : top;
+}
+
+// The wheel scrolls as the arrows do.
 constexpr ScrollKey ScrollKeys[] = {
-    {ScanUp, [](std::size_t top, std::size_t) { return top > 1 ? top - 1 : top; }},
-    {ScanDown, [](std::size_t top, std::size_t lineCount) { return top < lineCount ? top + 1 : top; }},
+    {ScanUp, LineUp},
+    {ScanDown, LineDown},
+    {ScanWheelUp, LineUp},
+    {ScanWheelDown, LineDown},
     {ScanPgUp,
      [](std::size_t top, std::size_t) { return top > PageLines + 1 ? top - PageLines : std::size_t{1}; }},
     {ScanPgDn, [](std::size_t top,

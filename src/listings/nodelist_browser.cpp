@@ -42,9 +42,11 @@ NodeEntry* MovedTop(NodeEntry* top, uint8_t scanCode) {
     int steps = 0;
     switch (scanCode) {
         case ScanUp:
+        case ScanWheelUp:
             steps = -1;
             break;
         case ScanDown:
+        case ScanWheelDown:
             steps = 1;
             break;
         case ScanPgUp:
@@ -110,6 +112,8 @@ void ShowNodelist() {
     bool done = false;
     while (!done) {
         DrawNodePage(topEntry);
+        // The top entry begins in the first cell of the page's window; a screen reader starts there.
+        if (topEntry != nullptr) SetReaderCursor(GetWindow().x1, GetWindow().y1);
         uint8_t key = GetKey();
         if (key == CharEscape) {
             done = true;

@@ -151,6 +151,21 @@ TEST_F(IoDialogTest, KeysChooseRetryIgnoreOrAbort) {
         {"PgUp is I", {KeyPgUp}, false, false, 1},
         {"F7 is A", {Extended(ScanF7)}, false, true, 1},
         {"F1 beeps twice", {f1, 'i'}, false, false, 2},
+        // The answers' words take clicks: "<R>etry the operation" on row 15 from column 27, and so on.
+        {"a click on <R>", {ClickAt(27, 15)}, true, false, 0},
+        {"a click on the end of Retry's words", {ClickAt(47, 15)}, true, false, 0},
+        {"a click on Ignore", {ClickAt(30, 16)}, false, false, 0},
+        {"a click on the end of Ignore's words", {ClickAt(45, 16)}, false, false, 0},
+        {"a click on Abort", {ClickAt(28, 18)}, false, true, 0},
+        // Clicks beside the words, on the "or" between them, the wheel and a paste ask nothing and
+        // make no sound.
+        {"clicks beside the answers",
+         {ClickAt(26, 15), ClickAt(48, 15), ClickAt(46, 16), ClickAt(28, 17), ClickAt(28, 14),
+          ClickAt(28, 19), 'i'},
+         false,
+         false,
+         0},
+        {"the wheel and a paste", {KeyWheelUp, KeyWheelDown, PasteOf("R"), 'i'}, false, false, 0},
     };
     for (const KeyCase& c : cases) {
         IoStatus = 5;

@@ -184,6 +184,8 @@ TEST_F(ListingViewerTest, PagingOfAHundredLines) {
         {{KeyPgDn, KeyDown, KeyPgUp}, {24, 25, 2}},
         {{KeyPgDn, KeyPgUp}, {24, 1}},
         {{KeyPgUp, KeyUp}, {1, 1}},
+        {{KeyWheelDown, KeyWheelDown, KeyWheelUp, KeyWheelUp, KeyWheelUp}, {2, 3, 2, 1, 1}},
+        {{ClickAt(10, 10), PasteOf("\x1b"), KeyDown}, {1, 1, 2}},
     };
     for (const TopCase& c : cases) {
         std::vector<KeyEvent> keys = c.keys;

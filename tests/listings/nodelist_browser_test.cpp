@@ -80,6 +80,10 @@ const PagingCase PagingCases[] = {
      {KeyUp, KeyDown, KeyDown, KeyDown, 'x', KeyEnter, Extended(ScanF1), KeyUp},
      {ZBC, ZBC, "System B|System C|-", "System C|-|-", "System C|-|-", "System C|-|-", "System C|-|-",
       "System C|-|-", "System B|System C|-"}},
+    {"the wheel moves by one, and clicks and pastes redraw",
+     Systems(3),
+     {KeyWheelDown, KeyWheelDown, ClickAt(10, 3), PasteOf("x"), KeyWheelUp},
+     {ZBC, "System B|System C|-", "System C|-|-", "System C|-|-", "System C|-|-", "System B|System C|-"}},
     {"one entry stays put",
      Systems(1),
      {KeyDown, KeyPgDn, KeyUp, KeyPgUp},
@@ -104,6 +108,17 @@ TEST_P(ShowNodelistPaging, ShowsThePagesOfTheKeys) {
 
 INSTANTIATE_TEST_SUITE_P(Browser, ShowNodelistPaging, ::testing::ValuesIn(PagingCases),
                          [](const auto& info) { return test::CaseName(info.param.what); });
+
+TEST(ShowNodelist, LeavesAScreenReaderOnTheTopEntry) {
+    ASSERT_TRUE(Browse(Systems(3), {KeyDown, KeyEsc}).returned);
+    for (const ScreenShot& shot : Script().shots) {
+        EXPECT_EQ(shot.readerColumn, 2);
+        EXPECT_EQ(shot.readerRow, 2);
+        EXPECT_EQ(test::TextAt(shot.screen, 2, 2, 18), "System name     : ");
+    }
+    ASSERT_TRUE(Browse(";nothing\r\n", {KeyEsc}).returned);
+    EXPECT_EQ(Script().shots[0].readerColumn, 0) << "with no entry there is nothing to read";
+}
 
 TEST(ShowNodelist, LaysOutAnEntryExactly) {
     const std::string list =
