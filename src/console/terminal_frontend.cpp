@@ -28,9 +28,6 @@ namespace quorvix {
 
 namespace {
 
-// How long the rest of an escape sequence may take before a lone Esc counts as the Esc key.
-constexpr int EscapeWaitMilliseconds = 50;
-
 struct Terminal {
     bool active = false;  // curses owns the terminal
     bool utf8 = false;
@@ -41,11 +38,17 @@ struct Terminal {
     ScreenBuffer shown{};  // what stdscr holds, so that only changed cells are touched
     bool repaintAll = true;
     int cursorVisibility = -1;
+    bool cursorStyles = false;             // the terminal takes DECSCUSR
     int cursorStyle = -1;                  // the last DECSCUSR style sent, -1 when unknown
     const char* setCursorStyle = nullptr;  // the terminal's Ss, when it has one
-    std::string pending;                   // bytes read from the terminal and not yet decoded
-    int endSignal = 0;                     // the signal the run ends with, SIGHUP when the terminal went away
+    bool noticeShown = false;              // the size notice hides the screen
+    Console lastShown{};                   // drawn again after a stop or a resize during a long load
+    bool shownOnce = false;
+    std::string pending;  // bytes read from the terminal and not yet decoded
+    int escapeWait = DefaultEscapeDelay;
+    int endSignal = 0;  // the signal the run ends with, SIGHUP when the terminal went away
     termios shellModes{};
+    std::string restoreBytes;  // what gives the terminal back from a fatal signal
     FILE* frameDump = nullptr;
 };
 
@@ -107,18 +110,24 @@ void SetCursorVisibility(int visibility) {
     terminal.cursorStyle = -1;  // showing the cursor may reset its style on some terminals
 }
 
-// putp writes through stdout, not through curses' own output, so it goes out at once.
-void SendCapability(const char* value) {
-    putp(value);
+// The terminal's own form of DECSCUSR where terminfo gives it.
+std::string CursorStyleForm(int style) {
+    if (terminal.setCursorStyle == nullptr) return CursorStyleBytes(style);
+    return tiparm(terminal.setCursorStyle, style);
+}
+
+// Through stdout, not through curses' own output, so that it goes out at once.
+void SendCursorStyle(int style) {
+    const std::string form = CursorStyleForm(style);
+    std::fwrite(form.data(), 1, form.size(), stdout);
     std::fflush(stdout);
+    terminal.cursorStyle = style;
 }
 
 // The PC's cursor blinks: DECSCUSR 1 is a blinking block, 3 a blinking underline.
 void SetCursorStyle(bool block) {
     const int style = block ? 1 : 3;
-    if (terminal.setCursorStyle == nullptr || style == terminal.cursorStyle) return;
-    SendCapability(tiparm(terminal.setCursorStyle, style));
-    terminal.cursorStyle = style;
+    if (terminal.cursorStyles && style != terminal.cursorStyle) SendCursorStyle(style);
 }
 
 // Where the terminal cannot set the style, its "very visible" cursor stands in for the block.
@@ -128,7 +137,7 @@ void ShowCursorShape(CursorShape shape) {
         return;
     }
     const bool block = shape.end - shape.start >= 4;
-    SetCursorVisibility(block && terminal.setCursorStyle == nullptr ? 2 : 1);
+    SetCursorVisibility(block && !terminal.cursorStyles ? 2 : 1);
     SetCursorStyle(block);
 }
 
@@ -142,6 +151,7 @@ void ShowSizeNotice() {
     SetCursorVisibility(0);
     wrefresh(stdscr);
     terminal.repaintAll = true;
+    terminal.noticeShown = true;
 }
 
 void DumpFrame(const Console& shownConsole) {
@@ -169,15 +179,30 @@ bool HasCapability(const char* name) {
     return value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0';
 }
 
+// As at the end of the run: the modes and the screen as they were, the cursor in the user's own shape.
+void GiveTerminalBack() {
+    HoldTerminal({});
+    if (terminal.cursorStyles) SendCursorStyle(0);
+    endwin();
+}
+
+// Job control: the terminal goes back to the shell, and once the shell continues the program it is
+// taken again, at whatever size it has now, and shown afresh by the next show.
+void StopForTheShell() {
+    GiveTerminalBack();
+    StopAsAsked();
+    HoldTerminal(terminal.restoreBytes);
+    terminal.cursorVisibility = -1;
+    terminal.cursorStyle = -1;
+}
+
 void Shutdown(std::string_view lastWords) {
     if (terminal.active) {
         // Without an alternate screen the final screen itself stays behind and carries the last words,
         // unless the terminal is too small for it.
         const bool screenStays = !terminal.alternateScreen && DrawScreen(console);
-        if (terminal.setCursorStyle != nullptr && HasCapability("Se")) SendCapability(tigetstr("Se"));
-        endwin();
+        GiveTerminalBack();
         terminal.active = false;
-        ForgetTerminalRestore();
         if (terminal.frameDump != nullptr) std::fclose(terminal.frameDump);
         terminal.frameDump = nullptr;
         if (screenStays) return;
@@ -198,7 +223,8 @@ bool TakeSignals() {
     const ArrivedSignals arrived = TakeArrivedSignals();
     if (arrived.endSignal != 0) EndBySignal(arrived.endSignal);
     if (terminal.endSignal != 0) EndBySignal(terminal.endSignal);
-    if (!arrived.resized) return false;
+    if (arrived.stopAsked) StopForTheShell();
+    if (!arrived.resized && !arrived.stopAsked && !arrived.continued) return false;
     ApplyResize();
     return true;
 }
@@ -209,6 +235,7 @@ bool DrawScreen(const Console& shownConsole) {
         ShowSizeNotice();
         return false;
     }
+    terminal.noticeShown = false;
     // A notice or a larger terminal may have left text outside the 80 x 25 cells.
     if (terminal.repaintAll) werase(stdscr);
     for (int row = 0; row < ScreenRows; ++row) {
@@ -235,7 +262,15 @@ bool DrawScreen(const Console& shownConsole) {
 
 void TerminalShow(const Console& shownConsole) {
     TakeSignals();
+    terminal.lastShown = shownConsole;
+    terminal.shownOnce = true;
     DrawScreen(shownConsole);
+}
+
+// During a long load: an ending signal ends the run, a stop stops it, and after a stop or a resize the
+// last screen shown is drawn again, since the next show may be far off.
+void TerminalPollSignals() {
+    if (TakeSignals() && terminal.shownOnce) DrawScreen(terminal.lastShown);
 }
 
 enum class Input { Bytes, Timeout, Interrupted };
@@ -272,12 +307,13 @@ KeyEvent TerminalWaitKey() {
         const KeyEncoding encoding = terminal.utf8 ? KeyEncoding::Utf8 : KeyEncoding::LocaleBytes;
         DecodedKey decoded = DecodeKey(terminal.pending, true, encoding);
         if (decoded.length == 0) {
-            const Input more = ReadInput(EscapeWaitMilliseconds);
+            const Input more = ReadInput(terminal.escapeWait);
             if (more != Input::Timeout) continue;
             decoded = DecodeKey(terminal.pending, false, encoding);
         }
         terminal.pending.erase(0, decoded.length);
-        if (decoded.key != KeyNone) return decoded.key;
+        // While the size notice hides the screen a key would act unseen; only the break key counts.
+        if (decoded.key != KeyNone && !terminal.noticeShown) return decoded.key;
     }
 }
 
@@ -367,7 +403,8 @@ bool StartTerminalFrontEnd(FrontEnd& frontEnd, std::string& error) {
         return false;
     }
     if (!TerminalTypeUsable(type, error)) return false;
-    if (tcgetattr(STDIN_FILENO, &terminal.shellModes) != 0) {
+    // Before newterm, so that curses installs no handlers of its own.
+    if (tcgetattr(STDIN_FILENO, &terminal.shellModes) != 0 || !InstallTerminalSignals(terminal.shellModes)) {
         error = std::string("cannot set up the terminal: ") + std::strerror(errno);
         return false;
     }
@@ -384,22 +421,14 @@ bool StartTerminalFrontEnd(FrontEnd& frontEnd, std::string& error) {
     SetUpModes();
     terminal.colours = SetUpColours();
     BuildGlyphTables();
-    std::string restoreBytes;
-    AppendRestoreBytes(restoreBytes, "sgr0");
-    AppendRestoreBytes(restoreBytes, "cnorm");
-    AppendRestoreBytes(restoreBytes, "rmcup");
-    if (HasCapability("Ss")) {
-        terminal.setCursorStyle = tigetstr("Ss");
-        AppendRestoreBytes(restoreBytes, "Se");
-    }
-    // After newterm, so that none of the handlers curses installs there stays.
-    if (!InstallTerminalSignals(restoreBytes, terminal.shellModes)) {
-        error = std::string("cannot set up the terminal: ") + std::strerror(errno);
-        endwin();
-        delscreen(screen);
-        terminal.active = false;
-        return false;
-    }
+    if (HasCapability("Ss")) terminal.setCursorStyle = tigetstr("Ss");
+    terminal.cursorStyles = TakesCursorStyle(type, terminal.setCursorStyle != nullptr);
+    AppendRestoreBytes(terminal.restoreBytes, "sgr0");
+    AppendRestoreBytes(terminal.restoreBytes, "cnorm");
+    AppendRestoreBytes(terminal.restoreBytes, "rmcup");
+    if (terminal.cursorStyles) terminal.restoreBytes += CursorStyleForm(0);
+    HoldTerminal(terminal.restoreBytes);
+    terminal.escapeWait = EscapeDelayMilliseconds(std::getenv("ESCDELAY"));
     OpenFrameDump();
 
     frontEnd.show = TerminalShow;
@@ -410,6 +439,7 @@ bool StartTerminalFrontEnd(FrontEnd& frontEnd, std::string& error) {
     frontEnd.bell = TerminalBeep;
     frontEnd.sleep = TerminalSleep;
     frontEnd.isMonochrome = TerminalIsMonochrome;
+    frontEnd.pollSignals = TerminalPollSignals;
     frontEnd.shutdown = Shutdown;
     return true;
 }
