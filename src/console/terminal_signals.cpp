@@ -142,7 +142,7 @@ ArrivedSignals TakeArrivedSignals() {
 void HoldTerminal(std::string_view bytes) {
     restoreLength = 0;
     const std::size_t length = bytes.size() < sizeof restoreBytes ? bytes.size() : sizeof restoreBytes;
-    std::memcpy(restoreBytes, bytes.data(), length);
+    if (length > 0) std::memcpy(restoreBytes, bytes.data(), length);
     restoreLength = static_cast<std::sig_atomic_t>(length);
 }
 
