@@ -16,7 +16,10 @@ namespace quorvix {
 //
 // From then on the terminal is given back by frontEnd.shutdown (which EndProgram calls), and also when
 // the process gets SIGTERM, SIGHUP or SIGQUIT (it then ends with 128 plus the signal number) or dies of
-// a fatal signal. The environment variable NO_COLOR (non-empty) asks for the monochrome look;
+// a fatal signal. Ctrl-Z (SIGTSTP) gives it back and stops the process; when the shell continues it,
+// the terminal is taken again and the screen drawn afresh. While the terminal is too small for the
+// screen, keys are thrown away. ESCDELAY (milliseconds) sets the wait that tells a lone Esc from an
+// escape sequence. The environment variable NO_COLOR (non-empty) asks for the monochrome look;
 // QUORVIX_DUMP_FRAMES names a file to which every shown screen buffer is appended, so that the terminal
 // tests and the wire benchmark know what the program meant to show.
 bool StartTerminalFrontEnd(FrontEnd& frontEnd, std::string& error);
