@@ -138,9 +138,21 @@ bool ComPort(const Reader& reader, int number, DropFile& drop) {
     return true;
 }
 
-void SplitName(std::string_view name, DropFile& drop) {
-    drop.realName = std::string(name);
-    const std::size_t lastBlank = name.find_last_of(" \t");
+// A name as text for the screen and the application file: a control character (a CR would break the
+// file's lines) counts as a blank.
+std::string Printable(std::string_view text) {
+    std::string printable;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        printable += (byte < 0x20 || byte == 0x7F) ? ' ' : c;
+    }
+    return std::string(Trim(printable));
+}
+
+void SplitName(std::string_view line, DropFile& drop) {
+    drop.realName = Printable(line);
+    const std::string_view name = drop.realName;
+    const std::size_t lastBlank = name.find_last_of(' ');
     if (lastBlank == std::string_view::npos) {
         drop.firstName = std::string(name);
         drop.lastName.clear();
@@ -204,9 +216,10 @@ bool ParseDorInfo(const Reader& reader, DropFile& drop) {
         !reader.Count(12, "minutes left", minutes)) {
         return false;
     }
-    drop.firstName = std::string(reader.Line(7));
-    drop.lastName = std::string(reader.Line(8));
-    drop.realName = drop.lastName.empty() ? drop.firstName : drop.firstName + " " + drop.lastName;
+    drop.firstName = Printable(reader.Line(7));
+    drop.lastName = Printable(reader.Line(8));
+    drop.realName = drop.firstName.empty() || drop.lastName.empty() ? drop.firstName + drop.lastName
+                                                                    : drop.firstName + " " + drop.lastName;
     drop.emulation = graphics == 0 ? Emulation::Ascii : Emulation::Ansi;
     drop.timeLeftSeconds = MinutesToSeconds(minutes);
     return true;

@@ -234,27 +234,51 @@ TEST(DropFile, TheCommTypeAndLocalMode) {
     }
 }
 
+TEST(DropFile, TheRealNameFromTheTwoNameLinesOfADorinfoFile) {
+    struct NameCase {
+        const char* first;
+        const char* last;
+        const char* realName;
+    };
+    const NameCase cases[] = {
+        {"ISOLDE", "FERNGROVE", "ISOLDE FERNGROVE"},
+        {"NIGHTOWL", "", "NIGHTOWL"},
+        {"", "FERNGROVE", "FERNGROVE"},
+    };
+    for (const NameCase& c : cases) {
+        DropFile drop;
+        std::string error;
+        ASSERT_TRUE(ParseDropFile("DORINFO1.DEF", Lines(With(With(DorInfoLines(), 7, c.first), 8, c.last)),
+                                  drop, error))
+            << error;
+        EXPECT_EQ(drop.realName, c.realName);
+        EXPECT_EQ(drop.firstName, c.first);
+        EXPECT_EQ(drop.lastName, c.last);
+    }
+}
+
 TEST(DropFile, TheNameSplitForTheApplication) {
     struct NameCase {
+        const char* line;
         const char* realName;
         const char* first;
         const char* last;
     };
     const NameCase cases[] = {
-        {"Tobias Wendlow", "Tobias", "Wendlow"},
-        {"Tobias R. Wendlow", "Tobias R.", "Wendlow"},
-        {"Mary Ann   Quist", "Mary Ann", "Quist"},
-        {"Nightowl", "Nightowl", ""},
-        {"", "", ""},
+        {"Tobias Wendlow", "Tobias Wendlow", "Tobias", "Wendlow"},
+        {"Tobias R. Wendlow", "Tobias R. Wendlow", "Tobias R.", "Wendlow"},
+        {"Mary Ann   Quist", "Mary Ann   Quist", "Mary Ann", "Quist"},
+        {"Nightowl", "Nightowl", "Nightowl", ""},
+        {"Ada\tByron\r\x1b", "Ada Byron", "Ada", "Byron"},
+        {"", "", "", ""},
     };
     for (const NameCase& c : cases) {
         DropFile drop;
         std::string error;
-        ASSERT_TRUE(ParseDropFile("DOOR32.SYS", Lines(With(Door32Lines(), 6, c.realName)), drop, error))
-            << error;
-        EXPECT_EQ(drop.realName, c.realName);
-        EXPECT_EQ(drop.firstName, c.first) << c.realName;
-        EXPECT_EQ(drop.lastName, c.last) << c.realName;
+        ASSERT_TRUE(ParseDropFile("DOOR32.SYS", Lines(With(Door32Lines(), 6, c.line)), drop, error)) << error;
+        EXPECT_EQ(drop.realName, c.realName) << testing::PrintToString(c.line);
+        EXPECT_EQ(drop.firstName, c.first) << testing::PrintToString(c.line);
+        EXPECT_EQ(drop.lastName, c.last) << testing::PrintToString(c.line);
     }
 }
 
