@@ -1,7 +1,8 @@
 // The drop file a board writes before it starts a door: who is calling, how to talk to them and for how
 // long. Three formats are read into one struct: DOOR32.SYS (11 lines), DOOR.SYS (the 31- or 52-line
-// form; the first 21 lines are read) and DORINFOn.DEF (13 lines, n the node). Lines end in CR LF or LF;
-// blanks at the ends of lines, empty lines after the last one and a closing Ctrl-Z are ignored.
+// form; the first 21 are read) and DORINFOn.DEF (13 lines, the first 12 read; n is the node). Lines end
+// in CR LF or LF; blanks at the ends of lines, empty lines after the last one and a closing Ctrl-Z are
+// ignored.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,7 @@ struct DropFile {
     // DOOR32.SYS and DORINFOn.DEF give minutes, DOOR.SYS seconds: all kept here as seconds.
     int32_t timeLeftSeconds = 0;
     Emulation emulation = Emulation::Ansi;
-    int node = 0;
+    int node = 0;  // 0 when the file does not say (a DORINFO file of another name)
     // DOOR.SYS's page length: a paging setting of the caller's account, kept but never used to make the
     // screen smaller. 0 from the other formats.
     int pageLength = 0;
