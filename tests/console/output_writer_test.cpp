@@ -721,7 +721,8 @@ void ExpectShows(Model& model, const TerminalScreen& expected, const Terminal& t
     for (int r = 0; r < expected.height; ++r) {
         for (int c = 0; c < expected.width; ++c) {
             const bool lastCell = r == expected.height - 1 && c == expected.width - 1;
-            if (lastCell && LastCellUnwritable(terminal.caps)) continue;
+            if ((lastCell && LastCellUnwritable(terminal.caps)) || Seen(model.at(r, c)) == Seen(expected.at(r, c)))
+                continue;
             ASSERT_EQ(Describe(Seen(model.at(r, c))), Describe(Seen(expected.at(r, c))))
                 << terminal.name << " row " << r << " column " << c << " after "
                 << testing::PrintToString(bytes);
