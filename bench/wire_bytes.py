@@ -218,9 +218,9 @@ class PerfectModel:
             self.cursor = (row, last) if last < COLUMNS else None
         return total + min(options), last
 
-    def changes(self, target):
+    def changes(self, target, rows=range(ROWS)):
         total = 0
-        for row in range(ROWS):
+        for row in rows:
             column = 0
             while column < COLUMNS:
                 if self.shown[row][column] == target[row][column]:
@@ -231,14 +231,26 @@ class PerfectModel:
                 total += cost
         return total
 
-    def scroll(self, top, bottom, up):
-        """The bytes of scrolling rows top..bottom by one; the row that comes in is unknown."""
-        total = len("\x1b[%d;%dr" % (top + 1, bottom + 1)) + move_cost(bottom + 1 if up else top + 1, 1)
-        total += (1 if up else 2) + len("\x1b[1;%dr" % ROWS)  # LF or RI, and the region back
+    def scroll(self, target, top, bottom, up):
+        """The bytes of scrolling rows top..bottom by one and writing the row that comes in, before the
+        region is given back."""
+        incoming = bottom if up else top
+        whole = (top, bottom) == (0, ROWS - 1)
+        region = 0 if whole else len("\x1b[%d;%dr" % (top + 1, bottom + 1)) + len("\x1b[1;%dr" % ROWS)
+        total = region + (1 if up else 2)  # LF or RI
+        if whole and self.cursor is not None:
+            total += self.vertical(self.cursor[0], incoming)
+            self.cursor = (incoming, self.cursor[1])
+        else:
+            total += move_cost(incoming + 1, 1)
+            self.cursor = (incoming, 0)
         if up:
             self.shown[top:bottom + 1] = self.shown[top + 1:bottom + 1] + [[None] * COLUMNS]
         else:
             self.shown[top:bottom + 1] = [[None] * COLUMNS] + self.shown[top:bottom]
+        if whole:
+            return total
+        total += self.changes(target, [incoming])
         self.cursor = None
         return total
 
@@ -273,7 +285,7 @@ class PerfectModel:
             trial = PerfectModel.__new__(PerfectModel)
             trial.shown = [list(r) for r in self.shown]
             trial.pen, trial.cursor = self.pen, self.cursor
-            total = trial.scroll(*band) if band else 0
+            total = trial.scroll(target, *band) if band else 0
             total += trial.changes(target)
             if visible:
                 total += trial.move(target, y - 1, x - 1)

@@ -46,7 +46,7 @@ struct Attribute {
 };
 
 constexpr Attribute Attributes[] = {
-    {&Pen::bold, 1, 22, &Capabilities::bold},         {&Pen::dim, 2, 22, &Capabilities::dim},
+    {&Pen::bold, 1, 22, &Capabilities::bold},           {&Pen::dim, 2, 22, &Capabilities::dim},
     {&Pen::underline, 4, 24, &Capabilities::underline}, {&Pen::blink, 5, 25, &Capabilities::blink},
     {&Pen::reverse, 7, 27, &Capabilities::reverse},
 };
@@ -190,7 +190,8 @@ int NextChange(const Frame& frame, int row, int column) {
 // A reset may take the line-drawing set with it.
 void AfterReset(Frame& frame, std::string_view sent) {
     const Capabilities& capabilities = frame.capabilities;
-    if (!capabilities.alternateOff.empty() && sent.find(capabilities.alternateOff) != std::string_view::npos) {
+    if (!capabilities.alternateOff.empty() &&
+        sent.find(capabilities.alternateOff) != std::string_view::npos) {
         frame.state.alternate = false;
         frame.state.alternateKnown = true;
     } else if (IsSgr(capabilities.alternateOn)) {
@@ -277,7 +278,8 @@ bool RewriteGap(const Frame& frame, int row, int from, int to, std::string& byte
     if (!state.penKnown || (HasAlternateSet(frame.capabilities) && !state.alternateKnown)) return false;
     for (int column = from; column < to; ++column) {
         const TerminalCell& cell = frame.next.at(row, column);
-        if (state.shown.at(row, column) != cell || Showable(frame.capabilities, cell.pen) != state.pen) return false;
+        if (state.shown.at(row, column) != cell || Showable(frame.capabilities, cell.pen) != state.pen)
+            return false;
         if (HasAlternateSet(frame.capabilities) && cell.alternate != state.alternate) return false;
         bytes.append(cell.glyph.data(), cell.length);
     }
@@ -302,7 +304,8 @@ Shortest HorizontalMove(const Frame& frame, int row, int from, int to) {
     return moves;
 }
 
-void OfferPath(Shortest& moves, const std::string& first, const Shortest& vertical, const Shortest& horizontal) {
+void OfferPath(Shortest& moves, const std::string& first, const Shortest& vertical,
+               const Shortest& horizontal) {
     if (vertical.found && horizontal.found) moves.offer(first + vertical.best + horizontal.best);
 }
 
@@ -319,8 +322,8 @@ void MoveTo(Frame& frame, int row, int column) {
         const Shortest fromStart = HorizontalMove(frame, row, 0, column);
         if (!capabilities.carriageReturn.empty())
             OfferPath(moves, capabilities.carriageReturn, vertical, fromStart);
-        if (!capabilities.newline.empty() && row > state.row)
-            OfferPath(moves, capabilities.newline, VerticalMove(frame, state.row + 1, row), fromStart);
+        if (!capabilities.nextLine.empty() && row > state.row)
+            OfferPath(moves, capabilities.nextLine, VerticalMove(frame, state.row + 1, row), fromStart);
     }
     frame.out += moves.best;
     state.row = row;
@@ -353,14 +356,16 @@ std::string RepeatForm(const Frame& frame, const TerminalCell& cell, int count) 
     const std::string& repeat = frame.capabilities.repeat;
     if (repeat.empty() || count < 2 || cell.alternate) return {};
     const std::string glyph(cell.glyph.data(), cell.length);
-    if (cell.length == 1 && static_cast<unsigned char>(glyph[0]) < 0x80) return Expand(repeat, glyph[0], count);
+    if (cell.length == 1 && static_cast<unsigned char>(glyph[0]) < 0x80)
+        return Expand(repeat, glyph[0], count);
     // Beyond ASCII only the ANSI form, which repeats whatever character went before.
     if (Expand(repeat, 'x', 5) != "x\x1b[4b") return {};
     return glyph + "\x1b[" + std::to_string(count - 1) + "b";
 }
 
 void MarkShown(Frame& frame, int row, int from, int to) {
-    for (int column = from; column < to; ++column) frame.state.shown.at(row, column) = frame.next.at(row, column);
+    for (int column = from; column < to; ++column)
+        frame.state.shown.at(row, column) = frame.next.at(row, column);
 }
 
 // The bottom right cell with the auto margins off for it.
@@ -422,14 +427,16 @@ int WriteRun(Frame& frame, int row, int column) {
     return last;
 }
 
-void WriteChanges(Frame& frame) {
-    for (int row = 0; row < frame.next.height; ++row) {
-        for (int column = NextChange(frame, row, 0); column < frame.next.width;
-             column = NextChange(frame, row, column)) {
-            MoveTo(frame, row, column);
-            column = WriteRun(frame, row, column);
-        }
+void WriteRow(Frame& frame, int row) {
+    for (int column = NextChange(frame, row, 0); column < frame.next.width;
+         column = NextChange(frame, row, column)) {
+        MoveTo(frame, row, column);
+        column = WriteRun(frame, row, column);
     }
+}
+
+void WriteChanges(Frame& frame) {
+    for (int row = 0; row < frame.next.height; ++row) WriteRow(frame, row);
 }
 
 void PlaceCursor(Frame& frame) {
@@ -492,13 +499,15 @@ void ShiftShownRows(WriterState& state, const Band& band) {
     const int first = band.up ? band.top : band.bottom;
     const int incoming = band.up ? band.bottom : band.top;
     for (int row = first; row != incoming; row += step) {
-        for (int column = 0; column < shown.width; ++column) shown.at(row, column) = shown.at(row + step, column);
+        for (int column = 0; column < shown.width; ++column)
+            shown.at(row, column) = shown.at(row + step, column);
     }
     for (int column = 0; column < shown.width; ++column) shown.at(incoming, column) = UnknownCell();
 }
 
-// The terminal scrolls the band itself; the region is given back at once, so that no later move can
-// scroll by accident.
+// The terminal scrolls the band itself. The row that comes in is written before the region is given back,
+// while the cursor is still known there: no move within the row can scroll, and neither can its last
+// column where the wrap waits for the next glyph.
 void Scroll(Frame& frame, const Band& band) {
     const Capabilities& capabilities = frame.capabilities;
     WriterState& state = frame.state;
@@ -508,10 +517,12 @@ void Scroll(Frame& frame, const Band& band) {
         frame.out += Expand(capabilities.scrollRegion, band.top, band.bottom);
         state.cursorKnown = false;
     }
-    MoveTo(frame, band.up ? band.bottom : band.top, state.cursorKnown ? state.column : 0);
+    const int incoming = band.up ? band.bottom : band.top;
+    MoveTo(frame, incoming, state.cursorKnown ? state.column : 0);
     frame.out += band.up ? capabilities.scrollForward : capabilities.scrollReverse;
     ShiftShownRows(state, band);
     if (!whole) {
+        if (!WrapsAtLastCell(capabilities)) WriteRow(frame, incoming);
         frame.out += Expand(capabilities.scrollRegion, 0, height - 1);
         state.cursorKnown = false;
     }
@@ -602,8 +613,8 @@ bool TerminfoFlag(const char* name) {
 // The reset, the attributes and the colours are the plain ANSI forms, so they can go in one sequence.
 bool PlainAnsiSgr(const Capabilities& capabilities) {
     std::string reset = capabilities.reset;
-    const std::size_t charset = capabilities.alternateOff.empty() ? std::string::npos
-                                                                  : reset.find(capabilities.alternateOff);
+    const std::size_t charset =
+        capabilities.alternateOff.empty() ? std::string::npos : reset.find(capabilities.alternateOff);
     if (charset != std::string::npos) reset.erase(charset, capabilities.alternateOff.size());
     if (reset != "\x1b[m" && reset != "\x1b[0m") return false;
     for (const Attribute& attribute : Attributes) {
@@ -662,7 +673,8 @@ Capabilities CapabilitiesFromTerminfo() {
     c.colours = hasColours ? std::max(0, tigetnum("colors")) : 0;
     c.directColour = hasColours && (TerminfoFlag("RGB") || c.colours > 256);
     c.ansiSgr = PlainAnsiSgr(c);
-    c.sgrOffCodes = c.ansiSgr && Terminfo("rmul") == "\x1b[24m" && (c.colours == 0 || Terminfo("op") == "\x1b[39;49m");
+    c.sgrOffCodes =
+        c.ansiSgr && Terminfo("rmul") == "\x1b[24m" && (c.colours == 0 || Terminfo("op") == "\x1b[39;49m");
     c.autoMargins = TerminfoFlag("am");
     c.lateWrap = TerminfoFlag("xenl");
     c.backgroundErase = TerminfoFlag("bce");
@@ -681,7 +693,7 @@ Capabilities AnsiBbsCapabilities() {
     c.up1 = "\x1b[A";
     c.down1 = "\x1b[B";
     c.carriageReturn = "\r";
-    c.newline = "\r\n";  // some clients take a lone LF as a new line, some do not
+    c.nextLine = "\r\n";  // some clients take a lone LF as a new line, some do not
     c.home = "\x1b[H";
     c.clearScreen = "\x1b[H\x1b[2J";
     c.clearToEnd = "\x1b[K";

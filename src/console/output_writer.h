@@ -62,20 +62,20 @@ TerminalScreen BlankScreen(int width, int height, const TerminalCell& blank = {}
 // What the terminal can do and how, as terminfo writes it: parameters in its % language, padding
 // removed. An empty string means the terminal lacks the capability, and the writer takes a plainer way.
 struct Capabilities {
-    std::string cursorAddress;  // cup: required
+    std::string cursorAddress;              // cup: required
     std::string columnAddress, rowAddress;  // hpa, vpa
     std::string right, left, up, down;      // cuf, cub, cuu, cud with a count
     std::string right1, left1, up1, down1;  // cuf1, cub1, cuu1, cud1
     std::string carriageReturn;             // cr
-    std::string newline;  // to the first column of the next row; terminfo's nel is not trusted
-    std::string home, clearScreen;          // home, clear (which also homes the cursor)
-    std::string clearToEnd, eraseChars;     // el, ech
-    std::string repeat;                     // rep: the character and the count
-    std::string scrollRegion;               // csr; the cursor is lost after it
-    std::string scrollForward, scrollReverse;  // ind, ri
+    std::string nextLine;                // to the first column of the next row; terminfo's nel is not trusted
+    std::string home, clearScreen;       // home, clear (which also homes the cursor)
+    std::string clearToEnd, eraseChars;  // el, ech
+    std::string repeat;                  // rep: the character and the count
+    std::string scrollRegion;            // csr; the cursor is lost after it
+    std::string scrollForward, scrollReverse;   // ind, ri
     std::string autoMarginsOff, autoMarginsOn;  // rmam, smam
-    std::string reset;                      // sgr0
-    std::string setForeground, setBackground;  // setaf, setab
+    std::string reset;                          // sgr0
+    std::string setForeground, setBackground;   // setaf, setab
     std::string bold, dim, underline, blink, reverse;
     std::string alternateOn, alternateOff;  // smacs, rmacs
     std::string lineDrawing;                // acsc: pairs of a VT100 line-drawing name and its byte

@@ -157,8 +157,8 @@ std::vector<Case> MoveAndRunCases() {
     const TerminalScreen letters = With(Blank(), 1, 0, Alphabet);
     return {
         {"single cell", Xterm, Showing(Blank()), At(With(Blank(), 2, 5, "X"), 2, 6), "\x1b[3;6HX"},
-        {"relative move beats absolute", Xterm, Showing(At(Blank(), 2, 3)), At(With(Blank(), 2, 10, "X"), 2, 11),
-         "\x1b[7CX"},
+        {"relative move beats absolute", Xterm, Showing(At(Blank(), 2, 3)),
+         At(With(Blank(), 2, 10, "X"), 2, 11), "\x1b[7CX"},
         {"short gap rewritten", Xterm, Showing(At(With(Blank(), 1, 0, "hello"), 1, 2)),
          At(With(Blank(), 1, 0, "hellO"), 1, 5), "llO"},
         {"CR and LF", Xterm, Showing(At(Blank(), 1, 15)), At(With(Blank(), 2, 0, "X"), 2, 1), "\r\nX"},
@@ -167,29 +167,42 @@ std::vector<Case> MoveAndRunCases() {
         {"run repeated", Xterm, Showing(At(Blank(), 2, 0)), At(With(Blank(), 2, 0, "xxxxxxxxxx"), 2, 10),
          "x\x1b[9b"},
         {"UTF-8 glyph repeated", Xterm, Showing(At(Blank(), 2, 0)),
-         At([] {
-             TerminalScreen s = Blank();
-             for (int c = 0; c < 6; ++c) s.at(2, c) = MakeCell("\xe2\x94\x80", {});
-             return s;
-         }(),
-            2, 6),
+         At(
+             [] {
+                 TerminalScreen s = Blank();
+                 for (int c = 0; c < 6; ++c) s.at(2, c) = MakeCell("\xe2\x94\x80", {});
+                 return s;
+             }(),
+             2, 6),
          "\xe2\x94\x80\x1b[5b"},
-        {"blanks erased in place", [] { Capabilities c = Xterm(); c.repeat.clear(); return c; },
+        {"blanks erased in place",
+         [] {
+             Capabilities c = Xterm();
+             c.repeat.clear();
+             return c;
+         },
          Showing(At(letters, 1, 2)), At(With(letters, 1, 2, std::string(15, ' ')), 1, 17),
          "\x1b[15X\x1b[15C"},
         {"blanks to the end of the row", Xterm, Showing(At(letters, 1, 3)),
          At(With(letters, 1, 3, std::string(17, ' ')), 1, 3), "\x1b[K"},
-        {"no erase of a coloured blank without bce", [] { Capabilities c = Separate(); c.repeat.clear(); return c; },
-         Showing(At(letters, 1, 2)), At(With(letters, 1, 2, std::string(15, ' '), Colours({}, Indexed(4))), 1, 17),
+        {"no erase of a coloured blank without bce",
+         [] {
+             Capabilities c = Separate();
+             c.repeat.clear();
+             return c;
+         },
+         Showing(At(letters, 1, 2)),
+         At(With(letters, 1, 2, std::string(15, ' '), Colours({}, Indexed(4))), 1, 17),
          "\x1b[44m" + std::string(15, ' ')},
         {"line drawing in and out", Xterm, Showing(At(Blank(), 0, 0)),
-         At([] {
-             TerminalScreen s = Blank();
-             s.at(0, 0) = MakeCell("q", {}, true);
-             s.at(0, 1) = MakeCell("a", {});
-             return s;
-         }(),
-            0, 2),
+         At(
+             [] {
+                 TerminalScreen s = Blank();
+                 s.at(0, 0) = MakeCell("q", {}, true);
+                 s.at(0, 1) = MakeCell("a", {});
+                 return s;
+             }(),
+             0, 2),
          "\x1b(0q\x1b(Ba"},
     };
 }
@@ -201,20 +214,19 @@ std::vector<Case> PenCases() {
     return {
         {"only the foreground", Xterm, Showing(Blank(), redOnBlue),
          First("X", Colours(Indexed(2), Indexed(4))), "\x1b[32mX"},
-        {"both colours in one sequence", Xterm, Showing(Blank()), First("X", redOnBlue),
-         "\x1b[31;44mX"},
-        {"bold off by its own code", Xterm, Showing(Blank(), boldRed),
-         First("X", Colours(Indexed(1), {})), "\x1b[22mX"},
+        {"both colours in one sequence", Xterm, Showing(Blank()), First("X", redOnBlue), "\x1b[31;44mX"},
+        {"bold off by its own code", Xterm, Showing(Blank(), boldRed), First("X", Colours(Indexed(1), {})),
+         "\x1b[22mX"},
         {"a reset when it is shorter", Xterm, Showing(Blank(), boldRed), First("X"), "\x1b[0mX"},
         {"bright, 256 and RGB colours", Xterm, Showing(Blank()),
          At(With(First("X", Colours(Indexed(9), Indexed(100))), 0, 1, "Y",
                  Colours(Indexed(9), {ColourKind::Rgb, 0xAA5500})),
             0, 2),
          "\x1b[91;48;5;100mX\x1b[48;2;170;85;0mY"},
-        {"separate strings", Separate, Showing(Blank(), Colours(Indexed(1), {})),
-         First("X", boldRed), "\x1b[1mX"},
-        {"separate strings reset to turn off", Separate, Showing(Blank(), boldRed),
-         First("X", redOnBlue), "\x1b[m\x0f\x1b[31m\x1b[44mX"},
+        {"separate strings", Separate, Showing(Blank(), Colours(Indexed(1), {})), First("X", boldRed),
+         "\x1b[1mX"},
+        {"separate strings reset to turn off", Separate, Showing(Blank(), boldRed), First("X", redOnBlue),
+         "\x1b[m\x0f\x1b[31m\x1b[44mX"},
         {"without off codes a reset", AnsiBbsCapabilities, Showing(Blank(), boldRed),
          First("X", Colours(Indexed(1), {})), "\x1b[0;31mX"},
     };
@@ -226,12 +238,16 @@ std::vector<Case> FallbackCases() {
     return {
         {"absolute only", Bare, Showing(At(Blank(), 2, 3)), At(With(Blank(), 2, 10, "X"), 2, 11),
          "\x1b[3;11HX"},
-        {"no repeat, no erase", Bare, Showing(At(letters, 1, 0)), At(With(letters, 1, 0, "xxxxxx      "), 1, 12),
-         "xxxxxx      "},
-        {"no colours dropped", Bare, Showing(Blank()), First("X", Colours(Indexed(1), Indexed(4))),
-         "X"},
+        {"no repeat, no erase", Bare, Showing(At(letters, 1, 0)),
+         At(With(letters, 1, 0, "xxxxxx      "), 1, 12), "xxxxxx      "},
+        {"no colours dropped", Bare, Showing(Blank()), First("X", Colours(Indexed(1), Indexed(4))), "X"},
         {"last cell with a late wrap", Xterm, Showing(At(Blank(), 4, 19)), lastCell, "Z\x1b[H"},
-        {"last cell with the margins off for it", [] { Capabilities c = Xterm(); c.lateWrap = false; return c; },
+        {"last cell with the margins off for it",
+         [] {
+             Capabilities c = Xterm();
+             c.lateWrap = false;
+             return c;
+         },
          Showing(At(Blank(), 4, 19)), lastCell, "\x1b[?7lZ\x1b[?7h\x1b[H"},
         {"last cell left alone where it would scroll", Separate, Showing(At(Blank(), 4, 19)), lastCell,
          "\x1b[H"},
@@ -249,10 +265,15 @@ std::vector<Case> ScrollCases() {
     };
     return {
         {"scroll up by one", Xterm, Showing(At(listing(0), 0, 0)), At(listing(1), 0, 0),
-         "\x1b[2;5r\x1b[5;1H\n\x1b[1;6r\x1b[5;1HOld Mill Board\x1b[K\x1b[H"},
+         "\x1b[2;5r\x1b[5;1H\nOld Mill Board\x1b[K\x1b[1;6r\x1b[H"},
         {"scroll down by one", Xterm, Showing(At(listing(1), 0, 0)), At(listing(0), 0, 0),
-         "\x1b[2;5r\x1b[2;1H\x1bM\x1b[1;6r\x1b[2;1HFairhaven Ridge\x1b[K\x1b[H"},
-        {"rows rewritten without a region", [] { Capabilities c = Xterm(); c.scrollRegion.clear(); return c; },
+         "\x1b[2;5r\x1b[2;1H\x1bMFairhaven Ridge\x1b[K\x1b[1;6r\x1b[H"},
+        {"rows rewritten without a region",
+         [] {
+             Capabilities c = Xterm();
+             c.scrollRegion.clear();
+             return c;
+         },
          Showing(At(listing(0), 0, 0)), At(listing(1), 0, 0),
          "\nCopper Bay Nod\r\nHarbour Lights \r\nNorth Meadow  \r\nOld Mill Board\x1b[H"},
     };
@@ -274,7 +295,8 @@ TEST_P(OutputWriterTable, WritesExactly) {
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
     std::string name;
-    for (const char* p = info.param.name; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = info.param.name; *p != '\0'; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 }
 
@@ -291,7 +313,8 @@ TEST(OutputWriter, KeepsThePenAcrossFramesAndNeverResetsAtTheEnd) {
     WriteFrame(state, At(With(Blank(), 0, 0, "AB", yellowOnBlue), 0, 2), caps, first);
     EXPECT_EQ(first, "\x1b[93;44mAB");
     std::string second;
-    WriteFrame(state, At(With(With(Blank(), 0, 0, "AB", yellowOnBlue), 0, 2, "C", yellowOnBlue), 0, 3), caps, second);
+    WriteFrame(state, At(With(With(Blank(), 0, 0, "AB", yellowOnBlue), 0, 2, "C", yellowOnBlue), 0, 3), caps,
+               second);
     EXPECT_EQ(second, "C");
     std::string unchanged;
     WriteFrame(state, At(With(With(Blank(), 0, 0, "AB", yellowOnBlue), 0, 2, "C", yellowOnBlue), 0, 3), caps,
@@ -354,7 +377,7 @@ TEST(OutputWriter, ReadsTerminfo) {
     EXPECT_FALSE(xterm.repeat.empty());
     const Capabilities vt100 = FromDatabase("vt100");
     EXPECT_EQ(vt100.cursorAddress, "\x1b[%i%p1%d;%p2%dH");  // the padding gone
-    EXPECT_TRUE(vt100.ansiSgr);  // its reset also gives back the character set
+    EXPECT_TRUE(vt100.ansiSgr);                             // its reset also gives back the character set
     EXPECT_FALSE(vt100.sgrOffCodes);
     EXPECT_EQ(vt100.colours, 0);
     const Capabilities ansi = FromDatabase("ansi");
@@ -478,16 +501,16 @@ struct Model {
             } else if (code == 27) {
                 pen.reverse = false;
             } else {
-                TerminalColour& colour = (code / 10 % 2 == 0 && code < 90) || code >= 100 ? pen.background
-                                                                                           : pen.foreground;
+                TerminalColour& colour =
+                    (code / 10 % 2 == 0 && code < 90) || code >= 100 ? pen.background : pen.foreground;
                 if (code % 10 == 9) {
                     colour = {};
                 } else if (code % 10 == 8 && codes.at(i + 1) == 5) {
                     colour = Indexed(static_cast<uint32_t>(codes.at(i + 2)));
                     i += 2;
                 } else if (code % 10 == 8) {
-                    colour = {ColourKind::Rgb, static_cast<uint32_t>(codes.at(i + 2) << 16 | codes.at(i + 3) << 8 |
-                                                                     codes.at(i + 4))};
+                    colour = {ColourKind::Rgb, static_cast<uint32_t>(codes.at(i + 2) << 16 |
+                                                                     codes.at(i + 3) << 8 | codes.at(i + 4))};
                     i += 4;
                 } else {
                     colour = Indexed(static_cast<uint32_t>(code % 10 + (code >= 90 ? 8 : 0)));
@@ -508,14 +531,30 @@ struct Model {
                 MoveTo((params.size() > 0 ? std::max(params[0], 1) : 1) - 1,
                        (params.size() > 1 ? std::max(params[1], 1) : 1) - 1);
                 break;
-            case 'A': MoveTo(row - count, column); break;
-            case 'B': MoveTo(row + count, column); break;
-            case 'C': MoveTo(row, column + count); break;
-            case 'D': MoveTo(row, column - count); break;
-            case 'G': MoveTo(row, count - 1); break;
-            case 'd': MoveTo(count - 1, column); break;
-            case 'X': Erase(column, column + count); break;
-            case 'K': Erase(column, width); break;
+            case 'A':
+                MoveTo(row - count, column);
+                break;
+            case 'B':
+                MoveTo(row + count, column);
+                break;
+            case 'C':
+                MoveTo(row, column + count);
+                break;
+            case 'D':
+                MoveTo(row, column - count);
+                break;
+            case 'G':
+                MoveTo(row, count - 1);
+                break;
+            case 'd':
+                MoveTo(count - 1, column);
+                break;
+            case 'X':
+                Erase(column, column + count);
+                break;
+            case 'K':
+                Erase(column, width);
+                break;
             case 'J':
                 for (int r = 0; r < height; ++r)
                     for (int c = 0; c < width; ++c) at(r, c) = Erased();
@@ -528,13 +567,16 @@ struct Model {
                 bottom = params.size() > 1 ? std::max(params[1], 1) - 1 : height - 1;
                 MoveTo(0, 0);
                 break;
-            case 'm': Sgr(params.empty() ? std::vector<int>{0} : params); break;
+            case 'm':
+                Sgr(params.empty() ? std::vector<int>{0} : params);
+                break;
             case 'h':
             case 'l':
                 ASSERT_TRUE(isPrivate && first == 7) << "unexpected mode " << first;
                 autoMargins = final == 'h';
                 break;
-            default: FAIL() << "unexpected CSI " << final;
+            default:
+                FAIL() << "unexpected CSI " << final;
         }
     }
 
@@ -559,7 +601,8 @@ struct Model {
         if (isPrivate) ++i;
         std::vector<int> params;
         std::string number;
-        for (; i < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[i])) || bytes[i] == ';'); ++i) {
+        for (; i < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[i])) || bytes[i] == ';');
+             ++i) {
             if (bytes[i] == ';') {
                 params.push_back(number.empty() ? 0 : std::stoi(number));
                 number.clear();
@@ -606,15 +649,17 @@ std::string Describe(const TerminalColour& colour) {
 
 std::string Describe(const TerminalCell& cell) {
     const Pen& pen = cell.pen;
-    return testing::PrintToString(std::string(cell.glyph.data(), cell.length)) + (cell.alternate ? " alternate" : "") +
-           " on " + Describe(pen.foreground) + "/" + Describe(pen.background) + (pen.bold ? " bold" : "") +
-           (pen.dim ? " dim" : "") + (pen.underline ? " underline" : "") + (pen.blink ? " blink" : "") +
+    return testing::PrintToString(std::string(cell.glyph.data(), cell.length)) +
+           (cell.alternate ? " alternate" : "") + " on " + Describe(pen.foreground) + "/" +
+           Describe(pen.background) + (pen.bold ? " bold" : "") + (pen.dim ? " dim" : "") +
+           (pen.underline ? " underline" : "") + (pen.blink ? " blink" : "") +
            (pen.reverse ? " reverse" : "");
 }
 
 // What a person sees: a blank shows only its background.
 TerminalCell Seen(TerminalCell cell) {
-    if (cell.length == 1 && cell.glyph[0] == ' ' && !cell.alternate && !cell.pen.reverse && !cell.pen.underline) {
+    if (cell.length == 1 && cell.glyph[0] == ' ' && !cell.alternate && !cell.pen.reverse &&
+        !cell.pen.underline) {
         cell.pen = Colours({}, cell.pen.background);
     }
     return cell;
@@ -650,7 +695,8 @@ struct CellMaker {
     TerminalColour Colour() {
         const int colours = terminal.caps.colours;
         if (colours == 0 || Pick(3) == 0) return {};
-        if (terminal.caps.ansiSgr && colours >= 256 && Pick(4) == 0) return {ColourKind::Rgb, 0x102030u * static_cast<uint32_t>(Pick(5))};
+        if (terminal.caps.ansiSgr && colours >= 256 && Pick(4) == 0)
+            return {ColourKind::Rgb, 0x102030u * static_cast<uint32_t>(Pick(5))};
         return Indexed(static_cast<uint32_t>(Pick(std::min(colours, 20))));
     }
 
@@ -672,7 +718,8 @@ struct CellMaker {
         static const char* const Utf8Glyphs[] = {" ", " ", " ", "a", "b", "\xe2\x94\x80", "\xc3\xa9"};
         static const char* const BbsGlyphs[] = {" ", " ", " ", "a", "b", "\xc4", "\xb3"};
         const Pen pen = MakePen();
-        if (!terminal.caps.alternateOn.empty() && Pick(8) == 0) return MakeCell(Pick(2) ? "q" : "x", pen, true);
+        if (!terminal.caps.alternateOn.empty() && Pick(8) == 0)
+            return MakeCell(Pick(2) ? "q" : "x", pen, true);
         return MakeCell(terminal.utf8 ? Utf8Glyphs[Pick(7)] : BbsGlyphs[Pick(7)], pen);
     }
 };
@@ -706,7 +753,8 @@ TerminalScreen Change(CellMaker& maker, TerminalScreen screen) {
         const int from = maker.Pick(width);
         for (int c = from; c < from + maker.Pick(width - from + 1); ++c) screen.at(r, c) = cell;
     }
-    for (int changes = maker.Pick(6); changes > 0; --changes) screen.at(maker.Pick(height), maker.Pick(width)) = maker.Make();
+    for (int changes = maker.Pick(6); changes > 0; --changes)
+        screen.at(maker.Pick(height), maker.Pick(width)) = maker.Make();
     screen.cursorRow = maker.Pick(height);
     screen.cursorColumn = maker.Pick(width);
     return screen;
@@ -717,11 +765,13 @@ bool LastCellUnwritable(const Capabilities& caps) {
     return caps.autoMargins && !caps.lateWrap && caps.autoMarginsOff.empty();
 }
 
-void ExpectShows(Model& model, const TerminalScreen& expected, const Terminal& terminal, const std::string& bytes) {
+void ExpectShows(Model& model, const TerminalScreen& expected, const Terminal& terminal,
+                 const std::string& bytes) {
     for (int r = 0; r < expected.height; ++r) {
         for (int c = 0; c < expected.width; ++c) {
             const bool lastCell = r == expected.height - 1 && c == expected.width - 1;
-            if ((lastCell && LastCellUnwritable(terminal.caps)) || Seen(model.at(r, c)) == Seen(expected.at(r, c)))
+            if ((lastCell && LastCellUnwritable(terminal.caps)) ||
+                Seen(model.at(r, c)) == Seen(expected.at(r, c)))
                 continue;
             ASSERT_EQ(Describe(Seen(model.at(r, c))), Describe(Seen(expected.at(r, c))))
                 << terminal.name << " row " << r << " column " << c << " after "
