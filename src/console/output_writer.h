@@ -48,7 +48,7 @@ struct TerminalScreen {
     int width = 0;
     int height = 0;
     std::vector<TerminalCell> cells;
-    int cursorRow = 0;  // where the cursor is left, whether or not it is visible
+    int cursorRow = 0;  // where the cursor is left, visible or not; outside the screen: wherever it falls
     int cursorColumn = 0;
 
     TerminalCell& at(int row, int column) { return cells[static_cast<std::size_t>(row * width + column)]; }

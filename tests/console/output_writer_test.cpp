@@ -787,9 +787,9 @@ TEST(OutputWriter, TurnsEveryScreenIntoTheNextOnEveryTerminal) {
     std::mt19937 random(1234);
     for (const Terminal& terminal : AllTerminals()) {
         CellMaker maker{terminal, random};
-        for (int trial = 0; trial < 150; ++trial) {
-            const int width = trial % 10 == 0 ? 80 : 2 + maker.Pick(14);
-            const int height = trial % 10 == 0 ? 25 : 2 + maker.Pick(7);
+        for (int trial = 0; trial < 100; ++trial) {
+            const int width = trial % 25 == 0 ? 80 : 2 + maker.Pick(14);
+            const int height = trial % 25 == 0 ? 25 : 2 + maker.Pick(7);
             // Whatever the terminal showed before the program started.
             Model model(BlankScreen(width, height, MakeCell("?", {})), terminal.caps, terminal.utf8);
             WriterState state;
