@@ -1,6 +1,6 @@
 #include "application/agreement_page.h"
 
-#include <array>
+#include <algorithm>
 
 #include "console/console.h"
 #include "screens/catalogue.h"
@@ -9,11 +9,19 @@ namespace quorvix {
 
 namespace {
 
-// Rows 9-15 whole, which the box covers.
-constexpr uint16_t BoxSaveOffset = CellOffset(1, 9);
-constexpr uint16_t BoxSaveBytes = 7 * 160;
+// The box's place as its screen source gives it; the catalogue holds every image.
+const ScreenEntry& ConfirmBoxEntry() {
+    static const ScreenEntry& entry =
+        *std::find_if(ScreenCatalogue.begin(), ScreenCatalogue.end(),
+                      [](const ScreenEntry& e) { return e.image == &ConfirmBoxImage; });
+    return entry;
+}
 
 }  // namespace
+
+std::array<FormField, 2> AgreementFields() {
+    return {{{13, 16, applicationForm.yourName}, {16, 17, applicationForm.todaysDate}}};
+}
 
 bool WaitForYesOrNo() {
     uint8_t key = 0;
@@ -24,46 +32,25 @@ bool WaitForYesOrNo() {
 }
 
 bool ConfirmGenerate() {
+    const ScreenEntry& box = ConfirmBoxEntry();
+    // The box's rows are saved whole, from the first column.
+    const uint16_t saveOffset = CellOffset(1, box.row);
+    const uint16_t saveBytes = static_cast<uint16_t>(box.height * ScreenColumns * 2);
     SetCursorShape(CursorHidden);
-    std::array<uint8_t, BoxSaveBytes> saved;
-    SaveScreenBytes(BoxSaveOffset, BoxSaveBytes, saved.data());
-    DrawCrunched(ConfirmBoxImage, ConfirmBoxOffset);
+    ScreenBuffer saved;
+    SaveScreenBytes(saveOffset, saveBytes, saved.data());
+    DrawCrunched(ConfirmBoxImage, CellOffset(box.column, box.row));
     const bool confirmed = WaitForYesOrNo();
-    RestoreScreenBytes(BoxSaveOffset, saved.data(), BoxSaveBytes);
+    RestoreScreenBytes(saveOffset, saved.data(), saveBytes);
     SetCursorShape(CursorNormal);
     return confirmed;
 }
 
-void EditAgreementPage(WizardState& state) {
-    ApplicationForm& form = applicationForm;
-    const std::array<FormField, 2> fields = {{{13, 16, 50, form.yourName}, {16, 17, 10, form.todaysDate}}};
-    console.textAttribute = 0x07;
-    ShowAnswers(fields);
-
-    std::size_t current = 0;
-    for (;;) {
-        switch (EditFormField(fields[current])) {
-            case FieldExitEnter:
-            case FieldExitNext:
-            case FieldExitPrevious:
-                current = 1 - current;
-                break;
-            case FieldExitEscape:
-                state.wizardDone = true;
-                state.generateRequested = false;
-                return;
-            case FieldExitPageUp:
-                --state.pageNumber;
-                return;
-            case FieldExitPageDown:
-                if (ConfirmGenerate()) {
-                    state.wizardDone = true;
-                    state.generateRequested = true;
-                    return;
-                }
-                break;
-        }
-    }
+WizardStep EditAgreementPage() {
+    // PgDn leaves the page only once the box has confirmed; after N the same field is edited again.
+    const FieldExit exit = EditFields(
+        AgreementFields(), [](FieldExit way) { return way != FieldExitPageDown || ConfirmGenerate(); });
+    return StepAfterLeaving(exit, WizardStep::Page2, WizardStep::Generate);
 }
 
 }  // namespace quorvix

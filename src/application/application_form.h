@@ -58,25 +58,23 @@ extern ApplicationForm applicationForm;
 // Empties every answer of the application; called once at start-up.
 void ClearApplication();
 
-struct WizardState {
-    uint8_t pageNumber = 1;  // the page shown next, 1-3
-    bool wizardDone = false;
-    bool generateRequested = false;
-};
+// Where the wizard goes next: one of the three pages, or out of the application with or without a file.
+enum class WizardStep : uint8_t { Page1, Page2, Page3, Cancelled, Generate };
 
-// A text answer and the field on a page where it is edited.
+// Where a page left by Esc, PgUp or PgDn leads: Esc cancels the application, PgUp goes to the step
+// before the page and PgDn to the one after it.
+WizardStep StepAfterLeaving(FieldExit exit, WizardStep previous, WizardStep next);
+
+// A text answer and the field on a page where it is edited; the field is as wide as the answer holds.
 struct FormField {
     uint8_t column;
     uint8_t row;
-    uint8_t maximumLength;
     TextRef answer;
 };
 
-// Writes each answer as stored at its field, in the current attribute.
-void ShowAnswers(std::span<const FormField> fields);
-FieldExit EditFormField(const FormField& field);
-
-// Page 1, general information: edits its 14 answers on the drawn page until Esc or PgDn.
-void EditGeneralPage(WizardState& state);
+// The field loop of pages 1 and 3: shows every answer as stored in attribute 7, then edits the fields
+// in turn (Enter, Tab and Down move on, Up and Shift-Tab move back, both wrapping round) until Esc, or
+// until PgUp or PgDn where leaves answers true for it; otherwise the same field is edited again.
+FieldExit EditFields(std::span<const FormField> fields, bool (*leaves)(FieldExit exit));
 
 }  // namespace quorvix

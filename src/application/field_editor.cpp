@@ -152,15 +152,11 @@ FieldExit RunKeyLoop(Field& field) {
 
 }  // namespace
 
-FieldExit EditField(uint8_t column, uint8_t row, uint8_t maximumLength, TextRef text, bool startEmpty) {
-    // A field never offers more cells than the answer can hold, and a longer text is cut to the field
-    // so that the blanks after it can be counted.
-    const uint8_t width = maximumLength < text.capacity() ? maximumLength : text.capacity();
-    Field field{column, row, width, LimitedText<255>(text.view().substr(0, width))};
+FieldExit EditField(uint8_t column, uint8_t row, TextRef text) {
+    Field field{column, row, text.capacity(), LimitedText<255>(text.view())};
 
     const uint8_t pageAttribute = console.textAttribute;
     SetFieldAttribute();
-    if (startEmpty) field.text.clear();
     Redraw(field);
     field.position = Length(field) + 1;
     PlaceCursor(field);

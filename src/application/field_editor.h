@@ -17,9 +17,10 @@ enum FieldExit : uint8_t {
     FieldExitPageDown = 5,
 };
 
-// Edits text in the field of maximumLength cells at (column, row) of the active window until one of
-// Enter, Tab, Shift-Tab, Esc, Up, Down, PgUp or PgDn; the edits are kept whichever way the field is
-// left. On return the field shows the final text in the attribute that was current on entry.
-FieldExit EditField(uint8_t column, uint8_t row, uint8_t maximumLength, TextRef text, bool startEmpty);
+// Edits text in its field at (column, row) of the active window, as many cells wide as the text can
+// hold characters, until one of Enter, Tab, Shift-Tab, Esc, Up, Down, PgUp or PgDn; the edits are kept
+// whichever way the field is left. On return the field shows the final text in the attribute that was
+// current on entry.
+FieldExit EditField(uint8_t column, uint8_t row, TextRef text);
 
 }  // namespace quorvix

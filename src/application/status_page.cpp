@@ -1,6 +1,7 @@
 #include "application/status_page.h"
 
 #include <array>
+#include <optional>
 
 #include "application/field_editor.h"
 #include "console/console.h"
@@ -11,13 +12,18 @@ namespace {
 
 constexpr uint8_t RowWidth = 78;
 constexpr uint8_t TextColumn = 2;
-constexpr uint8_t StatusRow = 5;
-constexpr uint8_t MethodRow = 10;
-constexpr uint8_t HubRow = 8;
-constexpr uint8_t ProcessorRow = 13;
-constexpr uint8_t DoorRow = 16;
-constexpr uint8_t MailerRow = 19;
-constexpr StatusStop StopCount = 13;
+constexpr StatusStop StopCount = StatusStopPlaces.size();
+constexpr StatusStop FirstStatusStop = 1;
+constexpr StatusStop FirstMethodStop = 5;
+
+constexpr uint8_t RowOf(StatusStop stop) {
+    return StatusStopPlaces[stop - 1].row;
+}
+constexpr uint8_t HubRow = RowOf(4);
+constexpr uint8_t ProcessorRow = RowOf(8);
+constexpr uint8_t DoorRow = RowOf(9);
+constexpr uint8_t MailerRow = RowOf(10);
+constexpr uint8_t FirstCommentRow = RowOf(11);
 
 constexpr std::string_view RegionalOnEntry = "Not applicable - you must go through The Halcyon Workshop";
 constexpr std::string_view RegionalSelected = "You must go through The Halcyon Workshop host system";
@@ -26,36 +32,12 @@ constexpr std::string_view PcRelayRows = "Not applicable to PCRelay systems.";
 constexpr std::string_view FidoDoor = "Not applicable to FIDO systems.";
 constexpr std::string_view QwkRepMailer = "Not applicable to QWK/REP systems.";
 
-constexpr std::array<uint8_t, 3> MarkColumnsOfStatus = {19, 37, 51};
-constexpr std::array<uint8_t, 3> MarkColumnsOfMethod = {22, 37, 51};
-
-struct StopPlace {
-    uint8_t column;
-    uint8_t row;
-};
-
-// Indexed by stop - 1.
-constexpr std::array<StopPlace, StopCount> StopPlaces = {{
-    {19, StatusRow},
-    {37, StatusRow},
-    {51, StatusRow},
-    {TextColumn, HubRow},
-    {22, MethodRow},
-    {37, MethodRow},
-    {51, MethodRow},
-    {TextColumn, ProcessorRow},
-    {TextColumn, DoorRow},
-    {TextColumn, MailerRow},
-    {TextColumn, 22},
-    {TextColumn, 23},
-    {TextColumn, 24},
-}};
-
 bool IsStatusStop(StatusStop stop) {
-    return stop >= 1 && stop <= 3;
+    return stop >= FirstStatusStop && stop < FirstStatusStop + 3;
 }
-bool IsMethodStop(StatusStop stop) {
-    return stop >= 5 && stop <= 7;
+
+void PlaceCursorAt(StatusStop stop) {
+    MoveCursor(StatusStopPlaces[stop - 1].column, RowOf(stop));
 }
 
 bool StopApplies(StatusStop stop) {
@@ -74,22 +56,6 @@ bool StopApplies(StatusStop stop) {
     }
 }
 
-TextRef AnswerOfStop(StatusStop stop) {
-    ApplicationForm& form = applicationForm;
-    switch (stop) {
-        case 4:
-            return form.hubSystem;
-        case 8:
-            return form.mailProcessor;
-        case 9:
-            return form.mailDoor;
-        case 10:
-            return form.frontEndMailer;
-        default:
-            return form.comments[stop - 11];
-    }
-}
-
 void PutAt(uint8_t column, uint8_t row, std::string_view text) {
     MoveCursor(column, row);
     PutText(text);
@@ -100,8 +66,11 @@ void PutRow(uint8_t row, std::string_view text) {
     PutAt(TextColumn, row, PadRight(text, RowWidth).view());
 }
 
-void PutMarks(const std::array<uint8_t, 3>& columns, uint8_t row, uint8_t chosen) {
-    for (uint8_t i = 0; i < columns.size(); ++i) PutAt(columns[i], row, i + 1 == chosen ? "X" : " ");
+// The marks of the three options from the first stop of their group; chosen is 1-3 or 0 for none.
+void PutMarks(StatusStop first, uint8_t chosen) {
+    for (uint8_t i = 0; i < 3; ++i) {
+        PutAt(StatusStopPlaces[first - 1 + i].column, RowOf(first), i + 1 == chosen ? "X" : " ");
+    }
 }
 
 void PutDoorRowOfQwkRep() {
@@ -135,7 +104,8 @@ void PutMethodRows() {
 void DrawStoredChoices() {
     const ApplicationForm& form = applicationForm;
     if (form.statusDesired != StatusNone) {
-        PutAt(MarkColumnsOfStatus[form.statusDesired - 1], StatusRow, "X");
+        PlaceCursorAt(FirstStatusStop + form.statusDesired - 1);
+        PutText("X");
         if (form.statusDesired == StatusRegional) {
             PutAt(TextColumn, HubRow, RegionalOnEntry);
         } else {
@@ -143,23 +113,25 @@ void DrawStoredChoices() {
         }
     }
     if (form.networkingMethod != MethodNone) {
-        PutAt(MarkColumnsOfMethod[form.networkingMethod - 1], MethodRow, "X");
+        PlaceCursorAt(FirstMethodStop + form.networkingMethod - 1);
+        PutText("X");
         PutMethodRows();
     }
-    for (uint8_t i = 0; i < form.comments.size(); ++i) PutAt(TextColumn, 22 + i, form.comments[i]);
+    for (uint8_t i = 0; i < form.comments.size(); ++i)
+        PutAt(TextColumn, FirstCommentRow + i, form.comments[i]);
 }
 
 void SelectStatus(StatusStop stop) {
     ApplicationForm& form = applicationForm;
     form.statusDesired = stop;
-    PutMarks(MarkColumnsOfStatus, StatusRow, stop);
+    PutMarks(FirstStatusStop, stop);
     PutRow(HubRow, stop == StatusRegional ? RegionalSelected : form.hubSystem.view());
     if (form.networkingMethod == MethodQwkRep) PutDoorRowOfQwkRep();
 }
 
 void SelectMethod(StatusStop stop) {
-    applicationForm.networkingMethod = static_cast<uint8_t>(stop - 4);
-    PutMarks(MarkColumnsOfMethod, MethodRow, applicationForm.networkingMethod);
+    applicationForm.networkingMethod = static_cast<uint8_t>(stop - FirstMethodStop + 1);
+    PutMarks(FirstMethodStop, applicationForm.networkingMethod);
     PutMethodRows();
 }
 
@@ -169,93 +141,44 @@ void SelectOption(StatusStop stop) {
     } else {
         SelectMethod(stop);
     }
-    MoveCursor(StopPlaces[stop - 1].column, StopPlaces[stop - 1].row);
+    PlaceCursorAt(stop);
 }
 
-// How a key on a stop moves the page on.
-enum class StopMove : uint8_t { Stay, Back, Forward, Escape, PageUp, PageDown };
-
-StopMove MoveOfFieldExit(FieldExit exit) {
-    switch (exit) {
-        case FieldExitEnter:
-        case FieldExitNext:
-            return StopMove::Forward;
-        case FieldExitPrevious:
-            return StopMove::Back;
-        case FieldExitEscape:
-            return StopMove::Escape;
-        case FieldExitPageUp:
-            return StopMove::PageUp;
-        case FieldExitPageDown:
-            return StopMove::PageDown;
-    }
-    return StopMove::Stay;
-}
-
-StopMove MoveOfExtendedKey(uint8_t scanCode) {
+// The way an extended key leaves a choice stop, as a field would be left; none for the other keys.
+std::optional<FieldExit> ExitOfExtendedKey(uint8_t scanCode) {
     switch (scanCode) {
         case ScanUp:
         case ScanLeft:
         case ScanShiftTab:
-            return StopMove::Back;
+            return FieldExitPrevious;
         case ScanDown:
         case ScanRight:
-            return StopMove::Forward;
+            return FieldExitNext;
         case ScanPgUp:
-            return StopMove::PageUp;
+            return FieldExitPageUp;
         case ScanPgDn:
-            return StopMove::PageDown;
+            return FieldExitPageDown;
         default:
-            return StopMove::Stay;
+            return std::nullopt;
     }
 }
 
-StopMove RunChoiceStop(StatusStop stop) {
-    const uint8_t key = GetKey();
-    switch (key) {
+// One key on a choice stop: Space and Enter select its option and stay; none for the keys that stay.
+std::optional<FieldExit> RunChoiceStop(StatusStop stop) {
+    switch (GetKey()) {
         case 0:
-            return MoveOfExtendedKey(GetKey());
+            return ExitOfExtendedKey(GetKey());
         case ' ':
         case CharEnter:
             SelectOption(stop);
-            return StopMove::Stay;
+            return std::nullopt;
         case CharTab:
-            return StopMove::Forward;
+            return FieldExitNext;
         case CharEscape:
-            return StopMove::Escape;
+            return FieldExitEscape;
         default:
-            return StopMove::Stay;
+            return std::nullopt;
     }
-}
-
-StopMove RunTextStop(StatusStop stop) {
-    const StopPlace place = StopPlaces[stop - 1];
-    return MoveOfFieldExit(EditField(place.column, place.row, RowWidth, AnswerOfStop(stop), false));
-}
-
-// Answers true when the move leaves the page.
-bool ApplyMove(StopMove move, StatusStop& stop, WizardState& state) {
-    switch (move) {
-        case StopMove::Stay:
-            return false;
-        case StopMove::Back:
-            MoveStop(stop, -1);
-            return false;
-        case StopMove::Forward:
-            MoveStop(stop, +1);
-            return false;
-        case StopMove::Escape:
-            state.wizardDone = true;
-            state.generateRequested = false;
-            return true;
-        case StopMove::PageUp:
-            --state.pageNumber;
-            return true;
-        case StopMove::PageDown:
-            ++state.pageNumber;
-            return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -267,6 +190,22 @@ LimitedText<255> PadRight(std::string_view text, uint8_t width) {
     return padded;
 }
 
+TextRef AnswerOfStop(StatusStop stop) {
+    ApplicationForm& form = applicationForm;
+    switch (stop) {
+        case 4:
+            return form.hubSystem;
+        case 8:
+            return form.mailProcessor;
+        case 9:
+            return form.mailDoor;
+        case 10:
+            return form.frontEndMailer;
+        default:
+            return form.comments[stop - 11];
+    }
+}
+
 void MoveStop(StatusStop& stop, int step) {
     do {
         if (step > 0) {
@@ -275,18 +214,30 @@ void MoveStop(StatusStop& stop, int step) {
             stop = stop <= 1 ? StopCount : stop - 1;
         }
     } while (!StopApplies(stop));
-    MoveCursor(StopPlaces[stop - 1].column, StopPlaces[stop - 1].row);
+    PlaceCursorAt(stop);
 }
 
-void EditStatusPage(WizardState& state) {
+WizardStep EditStatusPage() {
     console.textAttribute = 0x07;
     DrawStoredChoices();
     StatusStop stop = 1;
-    MoveCursor(StopPlaces[0].column, StopPlaces[0].row);
+    PlaceCursorAt(stop);
     for (;;) {
-        const bool choice = IsStatusStop(stop) || IsMethodStop(stop);
-        const StopMove move = choice ? RunChoiceStop(stop) : RunTextStop(stop);
-        if (ApplyMove(move, stop, state)) return;
+        const StopPlace& place = StatusStopPlaces[stop - 1];
+        const std::optional<FieldExit> exit =
+            place.choice ? RunChoiceStop(stop) : EditField(place.column, place.row, AnswerOfStop(stop));
+        if (!exit) continue;
+        switch (*exit) {
+            case FieldExitEnter:
+            case FieldExitNext:
+                MoveStop(stop, +1);
+                break;
+            case FieldExitPrevious:
+                MoveStop(stop, -1);
+                break;
+            default:
+                return StepAfterLeaving(*exit, WizardStep::Page1, WizardStep::Page3);
+        }
     }
 }
 

@@ -1,13 +1,17 @@
 #include "application/wizard.h"
 
+#include <climits>
+#include <cwchar>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "application/agreement_page.h"
 #include "application/application_form.h"
+#include "application/general_page.h"
 #include "application/status_page.h"
 #include "console/console.h"
+#include "console/cp437.h"
 #include "fileio/files.h"
 #include "fileio/io_dialog.h"
 #include "screens/catalogue.h"
@@ -21,11 +25,10 @@ constexpr std::string_view FileHeading =
 constexpr std::string_view DoNotAlter =
     "DO NOT ALTER THIS FILE! FOLLOW DIRECTIONS GIVEN BY APPLICATION GENERATOR FOR";
 constexpr std::string_view SubmissionInformation = "SUBMISSION INFORMATION.";
-
-void ReturnToMainMenu() {
-    SetCursorShape(CursorHidden);
-    DrawCrunched(MainMenuImage, 0);
-}
+constexpr std::string_view NotCreatedWords =
+    "Your application file was NOT written: it could not be created. Its name";
+constexpr std::string_view NotWholeWords =
+    "Your application file was NOT written in full: writing it failed. Its name";
 
 void PutStatusLine(uint8_t column, std::string_view text) {
     console.textAttribute = 0x07;
@@ -33,27 +36,27 @@ void PutStatusLine(uint8_t column, std::string_view text) {
     PutText(text);
 }
 
-void ShowPage(WizardState& state) {
-    switch (state.pageNumber) {
-        case 1:
+// Draws the step's page with its status line and edits it; gives the step that follows.
+WizardStep ShowPage(WizardStep step) {
+    switch (step) {
+        case WizardStep::Page1:
             DrawCrunched(ApplicationPage1Image, 0);
             console.textAttribute = 0x0E;
             MoveCursor(40, 24);
             PutText("Hours of operation: ");
             PutStatusLine(8, "<PgDn> for next screen, <Esc> to exit w/o creating application file");
-            EditGeneralPage(state);
-            break;
-        case 2:
+            return EditGeneralPage();
+        case WizardStep::Page2:
             DrawCrunched(ApplicationPage2Image, 0);
             PutStatusLine(8, "<PgUp> for previous screen, <PgDn> for next screen, <Esc> to exit");
-            EditStatusPage(state);
-            break;
-        default:
+            return EditStatusPage();
+        case WizardStep::Page3:
             DrawCrunched(ApplicationPage3Image, 0);
             PutStatusLine(2,
                           "<PgUp> for previous screen, <PgDn> to generate application file, <Esc> to exit");
-            EditAgreementPage(state);
-            break;
+            return EditAgreementPage();
+        default:
+            return step;
     }
 }
 
@@ -91,21 +94,58 @@ std::vector<std::string> ApplicationLines() {
     return lines;
 }
 
-void WriteApplicationFile(std::string_view name) {
-    TextFile file;
-    AssignFile(file, name);
-    CheckedFileStep("Creating application file", false, [&] { return CreateForWriting(file); });
-    for (const std::string& line : ApplicationLines()) {
-        CheckedFileStep("Writing application file", false, [&] { return WriteLine(file, line); });
+// What became of the application file.
+enum class FileOutcome : uint8_t { Written, NotCreated, NotWhole };
+
+// The name as the host's file name: each CP437 character in the locale's encoding; one that the
+// locale cannot encode becomes "_".
+std::string HostFileName(std::string_view name) {
+    std::string host;
+    std::mbstate_t state{};
+    char bytes[MB_LEN_MAX];
+    for (const char c : name) {
+        const wchar_t glyph = static_cast<wchar_t>(Cp437Glyphs[static_cast<uint8_t>(c)]);
+        const std::size_t length = std::wcrtomb(bytes, glyph, &state);
+        if (length == static_cast<std::size_t>(-1)) {
+            host += '_';
+            state = std::mbstate_t{};
+        } else {
+            host.append(bytes, length);
+        }
     }
-    CheckedFileStep("Closing application file", false, [&] { return CloseFile(file); });
+    return host;
 }
 
-void ShowSubmission(std::string_view name) {
+// Every step goes through the I/O dialog. After an ignored failure of the create there is no file,
+// so nothing more is tried; an ignored failure of a line or of the close leaves the file unfinished.
+FileOutcome WriteApplicationFile(std::string_view name) {
+    TextFile file;
+    AssignFile(file, HostFileName(name));
+    if (CheckedFileStep("Creating application file", false, [&] { return CreateForWriting(file); }) != 0) {
+        return FileOutcome::NotCreated;
+    }
+    bool whole = true;
+    for (const std::string& line : ApplicationLines()) {
+        if (CheckedFileStep("Writing application file", false, [&] { return WriteLine(file, line); }) != 0) {
+            whole = false;
+        }
+    }
+    if (CheckedFileStep("Closing application file", false, [&] { return CloseFile(file); }) != 0)
+        whole = false;
+    return whole ? FileOutcome::Written : FileOutcome::NotWhole;
+}
+
+// The closing screen: where the file could not be written whole, row 2 says so in the place of the
+// image's words, which say it has been created.
+void ShowSubmission(std::string_view name, FileOutcome outcome) {
     SetCursorShape(CursorHidden);
     DrawCrunched(SubmissionImage, 0);
-    MoveCursor(5, 3);
     console.textAttribute = 0x0E;
+    if (outcome != FileOutcome::Written) {
+        MoveCursor(2, 2);
+        PutText(PadRight(outcome == FileOutcome::NotCreated ? NotCreatedWords : NotWholeWords, 78).view());
+    }
+    MoveCursor(5, 3);
     PutText(name);
     PutChar('.');
     NewLine();
@@ -116,10 +156,11 @@ void ShowSubmission(std::string_view name) {
 
 LimitedText<12> MakeApplicationFileName() {
     std::string name;
-    for (char c : applicationForm.lastName.view()) {
-        if (c == ' ' || c == '.') continue;
+    for (const char c : applicationForm.lastName.view()) {
+        const uint8_t code = static_cast<uint8_t>(c);
+        if (c == ' ' || c == '.' || code < 0x20 || code == 0x7F) continue;
         if (name.size() == 8) break;
-        name += static_cast<char>(UpperCaseLetter(static_cast<uint8_t>(c)));
+        name += static_cast<char>(UpperCaseLetter(code));
     }
     name += ".APL";
     return LimitedText<12>(name);
@@ -131,22 +172,14 @@ void RunApplicationWizard() {
     DrawCrunched(ApplicationIntroImage, 0);
     SetCursorShape(CursorNormal);
     MoveCursor(56, 24);
-    if (!WaitForYesOrNo()) {
-        ReturnToMainMenu();
-        return;
-    }
+    if (!WaitForYesOrNo()) return;
 
-    WizardState state;
-    while (!state.wizardDone && !state.generateRequested) ShowPage(state);
-    if (!state.generateRequested) {
-        ReturnToMainMenu();
-        return;
-    }
+    WizardStep step = WizardStep::Page1;
+    while (step != WizardStep::Cancelled && step != WizardStep::Generate) step = ShowPage(step);
+    if (step == WizardStep::Cancelled) return;
 
     const LimitedText<12> name = MakeApplicationFileName();
-    WriteApplicationFile(name);
-    ShowSubmission(name);
-    ReturnToMainMenu();
+    ShowSubmission(name, WriteApplicationFile(name));
 }
 
 }  // namespace quorvix

@@ -6,11 +6,12 @@
 namespace quorvix {
 
 // Introduction, the three pages and, once confirmed, the application file and the submission screen.
-// Returns with the main menu drawn and the cursor hidden.
+// The caller draws what follows.
 void RunApplicationWizard();
 
-// The application file's name: the last name without spaces and dots, at most 8 characters of it,
-// then ".APL", in capitals.
+// The application file's name in CP437, as the screen shows it: the last name without spaces, dots
+// and control characters, at most 8 characters of it, then ".APL", a-z in capitals. The host's name
+// of the file is this name in the locale's encoding.
 LimitedText<12> MakeApplicationFileName();
 
 }  // namespace quorvix

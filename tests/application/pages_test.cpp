@@ -7,6 +7,7 @@
 
 #include "application/agreement_page.h"
 #include "application/application_form.h"
+#include "application/general_page.h"
 #include "application/status_page.h"
 #include "application/wizard.h"
 #include "screens/catalogue.h"
@@ -15,9 +16,9 @@
 namespace quorvix {
 namespace {
 
+using test::FillScreen;
 using test::Keys;
 using test::Repeat;
-using test::FillScreen;
 
 using test::CharAt;
 using test::LastShot;
@@ -32,14 +33,14 @@ class PageTest : public testing::Test {
    protected:
     void SetUp() override { ClearApplication(); }
 
-    test::RunResult Run(std::vector<KeyEvent> keys, void (*page)(WizardState&)) {
+    test::RunResult Run(std::vector<KeyEvent> keys, WizardStep (*page)()) {
         return RunScripted(std::move(keys), [&] {
             FillScreen();
-            page(state);
+            step = page();
         });
     }
 
-    WizardState state;
+    WizardStep step = WizardStep::Page1;
     ApplicationForm& form = applicationForm;
 };
 
@@ -59,32 +60,6 @@ TEST(ClearApplicationTest, EmptiesEveryAnswerAndBothCodes) {
 
 // ---- Page 1 ----
 
-struct Place {
-    uint8_t column, row;
-};
-constexpr std::array<Place, 14> GeneralPlaces = {{{13, 4},
-                                                  {53, 4},
-                                                  {18, 6},
-                                                  {8, 8},
-                                                  {21, 10},
-                                                  {45, 10},
-                                                  {12, 12},
-                                                  {39, 14},
-                                                  {17, 16},
-                                                  {16, 18},
-                                                  {33, 20},
-                                                  {36, 22},
-                                                  {18, 24},
-                                                  {60, 24}}};
-
-std::array<std::string, 14> GeneralAnswers() {
-    const ApplicationForm& f = applicationForm;
-    return {f.lastName.str(),        f.firstName.str(),       f.streetAddress.str(), f.city.str(),
-            f.stateOrProvince.str(), f.postalCode.str(),      f.bbsName.str(),       f.bbsLocation.str(),
-            f.bbsNumbers.str(),      f.bbsSoftware.str(),     f.modem.str(),         f.systemAge.str(),
-            f.nodeCount.str(),       f.hoursOfOperation.str()};
-}
-
 TEST_F(PageTest, GeneralPageVisitsItsFieldsInOrderAndWraps) {
     std::vector<KeyEvent> keys;
     for (int i = 0; i < 14; ++i) keys.insert(keys.end(), {'a' + i, KeyTab});
@@ -92,16 +67,16 @@ TEST_F(PageTest, GeneralPageVisitsItsFieldsInOrderAndWraps) {
     ASSERT_TRUE(Run(keys, EditGeneralPage).returned);
 
     const auto& shots = Script().shots;
+    const auto fields = GeneralFields();
     for (int i = 0; i < 14; ++i) {
         SCOPED_TRACE(i + 1);
-        EXPECT_EQ(shots[2 * i].cursorX, GeneralPlaces[i].column);
-        EXPECT_EQ(shots[2 * i].cursorY, GeneralPlaces[i].row);
-        EXPECT_EQ(GeneralAnswers()[i], std::string(1, static_cast<char>('a' + i)));
+        EXPECT_EQ(shots[2 * i].cursorX, fields[i].column);
+        EXPECT_EQ(shots[2 * i].cursorY, fields[i].row);
+        EXPECT_EQ(fields[i].answer.view(), std::string(1, static_cast<char>('a' + i)));
     }
     EXPECT_EQ(LastShot().cursorX, 14);  // Tab in the last field went back to the first
     EXPECT_EQ(LastShot().cursorY, 4);
-    EXPECT_EQ(state.pageNumber, 2);
-    EXPECT_FALSE(state.wizardDone);
+    EXPECT_EQ(step, WizardStep::Page2);
 }
 
 TEST_F(PageTest, GeneralPageWrapsBackwardAndEscKeepsTheTyping) {
@@ -111,33 +86,27 @@ TEST_F(PageTest, GeneralPageWrapsBackwardAndEscKeepsTheTyping) {
     EXPECT_EQ(form.hoursOfOperation, "ho");
     EXPECT_EQ(form.lastName, "l");
     EXPECT_EQ(form.firstName, "f");
-    EXPECT_TRUE(state.wizardDone);
-    EXPECT_FALSE(state.generateRequested);
-    EXPECT_EQ(state.pageNumber, 1);
+    EXPECT_EQ(step, WizardStep::Cancelled);
 }
 
 TEST_F(PageTest, GeneralPagePgUpEditsTheSameFieldAgain) {
     ASSERT_TRUE(Run({KeyTab, 'x', KeyPgUp, 'y', KeyPgDn}, EditGeneralPage).returned);
     EXPECT_EQ(form.firstName, "xy");
-    EXPECT_EQ(state.pageNumber, 2);
+    EXPECT_EQ(step, WizardStep::Page2);
 }
 
 TEST_F(PageTest, GeneralPageShowsFullLengthAnswersAsStored) {
-    const std::array<uint8_t, 14> widths = {25, 25, 50, 50, 2, 15, 50, 30, 50, 40, 40, 40, 5, 19};
-    ApplicationForm& f = form;
-    std::array<TextRef, 14> answers = {f.lastName,        f.firstName,       f.streetAddress, f.city,
-                                       f.stateOrProvince, f.postalCode,      f.bbsName,       f.bbsLocation,
-                                       f.bbsNumbers,      f.bbsSoftware,     f.modem,         f.systemAge,
-                                       f.nodeCount,       f.hoursOfOperation};
-    for (int i = 0; i < 14; ++i) answers[i].assign(std::string(widths[i], static_cast<char>('A' + i)));
+    const auto fields = GeneralFields();
+    for (int i = 0; i < 14; ++i) fields[i].answer.assign(std::string(255, static_cast<char>('A' + i)));
 
     ASSERT_TRUE(Run({KeyEsc}, EditGeneralPage).returned);
     const ScreenShot& shot = Script().shots.front();
     for (int i = 0; i < 14; ++i) {
         SCOPED_TRACE(i + 1);
-        const Place place = GeneralPlaces[i];
-        EXPECT_EQ(TextAt(shot.screen, place.column, place.row, widths[i]), answers[i].view());
-        EXPECT_EQ(CharAt(shot.screen, place.column + widths[i], place.row), '~');
+        const FormField& field = fields[i];
+        const int width = field.answer.capacity();
+        EXPECT_EQ(TextAt(shot.screen, field.column, field.row, width), std::string(width, 'A' + i));
+        EXPECT_EQ(CharAt(shot.screen, field.column + width, field.row), '~');
     }
     EXPECT_EQ(test::AttrAt(shot.screen, 53, 4), 0x07);
 }
@@ -158,26 +127,11 @@ TEST_F(PageTest, GeneralPageFieldsKeepTheirMaximumLengths) {
 
 // ---- Page 2 ----
 
-constexpr std::array<Place, 13> StopPlaces = {{{19, 5},
-                                               {37, 5},
-                                               {51, 5},
-                                               {2, 8},
-                                               {22, 10},
-                                               {37, 10},
-                                               {51, 10},
-                                               {2, 13},
-                                               {2, 16},
-                                               {2, 19},
-                                               {2, 22},
-                                               {2, 23},
-                                               {2, 24}}};
-
 // Text stops have rows of their own; in them the cursor stands wherever the text has it.
 int StopAt(const ScreenShot& shot) {
     for (int i = 0; i < 13; ++i) {
-        const bool choice = StopPlaces[i].row == 5 || StopPlaces[i].row == 10;
-        if (StopPlaces[i].row == shot.cursorY && (!choice || StopPlaces[i].column == shot.cursorX))
-            return i + 1;
+        const StopPlace& place = StatusStopPlaces[i];
+        if (place.row == shot.cursorY && (!place.choice || place.column == shot.cursorX)) return i + 1;
     }
     return 0;
 }
@@ -188,10 +142,12 @@ std::vector<int> StopsOfShots() {
     return stops;
 }
 
-std::string CodesName(uint8_t status, uint8_t method) {
+// The name of a case of the two codes, for tables of cases that have them.
+template <typename Case>
+std::string CodesName(const testing::TestParamInfo<Case>& info) {
     static const char* const statuses[] = {"NoStatus", "Regional", "Hub", "Node"};
     static const char* const methods[] = {"NoMethod", "QwkRep", "PcRelay", "Fido"};
-    return std::string(statuses[status]) + "_" + methods[method];
+    return std::string(statuses[info.param.status]) + "_" + methods[info.param.method];
 }
 
 struct StopCase {
@@ -241,9 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StopCase{StatusNode, MethodQwkRep, {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13}},
                     StopCase{StatusNode, MethodPcRelay, {1, 2, 3, 4, 5, 6, 7, 11, 12, 13}},
                     StopCase{StatusNode, MethodFido, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}}),
-    [](const testing::TestParamInfo<StopCase>& info) {
-        return CodesName(info.param.status, info.param.method);
-    });
+    CodesName<StopCase>);
 
 constexpr const char* Nothing = nullptr;
 constexpr const char* HubAnswer = "Riverbend Exchange";
@@ -274,9 +228,20 @@ void ExpectRow(const ScreenShot& shot, int row, const char* text, bool padded = 
     }
 }
 
-void ExpectMarks(const ScreenShot& shot, std::array<int, 3> columns, int row, uint8_t chosen, char other) {
+constexpr StatusStop StatusGroup = 1;  // the first stop of each group of options
+constexpr StatusStop MethodGroup = 5;
+// The rows of the text stops that the codes decide about, and of the first comment.
+constexpr int HubRow = StatusStopPlaces[4 - 1].row;
+constexpr int ProcessorRow = StatusStopPlaces[8 - 1].row;
+constexpr int DoorRow = StatusStopPlaces[9 - 1].row;
+constexpr int MailerRow = StatusStopPlaces[10 - 1].row;
+constexpr int CommentRow = StatusStopPlaces[11 - 1].row;
+
+void ExpectMarks(const ScreenShot& shot, StatusStop group, uint8_t chosen, char other) {
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(CharAt(shot.screen, columns[i], row), i + 1 == chosen ? 'X' : other) << "mark " << i + 1;
+        const StopPlace& place = StatusStopPlaces[group - 1 + i];
+        EXPECT_EQ(CharAt(shot.screen, place.column, place.row), i + 1 == chosen ? 'X' : other)
+            << "mark " << i + 1;
     }
 }
 
@@ -297,15 +262,16 @@ TEST_P(StatusRows, EnteringThePageShowsTheMarksAndRowsOfTheStoredCodes) {
     form.networkingMethod = c.method;
     ASSERT_TRUE(Run({KeyEsc}, EditStatusPage).returned);
     const ScreenShot& shot = Script().shots.front();
-    ExpectMarks(shot, {19, 37, 51}, 5, c.status, '~');
-    ExpectMarks(shot, {22, 37, 51}, 10, c.method, '~');
-    ExpectRow(shot, 8, c.row8, c.status != StatusRegional);
-    ExpectRow(shot, 13, c.row13);
-    ExpectRow(shot, 16, c.row16);
-    ExpectRow(shot, 19, c.row19);
-    EXPECT_EQ(TextAt(shot.screen, 1, 22, 7), "~first~");
-    EXPECT_EQ(TextAt(shot.screen, 1, 23, 2), "~~");
-    EXPECT_EQ(TextAt(shot.screen, 1, 24, 7), "~third~");
+    ExpectMarks(shot, StatusGroup, c.status, '~');
+    ExpectMarks(shot, MethodGroup, c.method, '~');
+    ExpectRow(shot, HubRow, c.row8, c.status != StatusRegional);
+    ExpectRow(shot, ProcessorRow, c.row13);
+    ExpectRow(shot, DoorRow, c.row16);
+    ExpectRow(shot, MailerRow, c.row19);
+    EXPECT_EQ(TextAt(shot.screen, 1, CommentRow, 7), "~first~");
+    EXPECT_EQ(TextAt(shot.screen, 1, CommentRow + 1, 2), "~~");
+    EXPECT_EQ(TextAt(shot.screen, 1, CommentRow + 2, 7), "~third~");
+    EXPECT_EQ(StopAt(shot), 1);
     EXPECT_EQ(shot.cursorX, 19);
     EXPECT_EQ(shot.cursorY, 5);
 }
@@ -329,9 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{StatusNode, MethodQwkRep, HubAnswer, ProcessorAnswer, NodeDoor, QwkMailer},
         RowCase{StatusNode, MethodPcRelay, HubAnswer, PcRelay, PcRelay, PcRelay},
         RowCase{StatusNode, MethodFido, HubAnswer, ProcessorAnswer, FidoDoor, MailerAnswer}),
-    [](const testing::TestParamInfo<RowCase>& info) {
-        return CodesName(info.param.status, info.param.method);
-    });
+    CodesName<RowCase>);
 
 TEST_F(PageTest, SelectingAnOptionMarksItRedrawsItsRowsAndKeepsTheCursor) {
     FillPage2Answers();
@@ -340,25 +304,25 @@ TEST_F(PageTest, SelectingAnOptionMarksItRedrawsItsRowsAndKeepsTheCursor) {
         Run(Keys({{' '}, Repeat(KeyTab, 5), {KeyEnter, KeyLeft, ' ', KeyEsc}}), EditStatusPage).returned);
     const auto& shots = Script().shots;
 
-    ExpectMarks(shots[1], {19, 37, 51}, 5, StatusRegional, ' ');
-    ExpectRow(shots[1], 8, RegionalSelected);
+    ExpectMarks(shots[1], StatusGroup, StatusRegional, ' ');
+    ExpectRow(shots[1], HubRow, RegionalSelected);
     EXPECT_EQ(StopAt(shots[1]), 1);
 
-    ExpectMarks(shots[7], {22, 37, 51}, 10, MethodFido, ' ');
-    ExpectRow(shots[7], 13, ProcessorAnswer);
-    ExpectRow(shots[7], 16, FidoDoor);
-    ExpectRow(shots[7], 19, MailerAnswer);
+    ExpectMarks(shots[7], MethodGroup, MethodFido, ' ');
+    ExpectRow(shots[7], ProcessorRow, ProcessorAnswer);
+    ExpectRow(shots[7], DoorRow, FidoDoor);
+    ExpectRow(shots[7], MailerRow, MailerAnswer);
     EXPECT_EQ(StopAt(shots[7]), 7);
 
-    ExpectMarks(LastShot(), {22, 37, 51}, 10, MethodPcRelay, ' ');
-    for (int row : {13, 16, 19}) ExpectRow(LastShot(), row, PcRelay);
+    ExpectMarks(LastShot(), MethodGroup, MethodPcRelay, ' ');
+    for (int row : {ProcessorRow, DoorRow, MailerRow}) ExpectRow(LastShot(), row, PcRelay);
     EXPECT_EQ(StopAt(LastShot()), 6);
 
     EXPECT_EQ(form.statusDesired, StatusRegional);
     EXPECT_EQ(form.networkingMethod, MethodPcRelay);
     EXPECT_EQ(form.hubSystem, HubAnswer);  // selecting never empties an answer
     EXPECT_EQ(form.frontEndMailer, MailerAnswer);
-    EXPECT_TRUE(state.wizardDone);
+    EXPECT_EQ(step, WizardStep::Cancelled);
 }
 
 TEST_F(PageTest, NodeRemovesTheDoorStopAndHubBringsItBack) {
@@ -373,11 +337,11 @@ TEST_F(PageTest, NodeRemovesTheDoorStopAndHubBringsItBack) {
                             {KeyEsc}});
     ASSERT_TRUE(Run(keys, EditStatusPage).returned);
     const auto& shots = Script().shots;
-    ExpectRow(shots[3], 16, NodeDoor);
+    ExpectRow(shots[3], DoorRow, NodeDoor);
     const std::vector<int> stops = StopsOfShots();
     EXPECT_EQ(std::vector<int>(stops.begin() + 3, stops.begin() + 17),
               (std::vector<int>{3, 4, 5, 6, 7, 8, 11, 8, 7, 6, 5, 4, 3, 2}));
-    ExpectRow(shots[17], 16, DoorAnswer);
+    ExpectRow(shots[17], DoorRow, DoorAnswer);
     EXPECT_EQ(std::vector<int>(stops.begin() + 17, stops.end()), (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(form.statusDesired, StatusHub);
     EXPECT_EQ(form.mailDoor, DoorAnswer);
@@ -387,8 +351,8 @@ TEST_F(PageTest, SwitchingFromFidoToQwkRepKeepsTheMailerAnswer) {
     FillPage2Answers();
     form.networkingMethod = MethodFido;
     ASSERT_TRUE(Run({KeyTab, KeyTab, KeyTab, KeyTab, ' ', KeyEsc}, EditStatusPage).returned);
-    ExpectRow(LastShot(), 19, QwkMailer);
-    ExpectRow(LastShot(), 16, DoorAnswer);
+    ExpectRow(LastShot(), MailerRow, QwkMailer);
+    ExpectRow(LastShot(), DoorRow, DoorAnswer);
     EXPECT_EQ(form.networkingMethod, MethodQwkRep);
     EXPECT_EQ(form.frontEndMailer, MailerAnswer);
 }
@@ -414,27 +378,23 @@ TEST_F(PageTest, TextStopsEditInPlaceAndLeftRightStayInTheText) {
 struct LeaveCase {
     const char* name;
     std::vector<KeyEvent> keys;
-    uint8_t pageNumber;
-    bool wizardDone;
+    WizardStep step;
 };
 
 TEST_F(PageTest, PgUpPgDnAndEscLeaveFromChoiceAndTextStops) {
     const LeaveCase cases[] = {
-        {"PgUp on a choice", {KeyPgUp}, 1, false},
-        {"PgDn on a choice", {KeyPgDn}, 3, false},
-        {"Esc on a choice", {KeyEsc}, 2, true},
-        {"PgUp in a comment", {KeyUp, 'c', KeyPgUp}, 1, false},
-        {"PgDn in a comment", {KeyUp, 'c', KeyPgDn}, 3, false},
-        {"Esc in a comment", {KeyUp, 'c', KeyEsc}, 2, true},
+        {"PgUp on a choice", {KeyPgUp}, WizardStep::Page1},
+        {"PgDn on a choice", {KeyPgDn}, WizardStep::Page3},
+        {"Esc on a choice", {KeyEsc}, WizardStep::Cancelled},
+        {"PgUp in a comment", {KeyUp, 'c', KeyPgUp}, WizardStep::Page1},
+        {"PgDn in a comment", {KeyUp, 'c', KeyPgDn}, WizardStep::Page3},
+        {"Esc in a comment", {KeyUp, 'c', KeyEsc}, WizardStep::Cancelled},
     };
     for (const LeaveCase& c : cases) {
         SCOPED_TRACE(c.name);
         ClearApplication();
-        state = WizardState{2, false, false};
         ASSERT_TRUE(Run(c.keys, EditStatusPage).returned);
-        EXPECT_EQ(state.pageNumber, c.pageNumber);
-        EXPECT_EQ(state.wizardDone, c.wizardDone);
-        EXPECT_FALSE(state.generateRequested);
+        EXPECT_EQ(step, c.step);
         EXPECT_EQ(form.comments[2], c.keys.size() > 1 ? "c" : "");
     }
 }
@@ -455,26 +415,36 @@ TEST_F(PageTest, AgreementPageSwitchesBetweenItsTwoFields) {
                     .returned);
     EXPECT_EQ(form.yourName, "nm");
     EXPECT_EQ(form.todaysDate, "def");
-    EXPECT_TRUE(state.wizardDone);
-    EXPECT_FALSE(state.generateRequested);
-    EXPECT_EQ(Script().shots.front().cursorX, 13);
-    EXPECT_EQ(Script().shots.front().cursorY, 16);
-    EXPECT_EQ(Script().shots[1].cursorX, 16);
-    EXPECT_EQ(Script().shots[1].cursorY, 17);
+    EXPECT_EQ(step, WizardStep::Cancelled);
+    const auto fields = AgreementFields();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(Script().shots[i].cursorX, fields[i].column);
+        EXPECT_EQ(Script().shots[i].cursorY, fields[i].row);
+    }
 }
 
 TEST_F(PageTest, AgreementPageShowsStoredAnswersAndKeepsMaximumLengths) {
     form.yourName = "Marla Quillfeather";
-    state.pageNumber = 3;
     ASSERT_TRUE(
         Run(Keys({Repeat('x', 40), {KeyTab}, TypedKeys("1994-03-15-extra"), {KeyPgUp}}), EditAgreementPage)
             .returned);
-    EXPECT_EQ(TextAt(Script().shots.front().screen, 13, 16, 19), "Marla Quillfeather ");
-    EXPECT_EQ(TextAt(Script().shots.front().screen, 16, 17, 10), std::string(10, '~'));
+    const auto fields = AgreementFields();
+    EXPECT_EQ(TextAt(Script().shots.front().screen, fields[0].column, fields[0].row, 19),
+              "Marla Quillfeather ");
+    EXPECT_EQ(TextAt(Script().shots.front().screen, fields[1].column, fields[1].row, 10),
+              std::string(10, '~'));
     EXPECT_EQ(form.yourName, "Marla Quillfeather" + std::string(32, 'x'));
     EXPECT_EQ(form.todaysDate, "1994-03-15");
-    EXPECT_EQ(state.pageNumber, 2);
-    EXPECT_FALSE(state.wizardDone);
+    EXPECT_EQ(step, WizardStep::Page2);
+}
+
+// Where the catalogue places an image.
+uint16_t CatalogueOffset(const CrunchedImage& image) {
+    for (const ScreenEntry& entry : ScreenCatalogue) {
+        if (entry.image == &image) return static_cast<uint16_t>(CellOffset(entry.column, entry.row));
+    }
+    ADD_FAILURE() << "the image is not in the catalogue";
+    return 0;
 }
 
 struct ConfirmCase {
@@ -502,7 +472,7 @@ TEST(ConfirmGenerateTest, YesOrNoInAnyFormAndNothingElse) {
         ASSERT_TRUE(RunScripted(Keys({ignored, c.keys}), [&] {
                         FillScreen();
                         before = console.screen;
-                        DrawCrunched(ConfirmBoxImage, ConfirmBoxOffset);
+                        DrawCrunched(ConfirmBoxImage, CatalogueOffset(ConfirmBoxImage));
                         withBox = console.screen;
                         console.screen = before;
                         confirmed = ConfirmGenerate();
@@ -527,8 +497,56 @@ TEST_F(PageTest, PgDnOnPageThreeConfirmsOrEditsTheSameFieldAgain) {
     EXPECT_EQ(shots[4].cursorY, 17);
     EXPECT_EQ(shots[4].cursorShape, CursorNormal);
     EXPECT_EQ(form.todaysDate, "ab");
-    EXPECT_TRUE(state.wizardDone);
-    EXPECT_TRUE(state.generateRequested);
+    EXPECT_EQ(step, WizardStep::Generate);
+}
+
+// ---- The fields and stops against the pages as the wizard draws them ----
+
+// The page-1 and page-3 answers hold, and their fields show, as many characters as these.
+constexpr std::array<int, 14> GeneralWidths = {25, 25, 50, 50, 2, 15, 50, 30, 50, 40, 40, 40, 5, 19};
+constexpr std::array<int, 2> AgreementWidths = {50, 10};
+
+// A text field lies on blank cells inside the frame, just after the blank that follows its label.
+void ExpectFieldAfterLabel(const ScreenBuffer& screen, int column, int row, int width) {
+    SCOPED_TRACE(testing::Message() << "field at " << column << ", " << row);
+    EXPECT_EQ(TextAt(screen, column, row, width), std::string(width, ' '));
+    EXPECT_LE(column + width - 1, 79);
+    EXPECT_EQ(CharAt(screen, column - 1, row), ' ');
+    EXPECT_NE(CharAt(screen, column - 2, row), ' ');
+}
+
+TEST(PageLayout, FieldsAndStopsLieWhereThePagesLeaveRoomForThem) {
+    ClearApplication();
+    ASSERT_TRUE(RunScripted({'Y', KeyPgDn, KeyPgDn, KeyEsc}, RunApplicationWizard).returned);
+    const auto& shots = Script().shots;
+    ASSERT_EQ(shots.size(), 4u);
+
+    const auto general = GeneralFields();
+    for (std::size_t i = 0; i < general.size(); ++i) {
+        EXPECT_EQ(general[i].answer.capacity(), GeneralWidths[i]) << "page 1 field " << i + 1;
+        ExpectFieldAfterLabel(shots[1].screen, general[i].column, general[i].row,
+                              general[i].answer.capacity());
+    }
+    const auto agreement = AgreementFields();
+    for (std::size_t i = 0; i < agreement.size(); ++i) {
+        EXPECT_EQ(agreement[i].answer.capacity(), AgreementWidths[i]) << "page 3 field " << i + 1;
+        ExpectFieldAfterLabel(shots[3].screen, agreement[i].column, agreement[i].row,
+                              agreement[i].answer.capacity());
+    }
+
+    const ScreenBuffer& page2 = shots[2].screen;
+    for (StatusStop stop = 1; stop <= StatusStopPlaces.size(); ++stop) {
+        SCOPED_TRACE(testing::Message() << "stop " << int{stop});
+        const StopPlace& place = StatusStopPlaces[stop - 1];
+        if (place.choice) {
+            EXPECT_EQ(TextAt(page2, place.column - 1, place.row, 3), "( )");
+            continue;
+        }
+        // A text stop has its row to itself, from column 2 to the border.
+        EXPECT_EQ(place.column, 2);
+        EXPECT_EQ(AnswerOfStop(stop).capacity(), 78);
+        EXPECT_EQ(TextAt(page2, 1, place.row, 80), "\xBA" + std::string(78, ' ') + "\xBA");
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "application/application_form.h"
+#include "application/status_page.h"
 #include "fileio/files.h"
 #include "screens/catalogue.h"
 #include "support/test_support.h"
@@ -30,6 +32,14 @@ using test::TextAt;
 const std::vector<KeyEvent> Generate = {'Y', KeyPgDn, KeyPgDn, KeyPgDn, 'Y'};
 // The key that leaves the submission screen.
 constexpr KeyEvent AnyKey = 'k';
+
+// What the closing screen says about the file on row 2, in the image's yellow.
+constexpr std::string_view Created =
+    "Your application file has been created in the current directory; its name";
+constexpr std::string_view NotCreated =
+    "Your application file was NOT written: it could not be created. Its name";
+constexpr std::string_view NotWhole =
+    "Your application file was NOT written in full: writing it failed. Its name";
 
 std::string Fixture(const std::string& name) {
     std::ifstream in(std::string(QUORVIX_FIXTURES) + "/application/" + name, std::ios::binary);
@@ -103,14 +113,6 @@ bool AnyDialogSays(std::string_view message) {
     return false;
 }
 
-bool ShowsMainMenu(const ScreenBuffer& screen) {
-    ScreenBuffer redrawn = screen;
-    std::swap(console.screen, redrawn);
-    DrawCrunched(MainMenuImage, 0);
-    std::swap(console.screen, redrawn);
-    return redrawn == screen;
-}
-
 class WizardTest : public testing::Test {
    protected:
     void SetUp() override {
@@ -141,6 +143,8 @@ TEST(MakeApplicationFileNameTest, DropsSpacesAndDotsCutsToEightAndCapitalises) {
         {"abcdefghijk", "ABCDEFGH.APL"},
         {"\xE9t\xE9", "\xE9T\xE9.APL"},
         {"a/b", "A/B.APL"},
+        {"a\x01 b\x1F.c\x7F", "ABC.APL"},  // control characters never reach a file name
+        {"\x82\x82\x82\x82\x82\x82\x82\x82\x82x", "\x82\x82\x82\x82\x82\x82\x82\x82.APL"},
     };
     for (const NameCase& c : cases) {
         applicationForm.lastName = c.lastName;
@@ -159,8 +163,6 @@ TEST_F(WizardTest, FilledFormGivesTheGoldenFileAndTheSubmissionScreen) {
     EXPECT_EQ(TextAt(submission.screen, 5, 3, 13), "QUILLFEA.APL.");
     EXPECT_EQ(test::AttrAt(submission.screen, 5, 3), 0x0E);
     EXPECT_EQ(submission.cursorShape, CursorHidden);
-    EXPECT_TRUE(ShowsMainMenu(console.screen));
-    EXPECT_EQ(console.cursorShape, CursorHidden);
     EXPECT_EQ(applicationForm.lastName, "Quillfeather");  // generating keeps the answers
 }
 
@@ -219,8 +221,6 @@ TEST_F(WizardTest, IntroductionWaitsForYesOrNo) {
         EXPECT_EQ(shot.cursorY, 24);
         EXPECT_EQ(shot.cursorShape, CursorNormal);
     }
-    EXPECT_TRUE(ShowsMainMenu(console.screen));
-    EXPECT_EQ(console.cursorShape, CursorHidden);
 
     // Shift-F6 carries the code of Y.
     ASSERT_TRUE(Run({Extended(89), KeyEsc}).returned);
@@ -258,8 +258,6 @@ TEST_F(WizardTest, LeavingWithoutConfirmationNeverTouchesAnExistingFile) {
         EXPECT_EQ(dir.read("QUILLFEA.APL"), "an earlier application");
         EXPECT_EQ(std::filesystem::last_write_time(dir.path() / "QUILLFEA.APL"), before);
         EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"QUILLFEA.APL"});
-        EXPECT_TRUE(ShowsMainMenu(console.screen));
-        EXPECT_EQ(console.cursorShape, CursorHidden);
     }
 }
 
@@ -271,18 +269,18 @@ TEST_F(WizardTest, NameWithAPathIsRefusedAndNothingIsWrittenAnywhere) {
         ClearApplication();
         applicationForm.lastName = lastName;
         std::filesystem::create_directory(dir.path() / "A");
-        // Retry fails the same way; Ignore goes on, and every line and the close report their own failure.
-        const test::RunResult run = Run(Keys({Generate, {'R', 'I'}, Repeat('I', 29), {AnyKey}}));
+        // Retry fails the same way; after Ignore there is no file to write to, so nothing more is tried.
+        const test::RunResult run = Run(Keys({Generate, {'R', 'I'}, {AnyKey}}));
         ASSERT_TRUE(run.returned);
         EXPECT_EQ(DialogsFor("Creating application file"), 2);
         EXPECT_TRUE(AnyDialogSays("Path not found"));
-        EXPECT_EQ(DialogsFor("Writing application file"), 28);
-        EXPECT_EQ(DialogsFor("Closing application file"), 1);
+        EXPECT_EQ(DialogsFor("Writing application file"), 0);
+        EXPECT_EQ(DialogsFor("Closing application file"), 0);
+        EXPECT_EQ(TextAt(LastShot().screen, 2, 2, static_cast<int>(NotCreated.size())), NotCreated);
         EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "A"));
         EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"A"});
         EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "ESCAPE.APL"));
         EXPECT_FALSE(std::filesystem::exists("/ESCAPE.APL"));
-        EXPECT_TRUE(ShowsMainMenu(console.screen));
     }
 }
 
@@ -307,48 +305,141 @@ TEST_F(WizardTest, CreateInAReadOnlyDirectoryIsReported) {
     EXPECT_TRUE(AnyDialogSays("Access denied"));
 }
 
-TEST_F(WizardTest, RetryAfterAFailedCreateWritesTheWholeFile) {
-    FillForm();
-    InjectFileFault(FileOp::Create, 1, 5);
-    ASSERT_TRUE(Run(Keys({Generate, {'R', AnyKey}})).returned);
-    EXPECT_EQ(DialogsFor("Creating application file"), 1);
-    EXPECT_TRUE(AnyDialogSays("Access denied"));
-    EXPECT_EQ(dir.read("QUILLFEA.APL"), Fixture("filled.APL"));
+// What a failed step leaves under the file's name.
+enum class Left : uint8_t { WholeFile, AllButOneLine, NotTheWholeFile, NoFile };
+
+// One step of the file made to fail once, and the user's answer to the dialog.
+struct FaultCase {
+    const char* name;
+    FileOp op;
+    int nth;  // the failing call of the operation: 1 for the create or the close, the line for a write
+    uint16_t status;
+    KeyEvent answer;
+    const char* label;
+    const char* message;
+    Left left;
+    std::string_view words;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
-TEST_F(WizardTest, DiskFullOnALineThenRetryWritesThatLineOnce) {
+class FileFaults : public WizardTest, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FileFaults, AreReportedOnceAndTheClosingScreenSaysWhatBecameOfTheFile) {
+    const FaultCase& c = GetParam();
     FillForm();
-    InjectFileFault(FileOp::Write, 5, 101);
-    ASSERT_TRUE(Run(Keys({Generate, {'r', AnyKey}})).returned);
-    EXPECT_EQ(DialogsFor("Writing application file"), 1);
-    EXPECT_TRUE(AnyDialogSays("Disk full"));
-    EXPECT_EQ(dir.read("QUILLFEA.APL"), Fixture("filled.APL"));
+    InjectFileFault(c.op, c.nth, c.status);
+    ASSERT_TRUE(Run(Keys({Generate, {c.answer, AnyKey}})).returned);
+    EXPECT_EQ(DialogsFor(c.label), 1);
+    EXPECT_EQ(DialogsFor("application file"), 1);  // no other step failed after it
+    EXPECT_TRUE(AnyDialogSays(c.message));
+
+    const std::string golden = Fixture("filled.APL");
+    switch (c.left) {
+        case Left::WholeFile:
+            EXPECT_EQ(dir.read("QUILLFEA.APL"), golden);
+            break;
+        case Left::AllButOneLine:
+            EXPECT_EQ(dir.read("QUILLFEA.APL"), WithoutLine(golden, c.nth - 1));
+            break;
+        case Left::NotTheWholeFile:
+            EXPECT_NE(dir.read("QUILLFEA.APL"), golden);
+            break;
+        case Left::NoFile:
+            EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
+            break;
+    }
+    const ScreenBuffer& closing = LastShot().screen;
+    EXPECT_EQ(test::RowText(closing, 2), "\xBA" + PadRight(c.words, 78).str() + "\xBA");
+    EXPECT_EQ(test::AttrAt(closing, 2, 2), 0x0E);
+    EXPECT_EQ(test::AttrAt(closing, 1 + static_cast<int>(c.words.size()), 2), 0x0E);
+    EXPECT_EQ(TextAt(closing, 2, 3, 16), "is QUILLFEA.APL.");
 }
 
-TEST_F(WizardTest, DiskFullOnALineThenIgnoreGoesOnWithTheNextLine) {
-    FillForm();
-    InjectFileFault(FileOp::Write, 5, 101);
-    ASSERT_TRUE(Run(Keys({Generate, {'i', AnyKey}})).returned);
-    EXPECT_EQ(DialogsFor("Writing application file"), 1);
-    EXPECT_EQ(dir.read("QUILLFEA.APL"), WithoutLine(Fixture("filled.APL"), 4));
-    EXPECT_EQ(TextAt(LastShot().screen, 5, 3, 13), "QUILLFEA.APL.");
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileFaults,
+    testing::Values(FaultCase{"Retry after a failed create writes the whole file", FileOp::Create, 1, 5, 'R',
+                              "Creating application file", "Access denied", Left::WholeFile, Created},
+                    FaultCase{"Ignore after a failed create tries nothing more", FileOp::Create, 1, 5, 'I',
+                              "Creating application file", "Access denied", Left::NoFile, NotCreated},
+                    FaultCase{"Disk full on a line then retry writes that line once", FileOp::Write, 5, 101,
+                              'r', "Writing application file", "Disk full", Left::WholeFile, Created},
+                    FaultCase{"Disk full on a line then ignore goes on with the next line", FileOp::Write, 5,
+                              101, 'i', "Writing application file", "Disk full", Left::AllButOneLine,
+                              NotWhole},
+                    FaultCase{"Retry of a comment line repeats only that comment", FileOp::Write, 25, 101,
+                              'R', "Writing application file", "Disk full", Left::WholeFile, Created},
+                    FaultCase{"A failed close is reported and retried", FileOp::Close, 1, 101, 'R',
+                              "Closing application file", "Disk full", Left::WholeFile, Created},
+                    FaultCase{"A failed close that is ignored leaves the file unfinished", FileOp::Close, 1,
+                              101, 'I', "Closing application file", "Disk full", Left::NotTheWholeFile,
+                              NotWhole}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return test::CaseName(info.param.name); });
+
+// Sets the character type of the locale while it lives, as the terminal front end sets it from the
+// environment.
+class InLocale {
+   public:
+    explicit InLocale(const char* name) : previous_(std::setlocale(LC_CTYPE, nullptr)) {
+        EXPECT_NE(std::setlocale(LC_CTYPE, name), nullptr) << name;
+    }
+    ~InLocale() { std::setlocale(LC_CTYPE, previous_.c_str()); }
+    InLocale(const InLocale&) = delete;
+    InLocale& operator=(const InLocale&) = delete;
+
+   private:
+    std::string previous_;
+};
+
+struct HostNameCase {
+    const char* name;
+    const char* locale;
+    const char* lastName;  // in CP437, as typed
+    const char* shown;     // on the closing screen, in CP437
+    const char* hostName;  // in the locale's encoding
+};
+
+void PrintTo(const HostNameCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
-TEST_F(WizardTest, RetryOfACommentLineRepeatsOnlyThatComment) {
-    FillForm();
-    InjectFileFault(FileOp::Write, 25, 101);  // comments[2]
-    ASSERT_TRUE(Run(Keys({Generate, {'R', AnyKey}})).returned);
-    EXPECT_EQ(DialogsFor("Writing application file"), 1);
-    EXPECT_EQ(dir.read("QUILLFEA.APL"), Fixture("filled.APL"));
+class HostNames : public WizardTest, public testing::WithParamInterface<HostNameCase> {};
+
+TEST_P(HostNames, AreTheNameInTheLocalesEncoding) {
+    const HostNameCase& c = GetParam();
+    applicationForm.lastName = c.lastName;
+    {
+        const InLocale locale(c.locale);
+        ASSERT_TRUE(Run(Keys({Generate, {AnyKey}})).returned);
+    }
+    EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{c.hostName});
+    const std::string shown = std::string(c.shown) + ".";
+    EXPECT_EQ(TextAt(LastShot().screen, 5, 3, static_cast<int>(shown.size())), shown);
+    EXPECT_EQ(DialogsFor("application file"), 0);
 }
 
-TEST_F(WizardTest, FailedCloseIsReportedAndRetried) {
-    FillForm();
-    InjectFileFault(FileOp::Close, 1, 101);
-    ASSERT_TRUE(Run(Keys({Generate, {'R', AnyKey}})).returned);
-    EXPECT_EQ(DialogsFor("Closing application file"), 1);
-    EXPECT_EQ(dir.read("QUILLFEA.APL"), Fixture("filled.APL"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostNames,
+    testing::Values(
+        HostNameCase{"Accented letter in UTF-8", "C.UTF-8", "\x82lan", "\x82LAN.APL", "\xC3\xA9LAN.APL"},
+        HostNameCase{"Eight characters, not eight bytes", "C.UTF-8",
+                     "\x82\x9C\x82\x9C\x82\x9C\x82\x9C\x82\x9C", "\x82\x9C\x82\x9C\x82\x9C\x82\x9C.APL",
+                     "\xC3\xA9\xC2\xA3\xC3\xA9\xC2\xA3\xC3\xA9\xC2\xA3\xC3\xA9\xC2\xA3.APL"},
+        HostNameCase{"Line drawing in UTF-8", "C.UTF-8",
+                     "a\xCD"
+                     "b",
+                     "A\xCD"
+                     "B.APL",
+                     "A\xE2\x95\x90"
+                     "B.APL"},
+        HostNameCase{"Control characters are dropped", "C.UTF-8",
+                     "a\x01"
+                     "b\x1B\x7F",
+                     "AB.APL", "AB.APL"},
+        HostNameCase{"A letter the locale lacks", "C", "\x82lan", "\x82LAN.APL", "_LAN.APL"}),
+    [](const testing::TestParamInfo<HostNameCase>& info) { return test::CaseName(info.param.name); });
 
 }  // namespace
 }  // namespace quorvix

@@ -96,6 +96,25 @@ class ApplicationTest(TerminalTest):
         term.type("x")
         self.assertEqual(term.exit_code(), 0)
 
+    def test_accented_last_name_names_the_file_in_utf8(self):
+        term = self.start()
+        self.open_application(term)
+        term.type("\u00e9lan")
+        term.wait_for(lambda t: t.text_at(13, 4, 4) == "\u00e9lan")
+        for status in (PAGE2_STATUS, PAGE3_STATUS):
+            term.send_keys("PgDn")
+            term.wait_for(status)
+        term.send_keys("PgDn")
+        term.wait_for(lambda t: not t.cursor_visible())
+        term.type("y")
+        term.wait_for(lambda t: t.text_at(5, 3, 9) == "\u00e9LAN.APL.")
+        self.assertEqual(os.listdir(self.folder), ["\u00e9LAN.APL"])
+        self.assertEqual(os.listdir(os.fsencode(self.folder)), ["\u00e9LAN.APL".encode("utf-8")])
+        term.send_keys("Enter")
+        term.wait_for(shows_main_menu)
+        term.type("x")
+        self.assertEqual(term.exit_code(), 0)
+
 
 if __name__ == "__main__":
     unittest.main()
