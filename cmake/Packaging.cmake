@@ -2,7 +2,58 @@
 # `cpack` builds from the install tree (`cpack -G DEB` in a Release build gives quorvix_<version>_<arch>.deb).
 include(GNUInstallDirs)
 
-install(FILES ${PROJECT_SOURCE_DIR}/man/quorvix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The date the manual page and the changelog carry: the day of SOURCE_DATE_EPOCH where the builder
+# sets it (reproducible builds), else the day of the last commit, else, outside a git checkout, the
+# day of configuring. A new commit configures again, so the date follows it.
+function(quorvix_build_date)
+  if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    find_package(Git QUIET)
+    if(GIT_FOUND)
+      execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+                      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} RESULT_VARIABLE result
+                      OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --path-format=absolute --git-path logs/HEAD
+                      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE log
+                      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    endif()
+    if(result EQUAL 0 AND epoch MATCHES "^[0-9]+$")
+      set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+    else()
+      unset(epoch)
+      if(EXISTS "${log}")
+        set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${log}")
+      endif()
+    endif()
+  endif()
+  # string(TIMESTAMP) takes SOURCE_DATE_EPOCH when it is set, the present moment otherwise.
+  string(TIMESTAMP date "%Y-%m-%d" UTC)
+  string(TIMESTAMP changelog "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  if(DEFINED epoch)
+    unset(ENV{SOURCE_DATE_EPOCH})
+  endif()
+  set(QUORVIX_DATE ${date} PARENT_SCOPE)
+  set(QUORVIX_CHANGELOG_DATE ${changelog} PARENT_SCOPE)
+endfunction()
+quorvix_build_date()
+
+# Debian wants manual pages and changelogs compressed the most, without a time stamp in the header.
+find_program(QUORVIX_GZIP gzip REQUIRED)
+function(quorvix_compressed input output)
+  execute_process(COMMAND ${QUORVIX_GZIP} -9 -n -c ${input} OUTPUT_FILE ${output} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${input}")
+  endif()
+endfunction()
+
+set(generated ${PROJECT_BINARY_DIR}/package)
+configure_file(${PROJECT_SOURCE_DIR}/man/quorvix.1.in ${generated}/quorvix.1 @ONLY)
+quorvix_compressed(${generated}/quorvix.1 ${generated}/quorvix.1.gz)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${generated}/changelog @ONLY)
+quorvix_compressed(${generated}/changelog ${generated}/changelog.gz)
+
+install(FILES ${generated}/quorvix.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${generated}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The network hands the program out together with its listings; sysops copy these into the
 # directory where they run it, since the application file is written to the current directory.
@@ -16,7 +67,8 @@ set(CPACK_PACKAGE_NAME quorvix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Quorvix developers")
 set(CPACK_PACKAGE_CONTACT "Quorvix developers <dev@quorvix.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# The summary must not begin with the package name (Debian policy).
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "information and application generator of the Quorvix BBS network")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "A full-screen text-mode program for the sysops of bulletin board systems\n"
     "who think of joining the Quorvix message network. It shows the network's\n"

@@ -30,11 +30,6 @@ constexpr std::string_view NotCreatedWords =
 constexpr std::string_view NotWholeWords =
     "Your application file was NOT written in full: writing it failed. Its name";
 
-void ReturnToMainMenu() {
-    SetCursorShape(CursorHidden);
-    DrawCrunched(MainMenuImage, 0);
-}
-
 void PutStatusLine(uint8_t column, std::string_view text) {
     console.textAttribute = 0x07;
     MoveCursor(column, 25);
@@ -177,21 +172,14 @@ void RunApplicationWizard() {
     DrawCrunched(ApplicationIntroImage, 0);
     SetCursorShape(CursorNormal);
     MoveCursor(56, 24);
-    if (!WaitForYesOrNo()) {
-        ReturnToMainMenu();
-        return;
-    }
+    if (!WaitForYesOrNo()) return;
 
     WizardStep step = WizardStep::Page1;
     while (step != WizardStep::Cancelled && step != WizardStep::Generate) step = ShowPage(step);
-    if (step == WizardStep::Cancelled) {
-        ReturnToMainMenu();
-        return;
-    }
+    if (step == WizardStep::Cancelled) return;
 
     const LimitedText<12> name = MakeApplicationFileName();
     ShowSubmission(name, WriteApplicationFile(name));
-    ReturnToMainMenu();
 }
 
 }  // namespace quorvix

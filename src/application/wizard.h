@@ -6,7 +6,7 @@
 namespace quorvix {
 
 // Introduction, the three pages and, once confirmed, the application file and the submission screen.
-// Returns with the main menu drawn and the cursor hidden.
+// The caller draws what follows.
 void RunApplicationWizard();
 
 // The application file's name in CP437, as the screen shows it: the last name without spaces, dots

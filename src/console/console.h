@@ -47,20 +47,64 @@ inline constexpr Window FullScreen{1, 1, 80, 25};
 
 // Codes of the extended keys, as the second value of GetKey after a 0.
 enum ScanCode : uint8_t {
+    ScanCtrlSpace = 3,  // Ctrl-2 on the PC
+    ScanAltBackspace = 14,
     ScanShiftTab = 15,
-    ScanF1 = 59,
+    ScanAltQ = 16,  // Alt with the letters of the top row run on from here, Q W E R T Y U I O P [ ]
+    ScanAltEnter = 28,
+    ScanAltA = 30,          // the middle row: A S D F G H J K L ; ' `
+    ScanAltBackslash = 43,  // the bottom row: \ Z X C V B N M , . /
+    ScanF1 = 59,            // F1-F10 run on from here, as Shift, Ctrl and Alt with them do
     ScanF7 = 65,
     ScanF10 = 68,
     ScanHome = 71,
     ScanUp = 72,
     ScanPgUp = 73,
     ScanLeft = 75,
+    ScanCentre = 76,  // the keypad's 5
     ScanRight = 77,
     ScanEnd = 79,
     ScanDown = 80,
     ScanPgDn = 81,
     ScanIns = 82,
     ScanDel = 83,
+    ScanShiftF1 = 84,
+    ScanCtrlF1 = 94,
+    ScanAltF1 = 104,
+    ScanCtrlLeft = 115,
+    ScanCtrlRight = 116,
+    ScanCtrlEnd = 117,
+    ScanCtrlPgDn = 118,
+    ScanCtrlHome = 119,
+    ScanAlt1 = 120,  // Alt with 1-9 run on from here
+    ScanAlt0 = 129,
+    ScanAltMinus = 130,
+    ScanAltEquals = 131,
+    ScanCtrlPgUp = 132,
+    ScanF11 = 133,
+    ScanF12 = 134,
+    ScanShiftF11 = 135,
+    ScanShiftF12 = 136,
+    ScanCtrlF11 = 137,
+    ScanCtrlF12 = 138,
+    ScanAltF11 = 139,
+    ScanAltF12 = 140,
+    ScanCtrlUp = 141,
+    ScanCtrlCentre = 143,
+    ScanCtrlDown = 145,
+    ScanCtrlIns = 146,
+    ScanCtrlDel = 147,
+    ScanAltHome = 151,
+    ScanAltUp = 152,
+    ScanAltPgUp = 153,
+    ScanAltLeft = 155,
+    ScanAltRight = 157,
+    ScanAltEnd = 159,
+    ScanAltDown = 160,
+    ScanAltPgDn = 161,
+    ScanAltIns = 162,
+    ScanAltDel = 163,
+    ScanAltTab = 165,
 };
 
 // Codes of the ordinary keys that the screens act on, as GetKey returns them.

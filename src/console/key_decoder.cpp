@@ -23,24 +23,24 @@ struct ScanSet {
     uint8_t plain, shift, ctrl, alt;
 };
 
-constexpr ScanSet UpKey{72, 72, 141, 152};
-constexpr ScanSet DownKey{80, 80, 145, 160};
-constexpr ScanSet RightKey{77, 77, 116, 157};
-constexpr ScanSet LeftKey{75, 75, 115, 155};
-constexpr ScanSet HomeKey{71, 71, 119, 151};
-constexpr ScanSet EndKey{79, 79, 117, 159};
-constexpr ScanSet PageUpKey{73, 73, 132, 153};
-constexpr ScanSet PageDownKey{81, 81, 118, 161};
-constexpr ScanSet InsertKey{82, 82, 146, 162};
-constexpr ScanSet DeleteKey{83, 83, 147, 163};
-constexpr ScanSet CentreKey{76, 76, 143, 76};  // the keypad's 5
-constexpr ScanSet FunctionKeys[12] = {
-    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
-    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
-    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
-};
+constexpr ScanSet UpKey{ScanUp, ScanUp, ScanCtrlUp, ScanAltUp};
+constexpr ScanSet DownKey{ScanDown, ScanDown, ScanCtrlDown, ScanAltDown};
+constexpr ScanSet RightKey{ScanRight, ScanRight, ScanCtrlRight, ScanAltRight};
+constexpr ScanSet LeftKey{ScanLeft, ScanLeft, ScanCtrlLeft, ScanAltLeft};
+constexpr ScanSet HomeKey{ScanHome, ScanHome, ScanCtrlHome, ScanAltHome};
+constexpr ScanSet EndKey{ScanEnd, ScanEnd, ScanCtrlEnd, ScanAltEnd};
+constexpr ScanSet PageUpKey{ScanPgUp, ScanPgUp, ScanCtrlPgUp, ScanAltPgUp};
+constexpr ScanSet PageDownKey{ScanPgDn, ScanPgDn, ScanCtrlPgDn, ScanAltPgDn};
+constexpr ScanSet InsertKey{ScanIns, ScanIns, ScanCtrlIns, ScanAltIns};
+constexpr ScanSet DeleteKey{ScanDel, ScanDel, ScanCtrlDel, ScanAltDel};
+constexpr ScanSet CentreKey{ScanCentre, ScanCentre, ScanCtrlCentre, ScanCentre};  // the PC has no Alt-5
+
 constexpr ScanSet F(int number) {
-    return FunctionKeys[number - 1];
+    if (number == 11) return {ScanF11, ScanShiftF11, ScanCtrlF11, ScanAltF11};
+    if (number == 12) return {ScanF12, ScanShiftF12, ScanCtrlF12, ScanAltF12};
+    const auto step = static_cast<uint8_t>(number - 1);
+    return {static_cast<uint8_t>(ScanF1 + step), static_cast<uint8_t>(ScanShiftF1 + step),
+            static_cast<uint8_t>(ScanCtrlF1 + step), static_cast<uint8_t>(ScanAltF1 + step)};
 }
 
 // Alt wins over Ctrl, Ctrl over Shift, as on the PC.
@@ -116,28 +116,28 @@ unsigned XtermModifiers(int parameter) {
 // The PC's codes of Alt with a character key, by keyboard row.
 std::optional<uint8_t> AltScan(char c) {
     static constexpr std::string_view Rows[] = {"qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
-    static constexpr uint8_t RowStarts[] = {16, 30, 43};
+    static constexpr uint8_t RowStarts[] = {ScanAltQ, ScanAltA, ScanAltBackslash};
     const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     for (int row = 0; row < 3; ++row) {
         const std::size_t at = Rows[row].find(lower);
         if (at != std::string_view::npos) return static_cast<uint8_t>(RowStarts[row] + at);
     }
-    if (c >= '1' && c <= '9') return static_cast<uint8_t>(120 + (c - '1'));
+    if (c >= '1' && c <= '9') return static_cast<uint8_t>(ScanAlt1 + (c - '1'));
     switch (c) {
         case '0':
-            return 129;
+            return ScanAlt0;
         case '-':
-            return 130;
+            return ScanAltMinus;
         case '=':
-            return 131;
+            return ScanAltEquals;
         case 0x7F:
         case 0x08:
-            return 14;
+            return ScanAltBackspace;
         case '\r':
         case '\n':
-            return 28;
+            return ScanAltEnter;
         case '\t':
-            return 165;
+            return ScanAltTab;
         default:
             return std::nullopt;
     }
@@ -259,8 +259,8 @@ DecodedKey DecodeSs3(std::string_view bytes, std::size_t at, bool moreMayCome, u
     if (const auto key = LetterKey(final)) {
         return {Named(*key, XtermModifiers(Parameter(parameters, 0, 1)) | extra), length};
     }
-    if (final == 'M') return {13, length};   // the keypad's Enter in application mode
-    if (final == 'X') return {'=', length};  // the keypad's =
+    if (final == 'M') return {CharEnter, length};  // the keypad's Enter in application mode
+    if (final == 'X') return {'=', length};        // the keypad's =
     if (final >= 'j' && final <= 'y') return {final - 0x40, length};  // keypad * + , - . / 0-9
     if (final < 0x20 || static_cast<unsigned char>(final) >= 0x7F) return Swallow(i);
     return Swallow(length);
@@ -306,14 +306,14 @@ DecodedKey DecodeCharacter(std::string_view bytes, bool moreMayCome, KeyEncoding
 
 // ESC followed by something: a sequence, Alt with a key, or the Esc key itself.
 DecodedKey DecodeEscape(std::string_view bytes, bool moreMayCome, KeyEncoding encoding) {
-    if (bytes.size() == 1) return moreMayCome ? Wait() : DecodedKey{27, 1};
+    if (bytes.size() == 1) return moreMayCome ? Wait() : DecodedKey{CharEscape, 1};
     const char second = bytes[1];
     if (second == '[') return DecodeCsi(bytes, 2, moreMayCome, 0);
     if (second == 'O') return DecodeSs3(bytes, 2, moreMayCome, 0);
     if (second == Esc) {
         // rxvt sends Alt with a cursor or function key as ESC before the key's own sequence.
-        if (bytes.size() == 2) return moreMayCome ? Wait() : DecodedKey{27, 1};
-        if (bytes[2] != '[' && bytes[2] != 'O') return {27, 1};
+        if (bytes.size() == 2) return moreMayCome ? Wait() : DecodedKey{CharEscape, 1};
+        if (bytes[2] != '[' && bytes[2] != 'O') return {CharEscape, 1};
         const std::string_view rest = bytes.substr(1);
         const DecodedKey inner = bytes[2] == '[' ? DecodeCsi(rest, 2, moreMayCome, ModAlt)
                                                  : DecodeSs3(rest, 2, moreMayCome, ModAlt);
@@ -326,7 +326,7 @@ DecodedKey DecodeEscape(std::string_view bytes, bool moreMayCome, KeyEncoding en
         const DecodedKey character = DecodeCharacter(bytes.substr(1), moreMayCome, encoding);
         return character.length == 0 ? Wait() : Swallow(1 + character.length);
     }
-    return {27, 1};
+    return {CharEscape, 1};
 }
 
 }  // namespace
@@ -337,11 +337,11 @@ DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome, KeyEncoding encod
         case 0x1B:
             return DecodeEscape(bytes, moreMayCome, encoding);
         case 0x00:
-            return {Extended(3), 1};  // Ctrl-Space or Ctrl-2, which the PC reports as scan code 3
+            return {Extended(ScanCtrlSpace), 1};
         case 0x7F:
-            return {8, 1};
+            return {CharBackspace, 1};
         case 0x0A:
-            return {13, 1};
+            return {CharEnter, 1};
         default:
             break;
     }

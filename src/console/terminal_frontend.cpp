@@ -1,7 +1,6 @@
 #include "console/terminal_frontend.h"
 
 #include <curses.h>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -15,11 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 
 #include "console/console.h"
-#include "console/cp437.h"
 #include "console/key_decoder.h"
+#include "console/terminal_look.h"
+#include "console/terminal_signals.h"
 
 // Last, because it defines a macro for every capability name, "bell" among them.
 #include <term.h>
@@ -31,8 +30,6 @@ namespace {
 
 // How long the rest of an escape sequence may take before a lone Esc counts as the Esc key.
 constexpr int EscapeWaitMilliseconds = 50;
-
-enum class ColourMode { None, Eight, Sixteen, Full };
 
 struct Terminal {
     bool active = false;  // curses owns the terminal
@@ -47,175 +44,22 @@ struct Terminal {
     int cursorStyle = -1;                  // the last DECSCUSR style sent, -1 when unknown
     const char* setCursorStyle = nullptr;  // the terminal's Ss, when it has one
     std::string pending;                   // bytes read from the terminal and not yet decoded
+    int endSignal = 0;                     // the signal the run ends with, SIGHUP when the terminal went away
     termios shellModes{};
     FILE* frameDump = nullptr;
 };
 
 Terminal terminal;
 
-// Left by the signal handlers for the main flow; a byte in wakePipe ends the key wait at once.
-volatile std::sig_atomic_t resizePending = 0;
-volatile std::sig_atomic_t endSignal = 0;
-int wakePipe[2] = {-1, -1};
-
-// What the fatal signal handler writes to give the terminal back; it may only make async-signal-safe
-// calls, so the bytes are ready beforehand.
-char restoreBytes[256];
-std::size_t restoreLength = 0;
-
-constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
-struct sigaction previousFatalActions[std::size(FatalSignals)];
-
-// Plain ASCII for glyphs that the terminal cannot show: 00-1F, then 80-FF.
-constexpr char LowStandIns[] = " oOv****#o#mfdd*><|!PS_|^v><L-^v";
-constexpr char HighStandIns[] =
-    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"
-    "aiounNao?--%%!<>###|++++++|+++++"
-    "++++-++++++++=+++++++++++++#_||~"
-    "aBGpSsutFTOd8fen=+><()/~o..Vn2# ";
-static_assert(sizeof(LowStandIns) == 33 && sizeof(HighStandIns) == 129);
-
-char AsciiStandIn(uint8_t code) {
-    if (code < 0x20) return LowStandIns[code];
-    if (code == 0x7F) return '^';
-    if (code > 0x7F) return HighStandIns[code - 0x80];
-    return static_cast<char>(code);
-}
-
-// The terminal's line-drawing set for the box characters; double lines become single ones.
-chtype LineDrawing(uint8_t code) {
-    switch (code) {
-        case 0xB0:
-            return ACS_BOARD;
-        case 0xB1:
-        case 0xB2:
-            return ACS_CKBOARD;
-        case 0xDB:
-            return ACS_BLOCK;
-        case 0xB3:
-        case 0xBA:
-            return ACS_VLINE;
-        case 0xC4:
-        case 0xCD:
-            return ACS_HLINE;
-        case 0xB4:
-        case 0xB5:
-        case 0xB6:
-        case 0xB9:
-            return ACS_RTEE;
-        case 0xC3:
-        case 0xC6:
-        case 0xC7:
-        case 0xCC:
-            return ACS_LTEE;
-        case 0xC1:
-        case 0xCA:
-        case 0xCF:
-        case 0xD0:
-            return ACS_BTEE;
-        case 0xC2:
-        case 0xCB:
-        case 0xD1:
-        case 0xD2:
-            return ACS_TTEE;
-        case 0xC5:
-        case 0xCE:
-        case 0xD7:
-        case 0xD8:
-            return ACS_PLUS;
-        case 0xB7:
-        case 0xB8:
-        case 0xBB:
-        case 0xBF:
-            return ACS_URCORNER;
-        case 0xBC:
-        case 0xBD:
-        case 0xBE:
-        case 0xD9:
-            return ACS_LRCORNER;
-        case 0xC0:
-        case 0xC8:
-        case 0xD3:
-        case 0xD4:
-            return ACS_LLCORNER;
-        case 0xC9:
-        case 0xD5:
-        case 0xD6:
-        case 0xDA:
-            return ACS_ULCORNER;
-        default:
-            return 0;
-    }
-}
-
 void BuildGlyphTables() {
     for (int code = 0; code < 256; ++code) {
         const auto byte = static_cast<uint8_t>(code);
-        const auto glyph = static_cast<wchar_t>(Cp437Glyphs[byte]);
-        const bool blank = byte == 0x00 || byte == 0x20 || byte == 0xFF;
-        const wchar_t standIn = static_cast<unsigned char>(AsciiStandIn(byte));
-        terminal.wideGlyphs[byte] = blank ? L' ' : (wcwidth(glyph) == 1 ? glyph : standIn);
-        const chtype line = LineDrawing(byte);
-        terminal.narrowGlyphs[byte] = line != 0 ? line : static_cast<chtype>(standIn);
+        terminal.wideGlyphs[byte] = WideGlyph(byte);
+        const char line = LineDrawing(byte);
+        terminal.narrowGlyphs[byte] =
+            line != 0 ? NCURSES_ACS(line)
+                      : static_cast<chtype>(static_cast<unsigned char>(AsciiStandIn(byte)));
     }
-}
-
-struct Rgb {
-    int r, g, b;
-};
-
-// The colours of the VGA text palette, brown included.
-constexpr Rgb VgaColours[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
-Rgb XtermColour(int index) {
-    static constexpr int Levels[] = {0, 95, 135, 175, 215, 255};
-    if (index >= 232) {
-        const int grey = 8 + 10 * (index - 232);
-        return {grey, grey, grey};
-    }
-    const int cube = index - 16;
-    return {Levels[cube / 36], Levels[cube / 6 % 6], Levels[cube % 6]};
-}
-
-// The nearest of the fixed xterm colours 16-255; 0-15 are left out because themes change them.
-short NearestXtermColour(Rgb wanted) {
-    int best = 16;
-    int bestDistance = 1 << 30;
-    for (int index = 16; index < 256; ++index) {
-        const Rgb c = XtermColour(index);
-        const int distance = (c.r - wanted.r) * (c.r - wanted.r) + (c.g - wanted.g) * (c.g - wanted.g) +
-                             (c.b - wanted.b) * (c.b - wanted.b);
-        if (distance < bestDistance) {
-            best = index;
-            bestDistance = distance;
-        }
-    }
-    return static_cast<short>(best);
-}
-
-int PackedRgb(Rgb colour) {
-    return colour.r << 16 | colour.g << 8 | colour.b;
-}
-
-// The PC numbers its colours blue-green-red from bit 0, ANSI red-green-blue.
-short AnsiColour(int pc) {
-    return static_cast<short>(((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2) | (pc & 8));
-}
-
-short FullPair(int foreground, int background) {
-    return static_cast<short>(1 + background * 16 + foreground);
-}
-
-// A direct-colour terminal takes the VGA values themselves; a 256-colour one the nearest palette entry.
-int TerminalColour(int pc, ColourMode mode) {
-    if (mode == ColourMode::Sixteen) return AnsiColour(pc);
-    const bool direct = tigetflag("RGB") > 0 || COLORS > 256;
-    return direct ? PackedRgb(VgaColours[pc]) : NearestXtermColour(VgaColours[pc]);
 }
 
 ColourMode SetUpColours() {
@@ -223,69 +67,32 @@ ColourMode SetUpColours() {
     if ((noColour != nullptr && *noColour != '\0') || !has_colors() || start_color() == ERR) {
         return ColourMode::None;
     }
-    if (COLORS >= 16 && COLOR_PAIRS > 128) {
-        const ColourMode mode = COLORS >= 256 ? ColourMode::Full : ColourMode::Sixteen;
-        for (int background = 0; background < 8; ++background) {
-            for (int foreground = 0; foreground < 16; ++foreground) {
-                init_extended_pair(FullPair(foreground, background), TerminalColour(foreground, mode),
-                                   TerminalColour(background, mode));
-            }
-        }
-        wbkgdset(stdscr, COLOR_PAIR(FullPair(7, 0)));
-        return mode;
+    const ColourMode mode = ChooseColourMode(COLORS, COLOR_PAIRS, tigetflag("RGB") > 0);
+    for (int pair = 1; pair < PairCount(mode); ++pair) {
+        const ColourPair colours = PairColours(pair, mode);
+        init_extended_pair(pair, colours.foreground, colours.background);
     }
-    if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-        // Pair 0 stands for the terminal's own colours and cannot be set: black on black goes without.
-        for (int pair = 1; pair < 64; ++pair)
-            init_pair(static_cast<short>(pair), AnsiColour(pair % 8), AnsiColour(pair / 8));
-        wbkgdset(stdscr, COLOR_PAIR(7));
-        return ColourMode::Eight;
-    }
-    return ColourMode::None;
-}
-
-// How a cell is drawn: curses attributes, a colour pair, and whether its glyph is hidden.
-struct Look {
-    attr_t attributes;
-    short pair;
-    bool blank;
-};
-
-// As the monochrome adapter shows its attributes: 70 reverse, x1 underlined, bright bold, black blank.
-Look MonochromeLook(uint8_t attribute) {
-    const int foreground = attribute & 0x0F;
-    const int background = (attribute >> 4) & 0x07;
-    attr_t attributes = (attribute & 0x80) ? A_BLINK : A_NORMAL;
-    if (foreground & 8) attributes |= A_BOLD;
-    if ((foreground & 7) == 0 && background == 7) return {attributes | A_REVERSE, 0, false};
-    if ((foreground & 7) == 0) return {A_NORMAL, 0, true};
-    if ((foreground & 7) == 1) attributes |= A_UNDERLINE;
-    return {attributes, 0, false};
-}
-
-Look ColourLook(uint8_t attribute) {
-    const int foreground = attribute & 0x0F;
-    const int background = (attribute >> 4) & 0x07;
-    attr_t attributes = (attribute & 0x80) ? A_BLINK : A_NORMAL;
-    if (terminal.colours != ColourMode::Eight) return {attributes, FullPair(foreground, background), false};
-    if (foreground & 8) attributes |= A_BOLD;
-    const auto pair = static_cast<short>(background * 8 + (foreground & 7));
-    if (pair != 0) return {attributes, pair, false};
-    if (foreground & 8) return {(attributes & ~A_BOLD) | A_DIM, 7, false};  // dark grey on black
-    return {A_NORMAL, 7, true};                                             // black on black
+    if (mode != ColourMode::None) wbkgdset(stdscr, COLOR_PAIR(LookOf(0x07, mode).pair));
+    return mode;
 }
 
 void DrawCell(int row, int column, uint8_t character, uint8_t attribute) {
-    const Look look =
-        terminal.colours == ColourMode::None ? MonochromeLook(attribute) : ColourLook(attribute);
+    const CellLook look = LookOf(attribute, terminal.colours);
+    attr_t attributes = A_NORMAL;
+    if (look.bold) attributes |= A_BOLD;
+    if (look.dim) attributes |= A_DIM;
+    if (look.blink) attributes |= A_BLINK;
+    if (look.underline) attributes |= A_UNDERLINE;
+    if (look.reverse) attributes |= A_REVERSE;
     const uint8_t glyph = look.blank ? ' ' : character;
+    const auto pair = static_cast<short>(look.pair);
     if (terminal.utf8) {
         const wchar_t text[2] = {terminal.wideGlyphs[glyph], L'\0'};
         cchar_t cell;
-        setcchar(&cell, text, look.attributes, look.pair, nullptr);
+        setcchar(&cell, text, attributes, pair, nullptr);
         mvwadd_wch(stdscr, row, column, &cell);
     } else {
-        mvwaddch(stdscr, row, column, terminal.narrowGlyphs[glyph] | look.attributes | COLOR_PAIR(look.pair));
+        mvwaddch(stdscr, row, column, terminal.narrowGlyphs[glyph] | attributes | COLOR_PAIR(pair));
     }
 }
 
@@ -347,19 +154,12 @@ void DumpFrame(const Console& shownConsole) {
 }
 
 void ApplyResize() {
-    resizePending = 0;
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         resizeterm(size.ws_row, size.ws_col);
     }
     clearok(curscr, TRUE);
     terminal.repaintAll = true;
-}
-
-void RestoreTerminalNow() {
-    const ssize_t written = write(STDOUT_FILENO, restoreBytes, restoreLength);
-    static_cast<void>(written);
-    tcsetattr(STDIN_FILENO, TCSANOW, &terminal.shellModes);
 }
 
 bool DrawScreen(const Console& shownConsole);
@@ -377,7 +177,7 @@ void Shutdown(std::string_view lastWords) {
         if (terminal.setCursorStyle != nullptr && HasCapability("Se")) SendCapability(tigetstr("Se"));
         endwin();
         terminal.active = false;
-        restoreLength = 0;
+        ForgetTerminalRestore();
         if (terminal.frameDump != nullptr) std::fclose(terminal.frameDump);
         terminal.frameDump = nullptr;
         if (screenStays) return;
@@ -388,19 +188,17 @@ void Shutdown(std::string_view lastWords) {
     std::fflush(stdout);
 }
 
-[[noreturn]] void EndBySignal() {
-    const int signal = endSignal;
+[[noreturn]] void EndBySignal(int signal) {
     Shutdown({});
     std::exit(128 + signal);
 }
 
 // Takes over what the signal handlers left; true when the screen must be shown again.
 bool TakeSignals() {
-    char drained[64];
-    while (read(wakePipe[0], drained, sizeof drained) > 0) {
-    }
-    if (endSignal != 0) EndBySignal();
-    if (resizePending == 0) return false;
+    const ArrivedSignals arrived = TakeArrivedSignals();
+    if (arrived.endSignal != 0) EndBySignal(arrived.endSignal);
+    if (terminal.endSignal != 0) EndBySignal(terminal.endSignal);
+    if (!arrived.resized) return false;
     ApplyResize();
     return true;
 }
@@ -443,11 +241,11 @@ void TerminalShow(const Console& shownConsole) {
 enum class Input { Bytes, Timeout, Interrupted };
 
 Input ReadInput(int timeoutMilliseconds) {
-    pollfd sources[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    pollfd sources[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
     const int ready = poll(sources, 2, timeoutMilliseconds);
     if (ready == 0) return Input::Timeout;
     if (ready < 0) {
-        if (errno != EINTR) endSignal = SIGHUP;  // the terminal cannot be read any more
+        if (errno != EINTR) terminal.endSignal = SIGHUP;  // the terminal cannot be read any more
         return Input::Interrupted;
     }
     if (sources[1].revents != 0) return Input::Interrupted;
@@ -460,7 +258,7 @@ Input ReadInput(int timeoutMilliseconds) {
         }
         if (count < 0 && (errno == EINTR || errno == EAGAIN)) return Input::Interrupted;
     }
-    endSignal = SIGHUP;  // the terminal has gone away
+    terminal.endSignal = SIGHUP;  // the terminal has gone away
     return Input::Interrupted;
 }
 
@@ -501,73 +299,8 @@ bool TerminalIsMonochrome() {
     return terminal.colours == ColourMode::None;
 }
 
-void WakeMainFlow() {
-    const int savedErrno = errno;
-    const char byte = 0;
-    const ssize_t written = write(wakePipe[1], &byte, 1);
-    static_cast<void>(written);
-    errno = savedErrno;
-}
-
-void OnBreak(int) {
-    BreakFlag = 1;
-    WakeMainFlow();
-}
-
-void OnResize(int) {
-    resizePending = 1;
-    WakeMainFlow();
-}
-
-// The main flow ends the run at its next key wait; a second request means it is stuck, so end now.
-void OnEndRequest(int signal) {
-    if (endSignal != 0) {
-        RestoreTerminalNow();
-        _exit(128 + signal);
-    }
-    endSignal = signal;
-    WakeMainFlow();
-}
-
-void OnFatal(int signal) {
-    RestoreTerminalNow();
-    for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
-        if (FatalSignals[i] == signal) sigaction(signal, &previousFatalActions[i], nullptr);
-    }
-    raise(signal);
-}
-
-// No SA_RESTART: the key wait must notice.
-void Handle(int signal, void (*handler)(int), int flags = 0, struct sigaction* previous = nullptr) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
-    sigaction(signal, &action, previous);
-}
-
-// A stack overflow leaves no stack for the handler that gives the terminal back; it gets its own.
-int FatalHandlerFlags() {
-    static std::array<char, 64 * 1024> handlerStack;
-    stack_t stack{};
-    stack.ss_sp = handlerStack.data();
-    stack.ss_size = handlerStack.size();
-    return sigaltstack(&stack, nullptr) == 0 ? SA_ONSTACK : 0;
-}
-
-void InstallSignalHandlers() {
-    Handle(SIGINT, OnBreak);
-    Handle(SIGWINCH, OnResize);
-    Handle(SIGTERM, OnEndRequest);
-    Handle(SIGHUP, OnEndRequest);
-    Handle(SIGQUIT, OnEndRequest);
-    const int fatalFlags = FatalHandlerFlags();
-    for (std::size_t i = 0; i < std::size(FatalSignals); ++i)
-        Handle(FatalSignals[i], OnFatal, fatalFlags, &previousFatalActions[i]);
-}
-
 // The capability without its padding delays ("$<2>"), which only tputs knows how to send.
-void AppendRestoreBytes(const char* capability) {
+void AppendRestoreBytes(std::string& restoreBytes, const char* capability) {
     if (!HasCapability(capability)) return;
     const std::string_view value = tigetstr(capability);
     std::string bytes;
@@ -579,9 +312,7 @@ void AppendRestoreBytes(const char* capability) {
             bytes += value[i];
         }
     }
-    if (restoreLength + bytes.size() > sizeof restoreBytes) return;
-    std::memcpy(restoreBytes + restoreLength, bytes.data(), bytes.size());
-    restoreLength += bytes.size();
+    restoreBytes += bytes;
 }
 
 // Looks the terminal type up without touching the terminal.
@@ -618,15 +349,6 @@ void SetUpModes() {
     def_prog_mode();
 }
 
-bool OpenWakePipe() {
-    if (pipe(wakePipe) != 0) return false;
-    for (int end : wakePipe) {
-        fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
-        fcntl(end, F_SETFD, FD_CLOEXEC);
-    }
-    return true;
-}
-
 void OpenFrameDump() {
     const char* path = std::getenv("QUORVIX_DUMP_FRAMES");
     if (path != nullptr && *path != '\0') terminal.frameDump = std::fopen(path, "ab");
@@ -645,7 +367,7 @@ bool StartTerminalFrontEnd(FrontEnd& frontEnd, std::string& error) {
         return false;
     }
     if (!TerminalTypeUsable(type, error)) return false;
-    if (tcgetattr(STDIN_FILENO, &terminal.shellModes) != 0 || !OpenWakePipe()) {
+    if (tcgetattr(STDIN_FILENO, &terminal.shellModes) != 0) {
         error = std::string("cannot set up the terminal: ") + std::strerror(errno);
         return false;
     }
@@ -653,8 +375,6 @@ bool StartTerminalFrontEnd(FrontEnd& frontEnd, std::string& error) {
     terminal.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     SCREEN* screen = newterm(type, stdout, stdin);
     if (screen == nullptr) {
-        close(wakePipe[0]);
-        close(wakePipe[1]);
         error = std::string("cannot set up the terminal type \"") + type + "\"";
         return false;
     }
@@ -664,14 +384,22 @@ bool StartTerminalFrontEnd(FrontEnd& frontEnd, std::string& error) {
     SetUpModes();
     terminal.colours = SetUpColours();
     BuildGlyphTables();
-    AppendRestoreBytes("sgr0");
-    AppendRestoreBytes("cnorm");
-    AppendRestoreBytes("rmcup");
+    std::string restoreBytes;
+    AppendRestoreBytes(restoreBytes, "sgr0");
+    AppendRestoreBytes(restoreBytes, "cnorm");
+    AppendRestoreBytes(restoreBytes, "rmcup");
     if (HasCapability("Ss")) {
         terminal.setCursorStyle = tigetstr("Ss");
-        AppendRestoreBytes("Se");
+        AppendRestoreBytes(restoreBytes, "Se");
     }
-    InstallSignalHandlers();
+    // After newterm, so that none of the handlers curses installs there stays.
+    if (!InstallTerminalSignals(restoreBytes, terminal.shellModes)) {
+        error = std::string("cannot set up the terminal: ") + std::strerror(errno);
+        endwin();
+        delscreen(screen);
+        terminal.active = false;
+        return false;
+    }
     OpenFrameDump();
 
     frontEnd.show = TerminalShow;

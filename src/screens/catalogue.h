@@ -6,13 +6,16 @@
 #include <span>
 
 #include "console/crunched.h"
+#include "screens/catalogue_places.h"
 
 namespace quorvix {
 
-// The opening screen: 23 rows of 78 cells, each a character byte and an attribute byte.
-inline constexpr int OpeningRows = 23;
-inline constexpr int OpeningColumns = 78;
-extern const std::array<uint8_t, OpeningRows * OpeningColumns * 2> OpeningScreenCells;
+// Every image's place comes from its source: <Stem>Column, <Stem>Row, <Stem>Width, <Stem>Height and
+// <Stem>Offset (the byte offset of its top-left cell), the stem being the name without "Image":
+// MainMenuOffset, ConfirmBoxOffset, IoErrorBoxColumn, ApplicationPage1Row, OpeningScreenWidth...
+
+// The opening screen: rows of cells, each a character byte and an attribute byte.
+extern const std::array<uint8_t, OpeningScreenWidth * OpeningScreenHeight * 2> OpeningScreenCells;
 
 extern const CrunchedImage MainMenuImage;
 extern const CrunchedImage GeneralInfoImage1;
@@ -42,10 +45,6 @@ extern const CrunchedImage SubmissionImage;
 extern const CrunchedImage ConfirmBoxImage;
 extern const CrunchedImage NodelistFrameImage;
 extern const CrunchedImage IoErrorBoxImage;
-
-// Where the images go: the byte offset of the full-screen images and of the two boxes.
-inline constexpr uint16_t ConfirmBoxOffset = 1282;
-inline constexpr uint16_t IoErrorBoxOffset = 1300;
 
 struct ScreenEntry {
     const char* name;

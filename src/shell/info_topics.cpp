@@ -45,11 +45,6 @@ void DrawInfoPage(const InfoPage& page) {
     PutText(page.statusText);
 }
 
-void ReturnToMenu() {
-    SetCursorShape(CursorHidden);
-    DrawCrunched(MainMenuImage, 0);
-}
-
 // The rules are one page whose own bottom border tells how to leave: only Esc does anything. The
 // scan code of an extended key is read and ignored, so that one equal to Esc's code does not leave.
 void ShowRules() {
@@ -102,7 +97,6 @@ void ShowInfoTopic(InfoTopicId topic) {
     } else {
         ShowPages(InfoTopicPages(topic));
     }
-    ReturnToMenu();
 }
 
 }  // namespace quorvix

@@ -20,7 +20,7 @@ struct InfoPage {
 // The pages of a topic, in order.
 std::span<const InfoPage> InfoTopicPages(InfoTopicId topic);
 
-// Shows the topic until Esc; returns with the main menu image drawn and the cursor hidden.
+// Shows the topic from its first page until Esc.
 void ShowInfoTopic(InfoTopicId topic);
 
 }  // namespace quorvix

@@ -21,7 +21,8 @@ constexpr uint8_t BarOn = 0x70;
 constexpr uint8_t BarOff = 0x0E;
 constexpr std::string_view ClosingMessage = "Thank you for considering Quorvix!";
 
-// The actions of items A-J; each returns with the menu image drawn and the cursor hidden.
+// The actions of items A-J; each returns with the full screen as its window. The menu draws itself
+// again afterwards.
 void (*const ItemActions[ItemCount - 1])() = {
     [] { ShowInfoTopic(InfoTopicId::General); },   [] { ShowInfoTopic(InfoTopicId::Rules); },
     [] { ShowInfoTopic(InfoTopicId::Structure); }, [] { ListingViewer("QUORVIX.CNF"); },
@@ -30,10 +31,16 @@ void (*const ItemActions[ItemCount - 1])() = {
     [] { ShowInfoTopic(InfoTopicId::Newcomer); },  [] { RunApplicationWizard(); },
 };
 
-// Runs an item's action; answers true when the item is X.
+void DrawMenu() {
+    SetCursorShape(CursorHidden);
+    DrawCrunched(MainMenuImage, MainMenuOffset);
+}
+
+// Runs an item's action and brings the menu back; answers true when the item is X.
 bool SelectItem(uint8_t item) {
     if (item == ExitItem) return true;
     ItemActions[item - 1]();
+    DrawMenu();
     return false;
 }
 
@@ -57,9 +64,9 @@ bool NoSnowRequested(int argc, char** argv) {
 }
 
 void ShowOpeningScreen() {
-    for (int row = 0; row < OpeningRows; ++row) {
-        for (int column = 0; column < OpeningColumns; ++column) {
-            const int offset = 2 * (row * OpeningColumns + column);
+    for (int row = 0; row < OpeningScreenHeight; ++row) {
+        for (int column = 0; column < OpeningScreenWidth; ++column) {
+            const int offset = 2 * (row * OpeningScreenWidth + column);
             console.textAttribute = OpeningScreenCells[offset + 1];
             PutChar(OpeningScreenCells[offset]);
         }
@@ -108,8 +115,7 @@ void RunQuorvix(int argc, char** argv, const FrontEnd& frontEnd) {
     console.textAttribute = 0x07;
     ClearWindow();
     ShowOpeningScreen();
-    SetCursorShape(CursorHidden);
-    DrawCrunched(MainMenuImage, 0);
+    DrawMenu();
     MenuItem = 1;
     ClearApplication();
     RunMainMenu();

@@ -113,14 +113,6 @@ bool AnyDialogSays(std::string_view message) {
     return false;
 }
 
-bool ShowsMainMenu(const ScreenBuffer& screen) {
-    ScreenBuffer redrawn = screen;
-    std::swap(console.screen, redrawn);
-    DrawCrunched(MainMenuImage, 0);
-    std::swap(console.screen, redrawn);
-    return redrawn == screen;
-}
-
 class WizardTest : public testing::Test {
    protected:
     void SetUp() override {
@@ -171,8 +163,6 @@ TEST_F(WizardTest, FilledFormGivesTheGoldenFileAndTheSubmissionScreen) {
     EXPECT_EQ(TextAt(submission.screen, 5, 3, 13), "QUILLFEA.APL.");
     EXPECT_EQ(test::AttrAt(submission.screen, 5, 3), 0x0E);
     EXPECT_EQ(submission.cursorShape, CursorHidden);
-    EXPECT_TRUE(ShowsMainMenu(console.screen));
-    EXPECT_EQ(console.cursorShape, CursorHidden);
     EXPECT_EQ(applicationForm.lastName, "Quillfeather");  // generating keeps the answers
 }
 
@@ -231,8 +221,6 @@ TEST_F(WizardTest, IntroductionWaitsForYesOrNo) {
         EXPECT_EQ(shot.cursorY, 24);
         EXPECT_EQ(shot.cursorShape, CursorNormal);
     }
-    EXPECT_TRUE(ShowsMainMenu(console.screen));
-    EXPECT_EQ(console.cursorShape, CursorHidden);
 
     // Shift-F6 carries the code of Y.
     ASSERT_TRUE(Run({Extended(89), KeyEsc}).returned);
@@ -270,8 +258,6 @@ TEST_F(WizardTest, LeavingWithoutConfirmationNeverTouchesAnExistingFile) {
         EXPECT_EQ(dir.read("QUILLFEA.APL"), "an earlier application");
         EXPECT_EQ(std::filesystem::last_write_time(dir.path() / "QUILLFEA.APL"), before);
         EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"QUILLFEA.APL"});
-        EXPECT_TRUE(ShowsMainMenu(console.screen));
-        EXPECT_EQ(console.cursorShape, CursorHidden);
     }
 }
 
@@ -295,7 +281,6 @@ TEST_F(WizardTest, NameWithAPathIsRefusedAndNothingIsWrittenAnywhere) {
         EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"A"});
         EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "ESCAPE.APL"));
         EXPECT_FALSE(std::filesystem::exists("/ESCAPE.APL"));
-        EXPECT_TRUE(ShowsMainMenu(console.screen));
     }
 }
 
@@ -371,7 +356,6 @@ TEST_P(FileFaults, AreReportedOnceAndTheClosingScreenSaysWhatBecameOfTheFile) {
     EXPECT_EQ(test::AttrAt(closing, 2, 2), 0x0E);
     EXPECT_EQ(test::AttrAt(closing, 1 + static_cast<int>(c.words.size()), 2), 0x0E);
     EXPECT_EQ(TextAt(closing, 2, 3, 16), "is QUILLFEA.APL.");
-    EXPECT_TRUE(ShowsMainMenu(console.screen));
 }
 
 INSTANTIATE_TEST_SUITE_P(

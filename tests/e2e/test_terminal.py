@@ -16,16 +16,13 @@ MENU_CELLS = [(1, 1, "╔", 0x07), (13, 2, "Q", 0x0E), (20, 9, "B", 0x0E), (20, 
               (28, 8, "G", 0x70)]
 OPENING_CELLS = [(17, 14, "╔", 0x1E), (24, 14, "I", 0x1F)]
 
-# The 16 PC colours as the nearest fixed xterm colours of their VGA values.
-XTERM_256 = [16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231]
-# ANSI numbers: red and blue change places.
-ANSI = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
-
-# The VGA text palette as red, green and blue.
-VGA_RGB = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
-           (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
-           (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
-           (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
+# Which terminal colour each PC colour becomes is the look's to say (its unit test holds the tables);
+# here each terminal shows that every PC colour becomes one colour of the kind the terminal takes.
+# Each rule gives whether a PC colour may be shown as (colour, bold, dim).
+FIXED_XTERM_COLOURS = lambda pc, shown: shown[0] in range(16, 256) and shown[1:] == (False, False)
+ANSI_COLOURS = lambda pc, shown: shown[0] in range(16) and shown[1:] == (False, False)
+# Bright colours as bold, dark grey as a dim light grey.
+EIGHT_COLOURS = lambda pc, shown: shown[0] in range(8) and shown[1:] == (pc > 8, pc == 8)
 
 BOX_GLYPHS = set(chr(c) for c in range(0x2500, 0x2580)) | set("█▓▒░▄▀▌▐")
 
@@ -51,9 +48,11 @@ def compile_terminfo(test, source_text):
     return terminfo
 
 
-def direct_colour(pc):
-    """How tmux reports a PC colour sent as direct colour; black is 0, so it is palette colour 0."""
-    return ("rgb",) + VGA_RGB[pc] if pc != 0 else 0
+def DIRECT_COLOURS(pc, shown):
+    """A PC colour sent as direct colour; black is 0, so tmux shows it as palette colour 0."""
+    colour = shown[0]
+    rgb = isinstance(colour, tuple) and colour[0] == "rgb" and colour != ("rgb", 0, 0, 0)
+    return (colour == 0 if pc == 0 else rgb) and shown[1:] == (False, False)
 
 
 class TerminalLookTest(TerminalTest):
@@ -68,40 +67,56 @@ class TerminalLookTest(TerminalTest):
         term.wait_for(lambda t: t.cell(20, 8).char == "A" and t.cell(20, 9).char == "B")
         return term
 
-    def assert_cells(self, term, cells, expect):
-        """expect(attribute) gives (fg, bg, bold) for a cell of that attribute."""
-        shown = term.cells()
+    def assert_colours(self, screen, frame, cells, rule, inks, grounds):
+        """The cells hold their characters, and every cell with a glyph shows its attribute's PC colours
+        each in one look, kept across screens in inks (as foreground: colour, bold, dim) and grounds (as
+        background), that the rule allows and that no other PC colour has."""
         for column, row, char, attribute in cells:
-            cell = shown[row - 1][column - 1]
-            self.assertEqual(cell.char, char, (column, row))
-            self.assertEqual((cell.fg, cell.bg, cell.bold), expect(attribute),
-                             "attribute %02X at column %d row %d" % (attribute, column, row))
+            self.assertEqual(screen.cell(column, row).char, char, (column, row))
+            self.assertEqual(frame[2 * ((row - 1) * 80 + column - 1) + 1], attribute, (column, row))
+        for n in range(80 * 25):
+            cell = screen.cells[n // 80][n % 80]
+            if cell.char == " ":
+                continue
+            attribute = frame[2 * n + 1]
+            where = "attribute %02X at column %d row %d" % (attribute, n % 80 + 1, n // 80 + 1)
+            ink = inks.setdefault(attribute & 15, (cell.fg, cell.bold, cell.dim))
+            self.assertEqual((cell.fg, cell.bold, cell.dim), ink, "the foreground of " + where)
+            ground = grounds.setdefault(attribute >> 4 & 7, cell.bg)
+            self.assertEqual(cell.bg, ground, "the background of " + where)
+        looks = {pc: (ground, False, False) for pc, ground in grounds.items()}
+        for pc, ink in inks.items():
+            self.assertEqual(ink[0], looks.get(pc, ink)[0], "PC colour %d as foreground and background" % pc)
+            looks[pc] = ink
+        for pc, look in looks.items():
+            self.assertTrue(rule(pc, look), "PC colour %d shown as %r" % (pc, look))
+        self.assertEqual(len(set(looks.values())), len(looks), "each PC colour its own: %r" % looks)
+        return looks
 
-    def assert_both_screens(self, expect, **options):
-        term = self.opening(**options)
-        self.assert_cells(term, OPENING_CELLS, expect)
-        self.menu(term)
-        self.assert_cells(term, MENU_CELLS, expect)
+    def assert_both_screens(self, rule, **options):
+        term = self.start(settle=True, **options)
+        inks, grounds = {}, {}
+        self.assert_colours(term.settle(), term.last_frame(), OPENING_CELLS, rule, inks, grounds)
+        looks = self.assert_colours(term.press("q"), term.last_frame(), MENU_CELLS, rule, inks, grounds)
+        self.assertGreaterEqual(len(looks), 5, "the screens show several colours: %r" % looks)
         return term
 
     def test_256_colour_terminals_show_the_vga_colours(self):
-        self.assert_both_screens(lambda a: (XTERM_256[a & 15], XTERM_256[a >> 4 & 7], False))
+        self.assert_both_screens(FIXED_XTERM_COLOURS)
 
     def test_direct_colour_terminals_get_the_vga_values_themselves(self):
         terminfo = compile_terminfo(self, DIRECT_COLOUR_TERMINFO)
-        self.assert_both_screens(lambda a: (direct_colour(a & 15), direct_colour(a >> 4 & 7), False),
-                                 term="quorvix-direct", env={"TERMINFO": terminfo})
+        self.assert_both_screens(DIRECT_COLOURS, term="quorvix-direct", env={"TERMINFO": terminfo})
 
     def test_16_colour_terminals_use_the_ansi_colours_in_pc_order(self):
         terminfo = compile_terminfo(
             self, "quorvix-16color|a terminal with 16 colours, colors#16, pairs#256, use=xterm-256color,\n")
-        self.assert_both_screens(lambda a: (ANSI[a & 15], ANSI[a >> 4 & 7], False), term="quorvix-16color",
-                                 env={"TERMINFO": terminfo})
+        self.assert_both_screens(ANSI_COLOURS, term="quorvix-16color", env={"TERMINFO": terminfo})
 
     def test_8_colour_terminals_show_bright_colours_as_bold(self):
         for term_type in ("xterm", "linux"):
             with self.subTest(term=term_type):
-                self.assert_both_screens(lambda a: (ANSI[a & 7], ANSI[a >> 4 & 7], bool(a & 8)), term=term_type)
+                self.assert_both_screens(EIGHT_COLOURS, term=term_type)
 
     def test_no_color_gives_the_monochrome_look(self):
         term = self.opening(env={"NO_COLOR": "1"})
@@ -121,7 +136,7 @@ class TerminalLookTest(TerminalTest):
 
     def test_an_empty_no_color_keeps_the_colours(self):
         term = self.opening(env={"NO_COLOR": ""})
-        self.assertEqual(term.cell(17, 14).bg, XTERM_256[1])
+        self.assertTrue(FIXED_XTERM_COLOURS(1, (term.cell(17, 14).bg, False, False)), "the box is blue")
 
     def test_other_locales_get_line_drawing_and_ascii_never_mojibake(self):
         for term_type, lang in (("xterm-256color", "C"), ("linux", "C"), ("xterm", "POSIX")):
@@ -141,7 +156,7 @@ class TerminalLookTest(TerminalTest):
 
     def test_keys_of_other_terminal_families(self):
         term = self.start(settle=True)
-        term.press("q")
+        bar = term.press("q").cell(20, 8).bg
         # Down as xterm in cursor mode, rxvt with Shift and xterm with Shift; ESC-prefixed Alt-Down, the
         # Linux console's F1 and rxvt's Home, which the menu ignores; Up as xterm in both modes. A sequence
         # of no known key (row None) is thrown away whole and read as no key at all, so it draws nothing:
@@ -153,28 +168,30 @@ class TerminalLookTest(TerminalTest):
                 term.send_bytes(data)
                 continue
             screen = term.press_bytes(data)
-            barred = [bar for bar in range(8, 19) if screen.cell(20, bar).bg == XTERM_256[7]]
+            barred = [line for line in range(8, 19) if screen.cell(20, line).bg == bar]
             self.assertEqual(barred, [row], "after %r" % data)
 
     def test_a_small_terminal_shows_a_notice_until_it_is_large_enough(self):
         term = self.menu(self.opening())
+        bar = term.cell(20, 8).bg
         term.send_keys("Down")
         term.resize(60, 20)
         term.wait_for("Quorvix needs a terminal of at least 80 x 25 (now 60 x 20)")
         term.send_keys("Down")
         term.resize(80, 25)
         term.wait_for("Exit this program")
-        term.wait_for(lambda t: t.cell(20, 10).bg == XTERM_256[7])
+        term.wait_for(lambda t: t.cell(20, 10).bg == bar)
         self.assertEqual(term.cell(1, 1).char, "╔")
         term.type("x")
         self.assertEqual(term.exit_code(), 0)
 
     def test_no_trace_of_the_notice_is_left_when_the_terminal_grows(self):
         term = self.menu(self.opening())
+        bar = term.cell(20, 8).bg
         term.resize(200, 20)
         term.wait_for(lambda t: "needs a terminal" in whole_pane(t))
         term.resize(200, 30)
-        term.wait_for(lambda t: t.cell(20, 8).bg == XTERM_256[7])
+        term.wait_for(lambda t: t.cell(20, 8).bg == bar)
         self.assertNotIn("terminal of at least", whole_pane(term))  # the notice's right half
 
     def test_last_words_stay_on_a_small_terminal_without_an_alternate_screen(self):

@@ -18,6 +18,26 @@ fail() {
     failures=$((failures + 1))
 }
 
+# Every code the program can end with must be documented: the fixed ones, and 128 + N for every signal
+# the terminal front end ends on (its ending and its fatal signals, read from the source).
+check_exit_codes() {
+    local where=$1 text=$2 code signal number
+    for code in 0 1 255; do
+        grep -qw "$code" <<<"$text" || fail "$where does not list exit code $code"
+    done
+    local signals
+    signals=$(cat "$source_dir"/src/console/*.cpp |
+        sed -n -e 's/.*Handle(\(SIG[A-Z0-9]*\), OnEndRequest).*/\1/p' -e '/FatalSignals\[\] *=/s/[^A-Z]*\(SIG[A-Z0-9]*\)/\1 /gp' |
+        grep -o 'SIG[A-Z0-9]*' | sort -u)
+    [ -n "$signals" ] || fail "no ending signals found in src/console/*.cpp"
+    for signal in $signals; do
+        number=$(kill -l "$signal" 2>/dev/null) || { fail "unknown signal $signal"; continue; }
+        code=$((128 + number))
+        grep -qE "$signal[^0-9]{0,40}$code|$code[^0-9]{0,40}$signal" <<<"$text" ||
+            fail "$where does not list $signal as exit code $code"
+    done
+}
+
 install_args=(--install "$build_dir" --prefix "$prefix")
 [ -n "$config" ] && install_args+=(--config "$config")
 if ! "$cmake" "${install_args[@]}" >"$work/install.log" 2>&1; then
@@ -49,13 +69,56 @@ else
     lines=$(wc -l <"$work/stderr")
     [ "$lines" -eq 1 ] || fail "without a terminal stderr has $lines lines, not 1: $(cat "$work/stderr")"
     [ -s "$work/stdout" ] && fail "without a terminal stdout is not empty: $(od -c "$work/stdout" | head -3)"
+
+    # --help and --version answer on stdout without a terminal, with status 0 and nothing on stderr.
+    for option in --help --version; do
+        status=0
+        "$program" "$option" </dev/null >"$work/stdout" 2>"$work/stderr" || status=$?
+        [ "$status" -eq 0 ] || fail "$option: exit status $status, not 0"
+        [ -s "$work/stderr" ] && fail "$option wrote to stderr: $(cat "$work/stderr")"
+        grep -q $'\e' "$work/stdout" && fail "$option wrote escape sequences"
+    done
+    "$program" --version </dev/null | grep -qx 'quorvix [0-9][0-9.]*' || fail "--version does not print 'quorvix VERSION'"
+    for part in 'Usage: quorvix \[NOSNOW\]' NOSNOW --version QUORVIX.CNF QUORVIX.BBS QUORLIST LASTNAME.APL \
+            '"Keys" of the README'; do
+        "$program" --help </dev/null | grep -q -- "$part" || fail "--help does not mention $part"
+    done
+    # A full standard output is an error that is reported, not a silent success.
+    if [ -w /dev/full ]; then
+        status=0
+        "$program" --help </dev/null >/dev/full 2>"$work/stderr" || status=$?
+        [ "$status" -eq 1 ] || fail "--help into a full disk: exit status $status, not 1"
+        grep -q 'cannot write' "$work/stderr" || fail "--help into a full disk says nothing on stderr"
+    fi
+    # Only the whole first argument counts: anything else keeps the rule of the switch and needs a terminal.
+    for args in "--HELP" "-h" "x --help" "NOSNOW --version" "--help=1"; do
+        status=0
+        # shellcheck disable=SC2086
+        "$program" $args </dev/null >"$work/stdout" 2>/dev/null || status=$?
+        [ "$status" -eq 1 ] || fail "'quorvix $args' without a terminal: exit status $status, not 1"
+        [ -s "$work/stdout" ] && fail "'quorvix $args' wrote to stdout"
+    done
 fi
 
-manual=$prefix/share/man/man1/quorvix.1
+# The documents a package carries beside the program.
+for name in copyright changelog.gz; do
+    [ -f "$prefix/share/doc/quorvix/$name" ] || fail "share/doc/quorvix/$name is missing"
+done
+
+manual=$prefix/share/man/man1/quorvix.1.gz
 if [ ! -f "$manual" ]; then
     fail "$manual is missing"
 else
-    cmp -s "$manual" "$source_dir/man/quorvix.1" || fail "$manual differs from man/quorvix.1"
+    gzip -dc "$manual" >"$work/quorvix.1" || fail "$manual is no gzip file"
+    cmp -s "$work/quorvix.1" "$build_dir/package/quorvix.1" || fail "$manual differs from the build's page"
+    # The build fills in the version and the date; the version is the one the program reports.
+    title=$(grep '^\.TH ' "$work/quorvix.1")
+    grep -q @ <<<"$title" && fail "the manual page's title line was not filled in: $title"
+    grep -qE '^\.TH QUORVIX 1 [0-9]{4}-[0-9]{2}-[0-9]{2} ' <<<"$title" || fail "no date in the title line: $title"
+    if [ -x "$program" ]; then
+        version=$("$program" --version </dev/null | sed -n 's/^quorvix //p')
+        grep -qF "\"Quorvix $version\"" <<<"$title" || fail "the manual page is not of version $version: $title"
+    fi
     if command -v man >/dev/null; then
         if ! MANPAGER=cat MANWIDTH=80 man -l "$manual" >"$work/man.out" 2>"$work/man.err"; then
             fail "man -l $manual failed: $(cat "$work/man.err")"
@@ -65,14 +128,22 @@ else
             grep -q "^$heading\$" "$work/man.out" || fail "the manual page has no $heading section"
         done
         grep -q NOSNOW "$work/man.out" || fail "the manual page does not describe NOSNOW"
+        for option in --help --version; do
+            grep -q -- "$option" "$work/man.out" || fail "the manual page does not describe $option"
+        done
+        check_exit_codes "the manual page's EXIT STATUS" \
+            "$(sed -n '/^EXIT STATUS$/,/^ENVIRONMENT$/p' "$work/man.out" | tr -s ' \n' ' ')"
     else
         echo "man is not installed: the manual page is not rendered"
     fi
     if command -v groff >/dev/null; then
-        warnings=$(groff -man -ww -z "$manual" 2>&1)
+        warnings=$(groff -man -ww -z "$work/quorvix.1" 2>&1)
         [ -n "$warnings" ] && fail "groff warns about $manual: $warnings"
     fi
 fi
+
+check_exit_codes "README's exit codes" \
+    "$(sed -n '/^### Exit codes$/,/^### Environment$/p' "$source_dir/README.md" | tr -s ' \n' ' ')"
 
 examples=$prefix/share/doc/quorvix/examples
 for name in QUORVIX.CNF QUORVIX.BBS; do

@@ -24,6 +24,14 @@ using test::TextAt;
 constexpr uint8_t Sentinel = 0x01;  // fills the screen before a draw, so untouched cells show
 constexpr uint8_t SentinelAttribute = 0x5A;
 
+// The place constants that the compiler wrote for an image.
+struct Place {
+    int column, row, width, height;
+    uint16_t offset;
+};
+#define PLACE(stem) \
+    { stem##Column, stem##Row, stem##Width, stem##Height, stem##Offset }
+
 struct ImageCase {
     const char* name;
     const char* file;
@@ -31,6 +39,7 @@ struct ImageCase {
     const char* title;  // null: no title in the top border
     int titleColumn;
     bool spacedTitle;
+    Place place;
 };
 
 void PrintTo(const ImageCase& image, std::ostream* out) {
@@ -39,35 +48,35 @@ void PrintTo(const ImageCase& image, std::ostream* out) {
 
 // clang-format off
 const ImageCase Images[] = {
-    {"OpeningScreenCells", "opening.screen", 1, 1, 78, 23, nullptr, 0, false},
-    {"MainMenuImage", "main_menu.screen", 1, 1, 80, 25, nullptr, 0, false},
-    {"GeneralInfoImage1", "general_info_1.screen", 1, 1, 80, 25, "Quorvix General Information/Screen 1 of 2", 21, true},
-    {"GeneralInfoImage2", "general_info_2.screen", 1, 1, 80, 25, "Quorvix General Information/Screen 2 of 2", 21, true},
-    {"RulesImage", "rules.screen", 1, 1, 80, 25, "Quorvix Rules/1 of 1", 31, true},
-    {"StructureImage1", "structure_1.screen", 1, 1, 80, 25, "Quorvix Network Structure/1 of 2", 26, true},
-    {"StructureImage2", "structure_2.screen", 1, 1, 80, 25, "Quorvix Network Structure/2 of 2", 26, true},
-    {"ConferenceFrameImage", "conference_frame.screen", 1, 1, 80, 25, "Conference Listing (available in QUORVIX.CNF)", 19, true},
-    {"SystemFrameImage", "system_frame.screen", 1, 1, 80, 25, "BBS Listing (available in QUORVIX.BBS)", 23, true},
-    {"CouncilImage1", "council_1.screen", 1, 1, 80, 25, "Council members and their responsibilities/1 of 3", 19, true},
-    {"CouncilImage2", "council_2.screen", 1, 1, 80, 25, "Council members and their responsibilities/2 of 3", 19, true},
-    {"CouncilImage3", "council_3.screen", 1, 1, 80, 25, "Council members and their responsibilities/3 of 3", 19, true},
-    {"MethodsImage1", "methods_1.screen", 1, 1, 80, 25, "Networking methods/1 of 7", 29, true},
-    {"MethodsImage2", "methods_2.screen", 1, 1, 80, 25, "Networking methods/2 of 7", 29, true},
-    {"MethodsImage3", "methods_3.screen", 1, 1, 80, 25, "Networking methods/3 of 7", 29, true},
-    {"MethodsImage4", "methods_4.screen", 1, 1, 80, 25, "Networking methods/4 of 7", 29, true},
-    {"MethodsImage5", "methods_5.screen", 1, 1, 80, 25, "Networking methods/5 of 7", 29, true},
-    {"MethodsImage6", "methods_6.screen", 1, 1, 80, 25, "Networking methods/6 of 7", 29, true},
-    {"MethodsImage7", "methods_7.screen", 1, 1, 80, 25, "Networking methods/7 of 7", 29, true},
-    {"NewcomerImage1", "newcomer_1.screen", 1, 1, 80, 25, "What is a message network?/1 of 2", 25, true},
-    {"NewcomerImage2", "newcomer_2.screen", 1, 1, 80, 25, "What is a message network?/2 of 2", 25, true},
-    {"ApplicationIntroImage", "application_intro.screen", 1, 1, 80, 25, "Generate an Application", 29, true},
-    {"ApplicationPage1Image", "application_page_1.screen", 1, 1, 80, 25, "Application/General Information", 26, true},
-    {"ApplicationPage2Image", "application_page_2.screen", 1, 1, 80, 25, "Network Status / Comments", 29, false},
-    {"ApplicationPage3Image", "application_page_3.screen", 1, 1, 80, 25, "Password/Rules check", 31, true},
-    {"SubmissionImage", "submission.screen", 1, 1, 80, 25, "Submitting your application", 28, true},
-    {"ConfirmBoxImage", "confirm_box.screen", 2, 9, 78, 7, nullptr, 0, false},
-    {"NodelistFrameImage", "nodelist_frame.screen", 1, 1, 80, 25, "Quorvix FIDO Systems Listing", 27, true},
-    {"IoErrorBoxImage", "io_error_box.screen", 11, 9, 62, 11, nullptr, 0, false},
+    {"OpeningScreenCells", "opening.screen", 1, 1, 78, 23, nullptr, 0, false, PLACE(OpeningScreen)},
+    {"MainMenuImage", "main_menu.screen", 1, 1, 80, 25, nullptr, 0, false, PLACE(MainMenu)},
+    {"GeneralInfoImage1", "general_info_1.screen", 1, 1, 80, 25, "Quorvix General Information/Screen 1 of 2", 21, true, PLACE(GeneralInfo1)},
+    {"GeneralInfoImage2", "general_info_2.screen", 1, 1, 80, 25, "Quorvix General Information/Screen 2 of 2", 21, true, PLACE(GeneralInfo2)},
+    {"RulesImage", "rules.screen", 1, 1, 80, 25, "Quorvix Rules/1 of 1", 31, true, PLACE(Rules)},
+    {"StructureImage1", "structure_1.screen", 1, 1, 80, 25, "Quorvix Network Structure/1 of 2", 26, true, PLACE(Structure1)},
+    {"StructureImage2", "structure_2.screen", 1, 1, 80, 25, "Quorvix Network Structure/2 of 2", 26, true, PLACE(Structure2)},
+    {"ConferenceFrameImage", "conference_frame.screen", 1, 1, 80, 25, "Conference Listing (available in QUORVIX.CNF)", 19, true, PLACE(ConferenceFrame)},
+    {"SystemFrameImage", "system_frame.screen", 1, 1, 80, 25, "BBS Listing (available in QUORVIX.BBS)", 23, true, PLACE(SystemFrame)},
+    {"CouncilImage1", "council_1.screen", 1, 1, 80, 25, "Council members and their responsibilities/1 of 3", 19, true, PLACE(Council1)},
+    {"CouncilImage2", "council_2.screen", 1, 1, 80, 25, "Council members and their responsibilities/2 of 3", 19, true, PLACE(Council2)},
+    {"CouncilImage3", "council_3.screen", 1, 1, 80, 25, "Council members and their responsibilities/3 of 3", 19, true, PLACE(Council3)},
+    {"MethodsImage1", "methods_1.screen", 1, 1, 80, 25, "Networking methods/1 of 7", 29, true, PLACE(Methods1)},
+    {"MethodsImage2", "methods_2.screen", 1, 1, 80, 25, "Networking methods/2 of 7", 29, true, PLACE(Methods2)},
+    {"MethodsImage3", "methods_3.screen", 1, 1, 80, 25, "Networking methods/3 of 7", 29, true, PLACE(Methods3)},
+    {"MethodsImage4", "methods_4.screen", 1, 1, 80, 25, "Networking methods/4 of 7", 29, true, PLACE(Methods4)},
+    {"MethodsImage5", "methods_5.screen", 1, 1, 80, 25, "Networking methods/5 of 7", 29, true, PLACE(Methods5)},
+    {"MethodsImage6", "methods_6.screen", 1, 1, 80, 25, "Networking methods/6 of 7", 29, true, PLACE(Methods6)},
+    {"MethodsImage7", "methods_7.screen", 1, 1, 80, 25, "Networking methods/7 of 7", 29, true, PLACE(Methods7)},
+    {"NewcomerImage1", "newcomer_1.screen", 1, 1, 80, 25, "What is a message network?/1 of 2", 25, true, PLACE(Newcomer1)},
+    {"NewcomerImage2", "newcomer_2.screen", 1, 1, 80, 25, "What is a message network?/2 of 2", 25, true, PLACE(Newcomer2)},
+    {"ApplicationIntroImage", "application_intro.screen", 1, 1, 80, 25, "Generate an Application", 29, true, PLACE(ApplicationIntro)},
+    {"ApplicationPage1Image", "application_page_1.screen", 1, 1, 80, 25, "Application/General Information", 26, true, PLACE(ApplicationPage1)},
+    {"ApplicationPage2Image", "application_page_2.screen", 1, 1, 80, 25, "Network Status / Comments", 29, false, PLACE(ApplicationPage2)},
+    {"ApplicationPage3Image", "application_page_3.screen", 1, 1, 80, 25, "Password/Rules check", 31, true, PLACE(ApplicationPage3)},
+    {"SubmissionImage", "submission.screen", 1, 1, 80, 25, "Submitting your application", 28, true, PLACE(Submission)},
+    {"ConfirmBoxImage", "confirm_box.screen", 2, 9, 78, 7, nullptr, 0, false, PLACE(ConfirmBox)},
+    {"NodelistFrameImage", "nodelist_frame.screen", 1, 1, 80, 25, "Quorvix FIDO Systems Listing", 27, true, PLACE(NodelistFrame)},
+    {"IoErrorBoxImage", "io_error_box.screen", 11, 9, 62, 11, nullptr, 0, false, PLACE(IoErrorBox)},
 };
 // clang-format on
 
@@ -119,6 +128,11 @@ TEST_P(ScreenImage, CatalogueEntryHasTheImagesPlacement) {
     EXPECT_EQ(source.name, image.name);
     EXPECT_EQ(source.column, image.column);
     EXPECT_EQ(source.row, image.row);
+    EXPECT_EQ(image.place.column, image.column);
+    EXPECT_EQ(image.place.row, image.row);
+    EXPECT_EQ(image.place.width, image.width);
+    EXPECT_EQ(image.place.height, image.height);
+    EXPECT_EQ(image.place.offset, CellOffset(image.column, image.row));
 }
 
 // Drawing writes exactly the source's rectangle, every cell as the source has it, and nothing else.
@@ -405,10 +419,10 @@ TEST(IoErrorBoxImage, TextsAndKeyMarksInTheirColoursWithTheMessageRowsFree) {
 }
 
 uint8_t OpeningChar(int column, int row) {
-    return OpeningScreenCells[2 * ((row - 1) * OpeningColumns + column - 1)];
+    return OpeningScreenCells[2 * ((row - 1) * OpeningScreenWidth + column - 1)];
 }
 uint8_t OpeningAttr(int column, int row) {
-    return OpeningScreenCells[2 * ((row - 1) * OpeningColumns + column - 1) + 1];
+    return OpeningScreenCells[2 * ((row - 1) * OpeningScreenWidth + column - 1) + 1];
 }
 std::string OpeningText(int column, int row, int count) {
     std::string text;
@@ -417,8 +431,8 @@ std::string OpeningText(int column, int row, int count) {
 }
 
 TEST(OpeningScreenCells, HoldsNoCharacterThatTextOutputWouldTakeAsAControl) {
-    for (int row = 1; row <= OpeningRows; ++row)
-        for (int column = 1; column <= OpeningColumns; ++column) {
+    for (int row = 1; row <= OpeningScreenHeight; ++row)
+        for (int column = 1; column <= OpeningScreenWidth; ++column) {
             const uint8_t c = OpeningChar(column, row);
             EXPECT_TRUE(c != 0x07 && c != 0x08 && c != 0x0A && c != 0x0D) << column << "," << row;
         }

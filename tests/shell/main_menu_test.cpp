@@ -45,9 +45,9 @@ int BarRow(const ScreenBuffer& screen) {
 TEST(OpeningScreenTest, ShowsTheCellsAndWaitsForAKey) {
     RunProgram({'x'});
     const ScreenBuffer& opening = Script().shots[0].screen;
-    for (int row = 1; row <= OpeningRows; ++row) {
-        for (int column = 1; column <= OpeningColumns; ++column) {
-            const int cell = 2 * ((row - 1) * OpeningColumns + column - 1);
+    for (int row = 1; row <= OpeningScreenHeight; ++row) {
+        for (int column = 1; column <= OpeningScreenWidth; ++column) {
+            const int cell = 2 * ((row - 1) * OpeningScreenWidth + column - 1);
             ASSERT_EQ(test::CharAt(opening, column, row), OpeningScreenCells[cell]) << column << "," << row;
             ASSERT_EQ(test::AttrAt(opening, column, row), OpeningScreenCells[cell + 1]) << column << "," << row;
         }
@@ -73,8 +73,8 @@ TEST(OpeningScreenTest, MonochromeShowsTheLowerRowsPlain) {
         for (int column = 1; column <= 80; ++column) ASSERT_EQ(test::AttrAt(opening, column, row), 0x07);
     }
     for (int row = 1; row <= 13; ++row) {
-        for (int column = 1; column <= OpeningColumns; ++column) {
-            const int cell = 2 * ((row - 1) * OpeningColumns + column - 1);
+        for (int column = 1; column <= OpeningScreenWidth; ++column) {
+            const int cell = 2 * ((row - 1) * OpeningScreenWidth + column - 1);
             ASSERT_EQ(test::AttrAt(opening, column, row), OpeningScreenCells[cell + 1]);
         }
     }
@@ -110,14 +110,68 @@ TEST(MainMenuTest, ARowTheBarLeftIsYellowFromColumnTwo) {
     EXPECT_EQ(test::AttrAt(last, 80, 8), 0x07);
 }
 
+// The menu as it shows with the bar on a row.
+ScreenBuffer MenuWithBarOn(int row) {
+    const ScreenBuffer saved = console.screen;
+    DrawCrunched(MainMenuImage, MainMenuOffset);
+    PaintAttribute(static_cast<uint8_t>(row), 2, 78, 0x70);
+    const ScreenBuffer menu = console.screen;
+    console.screen = saved;
+    return menu;
+}
+
 TEST(MainMenuTest, TheBarStaysOnItsItemAcrossAnAction) {
     RunProgram({KeyDown, KeyDown, KeyDown, KeyDown, 'c', KeyEsc, 'x'});
     const ScreenShot& back = Script().shots.back();
-    DrawCrunched(MainMenuImage, 0);
-    PaintAttribute(12, 2, 78, 0x70);
-    EXPECT_EQ(back.screen, console.screen);
+    EXPECT_EQ(back.screen, MenuWithBarOn(12));
     EXPECT_EQ(back.cursorShape, CursorHidden);
 }
+
+struct ActionCase {
+    const char* what;
+    std::vector<KeyEvent> keys;  // choose the item and leave it
+    int barRow;                  // where the bar stood when the item was chosen
+};
+
+// After every action, whatever it showed and whichever way it was left, the menu stands again whole,
+// with the bar where it was, the cursor hidden and the window the whole screen.
+const ActionCase ActionCases[] = {
+    {"A general information", {'a', KeyPgDn, KeyEsc}, 8},
+    {"B rules", {'b', KeyEsc}, 8},
+    {"C structure", {'c', KeyPgDn, KeyEsc}, 8},
+    {"D conferences", {'d', KeyDown, KeyEsc}, 8},
+    {"E systems", {'e', KeyEsc}, 8},
+    {"F nodelist", {'f', KeyDown, KeyEsc}, 8},
+    {"G council", {'g', KeyPgDn, KeyEsc}, 8},
+    {"H methods", {'h', KeyEsc}, 8},
+    {"I newcomer", {'i', KeyPgDn, KeyEsc}, 8},
+    {"J application refused at its question", {'j', 'n'}, 8},
+    {"J application left by Esc", {'j', 'y', KeyEsc}, 8},
+    {"Enter on the bar's item", {KeyDown, KeyDown, KeyEnter, KeyPgDn, KeyEsc}, 10},
+};
+
+class MenuActionTest : public testing::TestWithParam<ActionCase> {};
+
+TEST_P(MenuActionTest, TheMenuStandsAgainAfterTheAction) {
+    test::ScratchDir dir;
+    dir.write("QUORVIX.CNF", "Conference one\r\nConference two\r\n");
+    dir.write("QUORVIX.BBS", "System one\r\n");
+    dir.write("QUORLIST.001", ";A list\r\nZone,2,Zone_Two,City,Ann,1-555-555-0100,9600,CM\r\n");
+    std::vector<KeyEvent> keys = GetParam().keys;
+    keys.push_back('x');
+    const test::RunResult result = RunProgram(keys);
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, 0);
+    const ScreenShot& back = Script().shots.back();
+    EXPECT_EQ(back.screen, MenuWithBarOn(GetParam().barRow));
+    EXPECT_EQ(back.cursorShape, CursorHidden);
+    // The bar's row is found through the window: it is the whole screen again.
+    EXPECT_EQ(back.cursorX, 2);
+    EXPECT_EQ(back.cursorY, GetParam().barRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, MenuActionTest, testing::ValuesIn(ActionCases),
+                         [](const auto& info) { return test::CaseName(info.param.what); });
 
 TEST(MainMenuTest, ExitsWithTheClosingMessage) {
     const std::vector<std::vector<KeyEvent>> ways = {{'X'}, {'x'}, {KeyUp, KeyEnter}};

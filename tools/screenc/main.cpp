@@ -1,5 +1,6 @@
-// screenc: compiles the screen sources into the program's constant screen data.
-//   screenc --output catalogue_data.cpp source.screen...
+// screenc: compiles the screen sources into the program's constant screen data and the header that
+// tells where each image stands.
+//   screenc --output catalogue_data.cpp --places catalogue_places.h source.screen...
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -44,58 +45,61 @@ bool CheckOpeningScreen(const ScreenSource& source, std::string& error) {
     return true;
 }
 
-}  // namespace
+// The stem of an image's place constants: its name without the word "Image" (MainMenuImage gives
+// MainMenu, GeneralInfoImage1 GeneralInfo1) and the raw image's name without "Cells".
+std::string PlaceStem(std::string name) {
+    if (auto at = name.find("Image"); at != std::string::npos) name.erase(at, 5);
+    if (name.size() > 5 && name.ends_with("Cells")) name.erase(name.size() - 5);
+    return name;
+}
 
-int main(int argc, char** argv) {
-    std::string output;
-    std::vector<std::string> inputs;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--output" && i + 1 < argc) {
-            output = argv[++i];
-        } else {
-            inputs.push_back(arg);
-        }
+void WritePlaces(std::ostream& out, const std::vector<ScreenSource>& sources) {
+    out << "// Compiled by screenc from the screen sources; do not edit.\n"
+        << "// Where each image stands: the column and row of its top-left cell, its size in cells, and the\n"
+        << "// byte offset of its top-left cell in the screen buffer, from its source's at and size lines.\n"
+        << "#pragma once\n\n#include <cstdint>\n\nnamespace quorvix {\n";
+    for (const auto& source : sources) {
+        const std::string stem = PlaceStem(source.name);
+        out << "\n// " << source.name << "\n"
+            << "inline constexpr int " << stem << "Column = " << source.column << ";\n"
+            << "inline constexpr int " << stem << "Row = " << source.row << ";\n"
+            << "inline constexpr int " << stem << "Width = " << source.width << ";\n"
+            << "inline constexpr int " << stem << "Height = " << source.height << ";\n"
+            << "inline constexpr uint16_t " << stem << "Offset = " << quorvix::SourceDestination(source)
+            << ";\n";
     }
-    if (output.empty() || inputs.empty()) {
-        std::cerr << "usage: screenc --output file.cpp source.screen...\n";
-        return 2;
-    }
-    std::vector<ScreenSource> sources;
-    for (const auto& path : inputs) {
-        ScreenSource source;
-        std::string error;
-        if (!quorvix::LoadScreenSource(path, source, error)) {
-            std::cerr << "screenc: " << error << "\n";
-            return 1;
-        }
-        if (source.raw && !CheckOpeningScreen(source, error)) {
-            std::cerr << "screenc: " << path << ": " << error << "\n";
-            return 1;
-        }
-        sources.push_back(std::move(source));
-    }
-    std::stable_sort(sources.begin(), sources.end(),
-                     [](const ScreenSource& a, const ScreenSource& b) { return a.raw > b.raw; });
+    out << "\n}  // namespace quorvix\n";
+}
 
-    std::ofstream out(output, std::ios::binary);
+// Writes one generated file; a file that cannot be written completely is removed, never left half done.
+template <typename Write>
+bool WriteFile(const std::string& path, Write write) {
+    std::ofstream out(path, std::ios::binary);
+    write(out);
+    out.close();
+    if (!out) {
+        std::cerr << "screenc: cannot write " << path << "\n";
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void WriteCatalogue(std::ostream& out, const std::vector<ScreenSource>& sources,
+                    const std::vector<std::vector<uint8_t>>& images) {
     out << "// Compiled by screenc from the screen sources; do not edit.\n"
         << "#include \"screens/catalogue.h\"\n\nnamespace quorvix {\n\n";
-    for (const auto& source : sources) {
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const auto& source = sources[i];
         if (source.raw) {
             out << "const std::array<uint8_t, " << source.cells.size() * 2 << "> " << source.name << " = {";
             WriteBytes(out, RawBytes(source));
             out << "};\n\n";
             continue;
         }
-        const auto bytes = quorvix::CrunchCells(source);
-        if (bytes.size() > 65535) {
-            std::cerr << "screenc: " << source.name << " is longer than 65,535 bytes\n";
-            return 1;
-        }
         out << "static const uint8_t " << source.name << "Data[] = {";
-        WriteBytes(out, bytes);
-        out << "};\nconst CrunchedImage " << source.name << "{" << source.name << "Data, " << bytes.size()
+        WriteBytes(out, images[i]);
+        out << "};\nconst CrunchedImage " << source.name << "{" << source.name << "Data, " << images[i].size()
             << "};\n\n";
     }
     out << "static const ScreenEntry entries[] = {\n";
@@ -104,11 +108,66 @@ int main(int argc, char** argv) {
             << source.column << ", " << source.row << ", " << source.width << ", " << source.height << "},\n";
     }
     out << "};\nconst std::span<const ScreenEntry> ScreenCatalogue(entries);\n\n}  // namespace quorvix\n";
-    out.close();
-    if (!out) {
-        std::cerr << "screenc: cannot write " << output << "\n";
-        std::remove(output.c_str());
-        return 1;
+}
+
+// Reads every source; images whose constants would clash are refused.
+bool LoadSources(const std::vector<std::string>& inputs, std::vector<ScreenSource>& sources) {
+    for (const auto& path : inputs) {
+        ScreenSource source;
+        std::string error;
+        if (!quorvix::LoadScreenSource(path, source, error)) {
+            std::cerr << "screenc: " << error << "\n";
+            return false;
+        }
+        if (source.raw && !CheckOpeningScreen(source, error)) {
+            std::cerr << "screenc: " << path << ": " << error << "\n";
+            return false;
+        }
+        for (const auto& earlier : sources) {
+            if (PlaceStem(earlier.name) == PlaceStem(source.name)) {
+                std::cerr << "screenc: " << earlier.name << " and " << source.name
+                          << " would share the place constants " << PlaceStem(source.name) << "...\n";
+                return false;
+            }
+        }
+        sources.push_back(std::move(source));
     }
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string output, places;
+    std::vector<std::string> inputs;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--output" && i + 1 < argc) {
+            output = argv[++i];
+        } else if (arg == "--places" && i + 1 < argc) {
+            places = argv[++i];
+        } else {
+            inputs.push_back(arg);
+        }
+    }
+    if (output.empty() || places.empty() || inputs.empty()) {
+        std::cerr << "usage: screenc --output file.cpp --places file.h source.screen...\n";
+        return 2;
+    }
+    std::vector<ScreenSource> sources;
+    if (!LoadSources(inputs, sources)) return 1;
+    std::stable_sort(sources.begin(), sources.end(),
+                     [](const ScreenSource& a, const ScreenSource& b) { return a.raw > b.raw; });
+    std::vector<std::vector<uint8_t>> images;
+    for (const auto& source : sources) {
+        images.push_back(source.raw ? std::vector<uint8_t>{} : quorvix::CrunchCells(source));
+        if (images.back().size() > 65535) {
+            std::cerr << "screenc: " << source.name << " is longer than 65,535 bytes\n";
+            return 1;
+        }
+    }
+    const bool written =
+        WriteFile(output, [&](std::ostream& out) { WriteCatalogue(out, sources, images); }) &&
+        WriteFile(places, [&](std::ostream& out) { WritePlaces(out, sources); });
+    return written ? 0 : 1;
 }

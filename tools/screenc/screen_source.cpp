@@ -12,6 +12,9 @@ namespace quorvix {
 
 namespace {
 
+constexpr int ScreenWidth = 80;
+constexpr int ScreenHeight = 25;
+
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
@@ -60,6 +63,24 @@ bool ToInt(std::string_view word, int base, int& value) {
     return error == std::errc() && end == word.data() + word.size();
 }
 
+// A decimal number from 1 to limit; anything else (a sign, a fraction, a number past the screen) fails.
+bool ToScreenNumber(std::string_view word, int limit, int& value) {
+    int number = 0;
+    if (word.empty() || word[0] < '0' || word[0] > '9' || !ToInt(word, 10, number)) return false;
+    if (number < 1 || number > limit) return false;
+    value = number;
+    return true;
+}
+
+// Image names become names in the compiled code: a capital letter, then letters and digits.
+bool IsImageName(std::string_view name) {
+    if (name.empty() || name.size() > 64 || name[0] < 'A' || name[0] > 'Z') return false;
+    for (char c : name) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
 // The inside of a framed row "|...|" as code points, or nothing when it is not framed or not width long.
 std::optional<std::vector<char32_t>> FramedRow(std::string_view line, int width) {
     auto points = DecodeUtf8(line);
@@ -106,11 +127,16 @@ private:
 
     bool header(const std::vector<std::string_view>& w) {
         if (w.size() == 2 && w[0] == "image") {
+            if (!IsImageName(w[1])) return fail("an image name is a capital letter, then letters and digits");
             source_.name = std::string(w[1]);
         } else if (w.size() == 3 && w[0] == "at") {
-            if (!ToInt(w[1], 10, source_.column) || !ToInt(w[2], 10, source_.row)) return fail("bad position");
+            if (!ToScreenNumber(w[1], ScreenWidth, source_.column) ||
+                !ToScreenNumber(w[2], ScreenHeight, source_.row))
+                return fail("the position is a column from 1 to 80 and a row from 1 to 25");
         } else if (w.size() == 3 && w[0] == "size") {
-            if (!ToInt(w[1], 10, source_.width) || !ToInt(w[2], 10, source_.height)) return fail("bad size");
+            if (!ToScreenNumber(w[1], ScreenWidth, source_.width) ||
+                !ToScreenNumber(w[2], ScreenHeight, source_.height))
+                return fail("the size is a width from 1 to 80 and a height from 1 to 25");
         } else if (w.size() == 2 && w[0] == "kind" && (w[1] == "raw" || w[1] == "crunched")) {
             source_.raw = w[1] == "raw";
         } else {
@@ -122,7 +148,7 @@ private:
     bool legend(const std::vector<std::string_view>& w) {
         int attribute = 0;
         auto key = w.size() == 2 ? DecodeUtf8(w[0]) : std::nullopt;
-        if (!key || key->size() != 1 || w[1].size() != 2 || !ToInt(w[1], 16, attribute)) {
+        if (!key || key->size() != 1 || w[1].size() != 2 || !ToInt(w[1], 16, attribute) || attribute < 0) {
             return fail("a legend line is one character and two hex digits");
         }
         legend_[key->front()] = static_cast<uint8_t>(attribute);
@@ -133,8 +159,8 @@ private:
                 const std::vector<std::vector<char32_t>>& colourRows) {
         if (source_.name.empty()) return fail("no image name");
         if (source_.width < 1 || source_.height < 1) return fail("no size");
-        if (source_.column < 1 || source_.row < 1 || source_.column + source_.width - 1 > 80 ||
-            source_.row + source_.height - 1 > 25) {
+        if (source_.column + source_.width - 1 > ScreenWidth ||
+            source_.row + source_.height - 1 > ScreenHeight) {
             return fail("the image does not fit on the 80 x 25 screen");
         }
         if (textRows.size() != static_cast<std::size_t>(source_.height) || colourRows.size() != textRows.size()) {

@@ -76,9 +76,9 @@ bool DrawImage(const std::string& name, Picture& picture) {
         console.screen.fill(0);
         for (int i = 1; i < ScreenBytes; i += 2) console.screen[i] = 0x07;
         if (entry.image == nullptr) {
-            for (int row = 0; row < OpeningRows; ++row)
+            for (int row = 0; row < OpeningScreenHeight; ++row)
                 std::memcpy(&console.screen[CellOffset(1, row + 1)],
-                            &OpeningScreenCells[row * OpeningColumns * 2], OpeningColumns * 2);
+                            &OpeningScreenCells[row * OpeningScreenWidth * 2], OpeningScreenWidth * 2);
         } else {
             DrawCrunched(*entry.image, static_cast<uint16_t>(CellOffset(entry.column, entry.row)));
         }

@@ -1,0 +1,198 @@
+#include "console/terminal_look.h"
+
+#include <cwchar>
+#include <string_view>
+
+#include "console/cp437.h"
+
+namespace quorvix {
+
+namespace {
+
+constexpr Rgb VgaColours[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+// Plain ASCII for glyphs that the terminal cannot show: 00-1F, then 80-FF.
+constexpr char LowStandIns[] = " oOv****#o#mfdd*><|!PS_|^v><L-^v";
+constexpr char HighStandIns[] =
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"
+    "aiounNao?--%%!<>###|++++++|+++++"
+    "++++-++++++++=+++++++++++++#_||~"
+    "aBGpSsutFTOd8fen=+><()/~o..Vn2# ";
+static_assert(sizeof(LowStandIns) == 33 && sizeof(HighStandIns) == 129);
+
+// The box and shade characters by the VT100 line-drawing character that stands for them.
+struct LineGroup {
+    char line;
+    std::string_view codes;
+};
+constexpr LineGroup LineGroups[] = {
+    {'h', "\xB0"},              // light shade: board
+    {'a', "\xB1\xB2"},          // medium and dark shade: checker board
+    {'0', "\xDB"},              // full block
+    {'x', "\xB3\xBA"},          // vertical line
+    {'q', "\xC4\xCD"},          // horizontal line
+    {'u', "\xB4\xB5\xB6\xB9"},  // tee pointing left
+    {'t', "\xC3\xC6\xC7\xCC"},  // tee pointing right
+    {'v', "\xC1\xCA\xCF\xD0"},  // tee pointing up
+    {'w', "\xC2\xCB\xD1\xD2"},  // tee pointing down
+    {'n', "\xC5\xCE\xD7\xD8"},  // cross
+    {'k', "\xB7\xB8\xBB\xBF"},  // upper right corner
+    {'j', "\xBC\xBD\xBE\xD9"},  // lower right corner
+    {'m', "\xC0\xC8\xD3\xD4"},  // lower left corner
+    {'l', "\xC9\xD5\xD6\xDA"},  // upper left corner
+};
+
+int FullPair(int foreground, int background) {
+    return 1 + background * 16 + foreground;
+}
+
+int PackedRgb(Rgb colour) {
+    return colour.r << 16 | colour.g << 8 | colour.b;
+}
+
+// As the monochrome adapter shows its attributes: 70 reverse, x1 underlined, bright bold, black blank.
+CellLook MonochromeLook(uint8_t attribute) {
+    const int foreground = attribute & 0x07;
+    const int background = (attribute >> 4) & 0x07;
+    CellLook look;
+    look.blink = (attribute & 0x80) != 0;
+    look.bold = (attribute & 0x08) != 0;
+    if (foreground == 0 && background == 7) {
+        look.reverse = true;
+    } else if (foreground == 0) {
+        return {.blank = true};
+    } else if (foreground == 1) {
+        look.underline = true;
+    }
+    return look;
+}
+
+// Eight colours: bright foregrounds as bold; pair 0 stands for the terminal's own colours, so black on
+// black goes without it.
+CellLook EightColourLook(uint8_t attribute) {
+    const int foreground = attribute & 0x0F;
+    const int background = (attribute >> 4) & 0x07;
+    CellLook look;
+    look.blink = (attribute & 0x80) != 0;
+    look.pair = background * 8 + (foreground & 7);
+    if (look.pair != 0) {
+        look.bold = (foreground & 8) != 0;
+    } else if (foreground & 8) {
+        look.pair = 7;  // dark grey on black
+        look.dim = true;
+    } else {
+        return {.pair = 7, .blank = true};  // black on black
+    }
+    return look;
+}
+
+}  // namespace
+
+ColourMode ChooseColourMode(int colours, int pairs, bool directColour) {
+    if (colours >= 16 && pairs > 128) {
+        if (colours < 256) return ColourMode::Sixteen;
+        return directColour || colours > 256 ? ColourMode::Direct : ColourMode::Palette256;
+    }
+    if (colours >= 8 && pairs >= 64) return ColourMode::Eight;
+    return ColourMode::None;
+}
+
+Rgb VgaColour(int pc) {
+    return VgaColours[pc & 15];
+}
+
+Rgb XtermColour(int index) {
+    static constexpr int Levels[] = {0, 95, 135, 175, 215, 255};
+    if (index >= 232) {
+        const int grey = 8 + 10 * (index - 232);
+        return {grey, grey, grey};
+    }
+    const int cube = index - 16;
+    return {Levels[cube / 36], Levels[cube / 6 % 6], Levels[cube % 6]};
+}
+
+int NearestXtermColour(Rgb wanted) {
+    int best = 16;
+    int bestDistance = 1 << 30;
+    for (int index = 16; index < 256; ++index) {
+        const Rgb c = XtermColour(index);
+        const int distance = (c.r - wanted.r) * (c.r - wanted.r) + (c.g - wanted.g) * (c.g - wanted.g) +
+                             (c.b - wanted.b) * (c.b - wanted.b);
+        if (distance < bestDistance) {
+            best = index;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+int AnsiColour(int pc) {
+    return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2) | (pc & 8);
+}
+
+int TerminalColour(int pc, ColourMode mode) {
+    switch (mode) {
+        case ColourMode::Palette256:
+            return NearestXtermColour(VgaColour(pc));
+        case ColourMode::Direct:
+            return PackedRgb(VgaColour(pc));
+        default:
+            return AnsiColour(pc);
+    }
+}
+
+// Sixteen colours and more: a pair for every foreground on every background; eight: 63 pairs.
+int PairCount(ColourMode mode) {
+    switch (mode) {
+        case ColourMode::None:
+            return 0;
+        case ColourMode::Eight:
+            return 64;
+        default:
+            return 1 + 16 * 8;
+    }
+}
+
+ColourPair PairColours(int pair, ColourMode mode) {
+    if (mode == ColourMode::Eight) return {AnsiColour(pair % 8), AnsiColour(pair / 8)};
+    return {TerminalColour((pair - 1) % 16, mode), TerminalColour((pair - 1) / 16, mode)};
+}
+
+CellLook LookOf(uint8_t attribute, ColourMode mode) {
+    switch (mode) {
+        case ColourMode::None:
+            return MonochromeLook(attribute);
+        case ColourMode::Eight:
+            return EightColourLook(attribute);
+        default:
+            return {.pair = FullPair(attribute & 0x0F, (attribute >> 4) & 0x07),
+                    .blink = (attribute & 0x80) != 0};
+    }
+}
+
+wchar_t WideGlyph(uint8_t code) {
+    if (code == 0x00 || code == 0x20 || code == 0xFF) return L' ';
+    const auto glyph = static_cast<wchar_t>(Cp437Glyphs[code]);
+    return wcwidth(glyph) == 1 ? glyph : static_cast<unsigned char>(AsciiStandIn(code));
+}
+
+char AsciiStandIn(uint8_t code) {
+    if (code < 0x20) return LowStandIns[code];
+    if (code == 0x7F) return '^';
+    if (code > 0x7F) return HighStandIns[code - 0x80];
+    return static_cast<char>(code);
+}
+
+char LineDrawing(uint8_t code) {
+    for (const LineGroup& group : LineGroups) {
+        if (group.codes.find(static_cast<char>(code)) != std::string_view::npos) return group.line;
+    }
+    return 0;
+}
+
+}  // namespace quorvix

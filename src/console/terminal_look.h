@@ -1,0 +1,65 @@
+// How a terminal shows the PC's cells: the glyph of each character, the look of each attribute and the
+// terminal's colour for each of the PC's sixteen. Pure functions of the cell and of what the terminal
+// can do; the terminal front end turns their answers into curses calls.
+#pragma once
+
+#include <cstdint>
+
+namespace quorvix {
+
+// What the terminal can show: no colour (the monochrome adapter's look), 8 colours (bright ones as
+// bold), 16 ANSI colours, the fixed colours of a 256-colour palette, or any red, green and blue.
+enum class ColourMode { None, Eight, Sixteen, Palette256, Direct };
+
+// The mode for a terminal with colours colours, pairs colour pairs and, with directColour, colour
+// numbers that are red << 16 | green << 8 | blue.
+ColourMode ChooseColourMode(int colours, int pairs, bool directColour);
+
+struct Rgb {
+    int r, g, b;
+    friend bool operator==(Rgb, Rgb) = default;
+};
+
+// The VGA text palette's value of a PC colour (0-15), brown included.
+Rgb VgaColour(int pc);
+// The fixed colours 16-255 of xterm's palette.
+Rgb XtermColour(int index);
+// The nearest of the fixed xterm colours; 0-15 are left out because themes change them.
+int NearestXtermColour(Rgb wanted);
+// The PC numbers its colours blue-green-red from bit 0, ANSI red-green-blue.
+int AnsiColour(int pc);
+// The terminal's colour number for a PC colour in a colour mode.
+int TerminalColour(int pc, ColourMode mode);
+
+// The front end sets up the colour pairs 1 to PairCount - 1, each with the terminal colours of
+// PairColours; pair 0 is the terminal's own colours.
+struct ColourPair {
+    int foreground, background;
+    friend bool operator==(ColourPair, ColourPair) = default;
+};
+int PairCount(ColourMode mode);
+ColourPair PairColours(int pair, ColourMode mode);
+
+// How a cell of an attribute is drawn; blank hides the cell's glyph.
+struct CellLook {
+    int pair = 0;
+    bool bold = false;
+    bool dim = false;
+    bool blink = false;
+    bool underline = false;
+    bool reverse = false;
+    bool blank = false;
+    friend bool operator==(const CellLook&, const CellLook&) = default;
+};
+CellLook LookOf(uint8_t attribute, ColourMode mode);
+
+// The glyph of a character in a Unicode locale: its code page 437 glyph, a blank for 00, 20 and FF,
+// and the ASCII stand-in where the locale's font would give the glyph other than one column.
+wchar_t WideGlyph(uint8_t code);
+// Plain ASCII for a character whose glyph the terminal cannot show.
+char AsciiStandIn(uint8_t code);
+// The VT100 line-drawing character (the letter curses' ACS names stand for) of a box or shade
+// character, double lines as single ones; 0 for the others.
+char LineDrawing(uint8_t code);
+
+}  // namespace quorvix

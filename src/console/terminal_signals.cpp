@@ -1,0 +1,141 @@
+#include "console/terminal_signals.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iterator>
+
+#include "console/console.h"
+
+namespace quorvix {
+
+namespace {
+
+// Left by the handlers for the main flow; a byte in wakePipe ends the key wait at once.
+volatile std::sig_atomic_t resizePending = 0;
+volatile std::sig_atomic_t endSignal = 0;
+int wakePipe[2] = {-1, -1};
+
+char restoreBytes[256];
+volatile std::sig_atomic_t restoreLength = 0;
+termios shellModes{};
+
+constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
+struct sigaction previousFatalActions[std::size(FatalSignals)];
+
+void RestoreTerminalNow() {
+    if (restoreLength == 0) return;
+    const ssize_t written = write(STDOUT_FILENO, restoreBytes, static_cast<std::size_t>(restoreLength));
+    static_cast<void>(written);
+    tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
+}
+
+void WakeMainFlow() {
+    const int savedErrno = errno;
+    const char byte = 0;
+    const ssize_t written = write(wakePipe[1], &byte, 1);
+    static_cast<void>(written);
+    errno = savedErrno;
+}
+
+void OnBreak(int) {
+    BreakFlag = 1;
+    WakeMainFlow();
+}
+
+void OnResize(int) {
+    resizePending = 1;
+    WakeMainFlow();
+}
+
+// The main flow ends the run at its next key wait; a second request means it is stuck, so end now.
+void OnEndRequest(int signal) {
+    if (endSignal != 0) {
+        RestoreTerminalNow();
+        _exit(128 + signal);
+    }
+    endSignal = signal;
+    WakeMainFlow();
+}
+
+void OnFatal(int signal) {
+    RestoreTerminalNow();
+    for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
+        if (FatalSignals[i] == signal) sigaction(signal, &previousFatalActions[i], nullptr);
+    }
+    raise(signal);
+}
+
+// No SA_RESTART: the key wait must notice.
+void Handle(int signal, void (*handler)(int), int flags = 0, struct sigaction* previous = nullptr) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(signal, &action, previous);
+}
+
+// A stack overflow leaves no stack for the handler that gives the terminal back; it gets its own.
+int FatalHandlerFlags() {
+    static std::array<char, 64 * 1024> handlerStack;
+    stack_t stack{};
+    stack.ss_sp = handlerStack.data();
+    stack.ss_size = handlerStack.size();
+    return sigaltstack(&stack, nullptr) == 0 ? SA_ONSTACK : 0;
+}
+
+bool OpenWakePipe() {
+    if (pipe(wakePipe) != 0) return false;
+    for (int end : wakePipe) {
+        fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+        fcntl(end, F_SETFD, FD_CLOEXEC);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool InstallTerminalSignals(std::string_view bytes, const termios& modes) {
+    if (!OpenWakePipe()) return false;
+    const std::size_t length = bytes.size() < sizeof restoreBytes ? bytes.size() : sizeof restoreBytes;
+    std::memcpy(restoreBytes, bytes.data(), length);
+    shellModes = modes;
+    restoreLength = static_cast<std::sig_atomic_t>(length);
+    Handle(SIGINT, OnBreak);
+    Handle(SIGWINCH, OnResize);
+    Handle(SIGTERM, OnEndRequest);
+    Handle(SIGHUP, OnEndRequest);
+    Handle(SIGQUIT, OnEndRequest);
+    const int fatalFlags = FatalHandlerFlags();
+    for (std::size_t i = 0; i < std::size(FatalSignals); ++i)
+        Handle(FatalSignals[i], OnFatal, fatalFlags, &previousFatalActions[i]);
+    return true;
+}
+
+int SignalWakeDescriptor() {
+    return wakePipe[0];
+}
+
+ArrivedSignals TakeArrivedSignals() {
+    char drained[64];
+    while (read(wakePipe[0], drained, sizeof drained) > 0) {
+    }
+    ArrivedSignals arrived;
+    arrived.endSignal = endSignal;
+    if (resizePending != 0) {
+        resizePending = 0;
+        arrived.resized = true;
+    }
+    return arrived;
+}
+
+void ForgetTerminalRestore() {
+    restoreLength = 0;
+}
+
+}  // namespace quorvix

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# check_package.sh BUILD_DIR [CPACK]
+# Builds the Debian package of BUILD_DIR into a scratch folder and checks what it holds and what lintian
+# says of it: no errors. Exits 77 (skipped) where dpkg-deb or lintian is not installed.
+set -u
+
+build_dir=$1
+cpack=${2:-cpack}
+
+for tool in dpkg-deb lintian; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "$tool is not installed (apt-get install $tool): the package is not checked"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+if ! (cd "$build_dir" && "$cpack" -G DEB -B "$work/out") >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log" >&2
+    echo "FAIL: cpack could not build the package" >&2
+    exit 1
+fi
+package=$(find "$work/out" -maxdepth 1 -name 'quorvix_*.deb' | head -1)
+[ -n "$package" ] || { echo "FAIL: cpack made no quorvix_*.deb" >&2; exit 1; }
+
+dpkg-deb -c "$package" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
+for path in /usr/bin/quorvix /usr/share/man/man1/quorvix.1.gz /usr/share/doc/quorvix/copyright \
+        /usr/share/doc/quorvix/changelog.gz /usr/share/doc/quorvix/examples/QUORVIX.CNF \
+        /usr/share/doc/quorvix/examples/QUORVIX.BBS; do
+    grep -qx "$path" "$work/contents" || fail "the package lacks $path"
+done
+
+# The changelog's newest entry is the package's own version.
+dpkg-deb -x "$package" "$work/root"
+version=$(dpkg-deb -f "$package" Version)
+gzip -dc "$work/root/usr/share/doc/quorvix/changelog.gz" | head -1 | grep -qF "quorvix ($version)" ||
+    fail "the changelog does not begin with version $version"
+
+# Root runs lintian with a warning about it; that is no finding about the package.
+lintian --tag-display-limit 0 "$package" >"$work/lintian.log" 2>&1
+cat "$work/lintian.log"
+if grep -q '^E: ' "$work/lintian.log"; then
+    fail "lintian reports errors"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "The package $(basename "$package") holds its files and lintian reports no errors"
