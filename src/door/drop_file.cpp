@@ -203,7 +203,7 @@ bool ParseDoorSys(const Reader& reader, DropFile& drop) {
         return false;
     }
     SplitName(reader.Line(10), drop);
-    drop.timeLeftSeconds = seconds;
+    drop.timeLeftSeconds = seconds > 0 ? seconds : MinutesToSeconds(minutes);  // some boards leave one 0
     drop.emulation = GraphicsMode(reader.Line(20));
     return true;
 }
