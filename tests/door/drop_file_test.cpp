@@ -159,6 +159,16 @@ TEST(DropFile, KindAndNodeFromTheName) {
     }
 }
 
+// A DOOR.SYS from a board that fills in only the minutes must not end the caller's run at once.
+TEST(DropFile, DoorSysTimeLeftFromItsSecondsElseItsMinutes) {
+    DropFile drop;
+    std::string error;
+    ASSERT_TRUE(ParseDropFile("DOOR.SYS", Lines(With(DoorSysLines(), 18, "90")), drop, error)) << error;
+    EXPECT_EQ(drop.timeLeftSeconds, 90);
+    ASSERT_TRUE(ParseDropFile("DOOR.SYS", Lines(With(DoorSysLines(), 18, "0")), drop, error)) << error;
+    EXPECT_EQ(drop.timeLeftSeconds, 45 * 60);
+}
+
 TEST(DropFile, LenientAboutLineEndsAndTrailingBlanks) {
     DropFile plain;
     std::string error;

@@ -6,10 +6,8 @@ Over a loopback TCP socket with DOOR32.SYS (the program inherits the socket's ha
 it), over standard I/O with DOOR.SYS (a pseudo-terminal or a pair of pipes), and once through a real
 telnet client under luit in tmux."""
 
-import errno
 import os
 import pty
-import select
 import shutil
 import signal
 import socket
@@ -21,7 +19,7 @@ import threading
 import time
 import unittest
 
-from harness import DEFAULT_TIMEOUT, Terminal, binary_path, tmux_available
+from harness import DEFAULT_TIMEOUT, Terminal, binary_path
 
 try:
     import pyte
@@ -361,8 +359,11 @@ class StandardIoDoorTest(DoorTest):
                 caller.menu()
                 if how == "SIGHUP":
                     process.send_signal(signal.SIGHUP)
-                os.close(from_caller)
+                else:
+                    os.close(from_caller)
                 self.assertEqual(self.exit_code(process), CARRIER_LOST)
+                if how == "SIGHUP":
+                    os.close(from_caller)
                 self.assertEqual(process.stderr.read(), b"")
 
 
