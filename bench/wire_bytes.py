@@ -9,6 +9,12 @@ glyphs in UTF-8):
   full     repainting the whole screen for every key;
   changed  rewriting only the cells that changed (a cursor move per run of changed cells).
 A scroll by one line may go below "changed", since the terminal's own scrolling moves the rows.
+A third, the perfect model, is what a writer that knows xterm's capabilities needs at best:
+  perfect  only the changed cells, the cheapest cursor move (absolute, relative, CR/LF, column or row
+           address, or rewriting a short gap), the shortest SGR from the pen the last cell left (kept
+           between keys), REP for runs, ECH and EL for blanks, and a scrolling region for a band of rows
+           that moved by one.
+Each session's ratio to it is printed beside the ratio to "changed".
 
     python3 bench/wire_bytes.py [path/to/quorvix]      (default: build/quorvix)
 """
@@ -86,6 +92,207 @@ def changed_cells(before, after):
     if before[4000:] != after[4000:] or total:
         total += cursor_cost(after)
     return total
+
+
+def blank(cell):
+    return cell[0] in (0x00, 0x20, 0xFF)
+
+
+def cell_at(frame, row, column):
+    """A cell as the terminal shows it: the three blank characters are one."""
+    offset = 160 * row + 2 * column
+    return (0x20 if blank(frame[offset:offset + 1]) else frame[offset], frame[offset + 1])
+
+
+def sgr_length(codes):
+    return len("\x1b[" + ";".join(codes) + "m")
+
+
+def pen_codes(attribute):
+    codes = ["5"] if attribute & 0x80 else []
+    return codes + ["38;5;%d" % XTERM[attribute & 0x0F], "48;5;%d" % XTERM[attribute >> 4 & 7]]
+
+
+def shortest_sgr(previous, attribute):
+    """The shorter of a reset with the whole pen and a sequence with only what changed."""
+    if previous == attribute:
+        return 0
+    best = sgr_length(["0"] + pen_codes(attribute))
+    if previous is not None:
+        codes = []
+        if (previous ^ attribute) & 0x80:
+            codes.append("5" if attribute & 0x80 else "25")
+        if (previous ^ attribute) & 0x0F:
+            codes.append("38;5;%d" % XTERM[attribute & 0x0F])
+        if (previous ^ attribute) & 0x70:
+            codes.append("48;5;%d" % XTERM[attribute >> 4 & 7])
+        best = min(best, sgr_length(codes))
+    return best
+
+
+def csi(count, final):
+    return len("\x1b[%d%s" % (count, final))
+
+
+class PerfectModel:
+    """xterm-256color at its best: the state (cells shown, pen, cursor) carries over from key to key."""
+
+    def __init__(self, frame):
+        self.shown = [[cell_at(frame, r, c) for c in range(COLUMNS)] for r in range(ROWS)]
+        self.pen = None
+        self.cursor = None
+
+    def gap(self, target, row, start, end):
+        """The bytes of rewriting the unchanged cells start..end-1 with the pen as it is, or None."""
+        total = 0
+        for column in range(start, end):
+            cell = target[row][column]
+            if self.shown[row][column] != cell or cell[1] != self.pen:
+                return None
+            total += GLYPH_BYTES[cell[0]]
+        return total
+
+    def horizontal(self, target, row, start, end):
+        count = abs(end - start)
+        if count == 0:
+            return 0
+        options = [csi(end + 1, "G")]
+        if end > start:
+            options += [3 if count == 1 else csi(count, "C")]
+            rewrite = self.gap(target, row, start, end)
+            if rewrite is not None:
+                options.append(rewrite)
+        else:
+            options += [count, csi(count, "D")]  # BS, or CUB
+        return min(options)
+
+    @staticmethod
+    def vertical(start, end):
+        count = abs(end - start)
+        if count == 0:
+            return 0
+        if end > start:
+            return min(count, csi(count, "B"), csi(end + 1, "d"))  # LF, CUD or VPA
+        return min(3 * count, csi(count, "A"), csi(end + 1, "d"))
+
+    def move(self, target, row, column):
+        if self.cursor == (row, column):
+            return 0
+        options = [move_cost(row + 1, column + 1)]
+        if (row, column) == (0, 0):
+            options.append(3)
+        if self.cursor is not None:
+            from_row, from_column = self.cursor
+            vertical = self.vertical(from_row, row)
+            options.append(vertical + self.horizontal(target, row, from_column, column))
+            options.append(1 + vertical + self.horizontal(target, row, 0, column))  # CR first
+        self.cursor = (row, column)
+        return min(options)
+
+    def run(self, target, row, column):
+        """The bytes of the run of equal cells from column that ends with a changed cell; the next column."""
+        cell = target[row][column]
+        end = column + 1
+        while end < COLUMNS and target[row][end] == cell:
+            end += 1
+        last = end
+        while last > column + 1 and self.shown[row][last - 1] == target[row][last - 1]:
+            last -= 1
+        count = last - column
+        total = shortest_sgr(self.pen, cell[1])
+        self.pen = cell[1]
+        glyph = GLYPH_BYTES[cell[0]]
+        options = [count * glyph]
+        if count >= 2:
+            options.append(glyph + csi(count - 1, "b"))  # REP
+        erased = False
+        if cell[0] == 0x20:
+            erase = csi(count, "X") + self.horizontal(target, row, column, last)
+            if end == COLUMNS:
+                erase, last = 3, COLUMNS  # EL
+            if erase < min(options):
+                options, erased = [erase], True
+        for c in range(column, last):
+            self.shown[row][c] = target[row][c]
+        if not erased:
+            self.cursor = (row, last) if last < COLUMNS else None
+        return total + min(options), last
+
+    def changes(self, target, rows=range(ROWS)):
+        total = 0
+        for row in rows:
+            column = 0
+            while column < COLUMNS:
+                if self.shown[row][column] == target[row][column]:
+                    column += 1
+                    continue
+                total += self.move(target, row, column)
+                cost, column = self.run(target, row, column)
+                total += cost
+        return total
+
+    def scroll(self, target, top, bottom, up):
+        """The bytes of scrolling rows top..bottom by one and writing the row that comes in, before the
+        region is given back."""
+        incoming = bottom if up else top
+        whole = (top, bottom) == (0, ROWS - 1)
+        region = 0 if whole else len("\x1b[%d;%dr" % (top + 1, bottom + 1)) + len("\x1b[1;%dr" % ROWS)
+        total = region + (1 if up else 2)  # LF or RI
+        if whole and self.cursor is not None:
+            total += self.vertical(self.cursor[0], incoming)
+            self.cursor = (incoming, self.cursor[1])
+        else:
+            total += move_cost(incoming + 1, 1)
+            self.cursor = (incoming, 0)
+        if up:
+            self.shown[top:bottom + 1] = self.shown[top + 1:bottom + 1] + [[None] * COLUMNS]
+        else:
+            self.shown[top:bottom + 1] = [[None] * COLUMNS] + self.shown[top:bottom]
+        if whole:
+            return total
+        total += self.changes(target, [incoming])
+        self.cursor = None
+        return total
+
+    def bands(self, target):
+        """For each direction the longest band of rows that moved by one, as the writer finds it."""
+        found = []
+        for shift in (1, -1):
+            best, start, better = None, None, False
+            for row in range(ROWS + 1):
+                source = row + shift
+                inside = row < ROWS and 0 <= source < ROWS
+                shifted = sum(a == b for a, b in zip(target[row], self.shown[source])) if inside else 0
+                unshifted = sum(a == b for a, b in zip(target[row], self.shown[row])) if inside else 0
+                if inside and shifted * 2 >= COLUMNS and shifted >= unshifted:
+                    start = row if start is None else start
+                    better = better or shifted > unshifted
+                    continue
+                if start is not None and better and (best is None or row - start > best[1] - best[0]):
+                    best = (start, row, True) if shift > 0 else (start - 1, row - 1, False)
+                start, better = None, False
+            if best is not None and best[1] > best[0]:
+                found.append(best)
+        return found
+
+    def frame(self, frame):
+        """The bytes for the next frame, and the state moved on to it."""
+        target = [[cell_at(frame, r, c) for c in range(COLUMNS)] for r in range(ROWS)]
+        x, y, start = frame[4000], frame[4001], frame[4002]
+        visible = not start & 0x20
+        attempts = []
+        for band in [None] + self.bands(target):
+            trial = PerfectModel.__new__(PerfectModel)
+            trial.shown = [list(r) for r in self.shown]
+            trial.pen, trial.cursor = self.pen, self.cursor
+            total = trial.scroll(target, *band) if band else 0
+            total += trial.changes(target)
+            if visible:
+                total += trial.move(target, y - 1, x - 1)
+            attempts.append((total, trial))
+        total, best = min(attempts, key=lambda a: a[0])
+        self.shown, self.pen, self.cursor = best.shown, best.pen, best.cursor
+        return total
 
 
 class Session:
@@ -189,9 +396,11 @@ def measure(binary, lead_in, keys):
             for data in lead_in:
                 _, frame = session.key(data)
             rows = []
+            perfect = PerfectModel(frame)
+            perfect.cursor = (frame[4001] - 1, frame[4000] - 1)
             for data in keys:
                 written, after = session.key(data)
-                rows.append((written, full_repaint(after), changed_cells(frame, after)))
+                rows.append((written, full_repaint(after), changed_cells(frame, after), perfect.frame(after)))
                 frame = after
             return rows
         finally:
@@ -200,28 +409,35 @@ def measure(binary, lead_in, keys):
 
 def main():
     binary = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/quorvix")
-    print("%-26s %5s %10s %8s %10s %10s %8s" % ("session", "keys", "bytes/key", "max", "full/key", "changed/key",
-                                                 "ratio"))
+    print("%-26s %5s %10s %6s %9s %12s %7s %12s %8s" % ("session", "keys", "bytes/key", "max", "full/key",
+                                                        "changed/key", "ratio", "perfect/key", "ratio"))
     results = {}
     for name, lead_in, keys in SESSIONS:
         rows = measure(binary, lead_in, keys)
         written = sum(r[0] for r in rows)
         full = sum(r[1] for r in rows)
         changed = sum(r[2] for r in rows)
-        results[name] = (rows, written, changed)
-        print("%-26s %5d %10.0f %8d %10.0f %10.0f %8.2f" % (name, len(rows), written / len(rows),
-                                                          max(r[0] for r in rows), full / len(rows),
-                                                          changed / len(rows), written / max(changed, 1)))
+        perfect = sum(r[3] for r in rows)
+        results[name] = (rows, written, changed, perfect)
+        print("%-26s %5d %10.0f %6d %9.0f %12.0f %7.2f %12.0f %8.2f" % (
+            name, len(rows), written / len(rows), max(r[0] for r in rows), full / len(rows), changed / len(rows),
+            written / max(changed, 1), perfect / len(rows), written / max(perfect, 1)))
+    all_rows = [r for rows, _, _, _ in results.values() for r in rows]
+    total_written = sum(r[0] for r in all_rows)
+    total_perfect = sum(r[3] for r in all_rows)
+    print("%-26s %5d %10.0f %6s %9s %12s %7s %12.0f %8.2f" % (
+        "all sessions", len(all_rows), total_written / len(all_rows), "", "", "", "",
+        total_perfect / len(all_rows), total_written / max(total_perfect, 1)))
     menu_max = max(r[0] for r in results["menu Down x10"][0])
     scroll_rows = results["listing Down x50"][0]
     scroll_max = max(r[0] for r in scroll_rows[:20])
     goals = [
-        ("a menu bar move under 300 bytes", menu_max < 300, "%d" % menu_max),
-        ("a listing scroll by one line under 500 bytes", scroll_max < 500, "%d" % scroll_max),
+        ("a menu bar move under 150 bytes", menu_max < 150, "%d" % menu_max),
+        ("a listing scroll by one line under 120 bytes", scroll_max < 120, "%d" % scroll_max),
     ]
-    for name, (rows, written, changed) in results.items():
-        goals.append(("%s within 1.5x of the changed cells" % name, written <= 1.5 * changed,
-                      "%.2fx" % (written / max(changed, 1))))
+    for name, (rows, written, changed, perfect) in results.items():
+        goals.append(("%s within 1.05x of the perfect model" % name, written <= 1.05 * perfect,
+                      "%.2fx" % (written / max(perfect, 1))))
     print()
     for text, met, figure in goals:
         print("%-60s %-8s %s" % (text, figure, "met" if met else "MISSED"))

@@ -1,0 +1,721 @@
+#include "console/output_writer.h"
+
+#include <curses.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace quorvix {
+
+namespace {
+
+// terminfo's % language, through ncurses' own interpreter; every capability the writer uses takes at most
+// two numbers.
+std::string Expand(const std::string& capability, int first, int second = 0) {
+    if (capability.empty()) return {};
+    const char* text = tiparm(capability.c_str(), first, second);
+    return text == nullptr ? std::string{} : std::string(text);
+}
+
+std::string Repeated(const std::string& text, int count) {
+    std::string result;
+    for (int i = 0; i < count; ++i) result += text;
+    return result;
+}
+
+// Padding ("$<5>") only means something to tputs at slow line speeds.
+std::string WithoutPadding(std::string_view value) {
+    std::string result;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const std::size_t end = value.find('>', i);
+        if (value.compare(i, 2, "$<") == 0 && end != std::string_view::npos) {
+            i = end;
+        } else {
+            result += value[i];
+        }
+    }
+    return result;
+}
+
+struct Attribute {
+    bool Pen::*flag;
+    int on;
+    int off;  // bold and dim share theirs
+    std::string Capabilities::*capability;
+};
+
+constexpr Attribute Attributes[] = {
+    {&Pen::bold, 1, 22, &Capabilities::bold},           {&Pen::dim, 2, 22, &Capabilities::dim},
+    {&Pen::underline, 4, 24, &Capabilities::underline}, {&Pen::blink, 5, 25, &Capabilities::blink},
+    {&Pen::reverse, 7, 27, &Capabilities::reverse},
+};
+
+std::string Sgr(const std::vector<std::string>& codes) {
+    std::string result = "\x1b[";
+    for (std::size_t i = 0; i < codes.size(); ++i) result += (i == 0 ? "" : ";") + codes[i];
+    return result + "m";
+}
+
+bool IsSgr(std::string_view text) {
+    return text.size() > 2 && text.substr(0, 2) == "\x1b[" && text.back() == 'm';
+}
+
+// base 30 for the foreground, 40 for the background.
+std::string ColourCode(const TerminalColour& colour, int base, const Capabilities& capabilities) {
+    const uint32_t value = colour.value;
+    if (colour.kind == ColourKind::Default) return std::to_string(base + 9);
+    if (colour.kind == ColourKind::Rgb) {
+        return std::to_string(base + 8) + ";2;" + std::to_string(value >> 16) + ";" +
+               std::to_string(value >> 8 & 0xFF) + ";" + std::to_string(value & 0xFF);
+    }
+    if (value < 8) return std::to_string(base + static_cast<int>(value));
+    if (value < 16 && capabilities.colours >= 16) return std::to_string(base + 52 + static_cast<int>(value));
+    return std::to_string(base + 8) + ";5;" + std::to_string(value);
+}
+
+// What the terminal can show of a pen; the rest is dropped rather than sent.
+Pen Showable(const Capabilities& capabilities, Pen pen) {
+    for (const Attribute& attribute : Attributes) {
+        const bool possible = !(capabilities.*attribute.capability).empty() && !capabilities.reset.empty();
+        pen.*attribute.flag = pen.*attribute.flag && possible;
+    }
+    if (capabilities.colours == 0 || capabilities.reset.empty()) pen.foreground = pen.background = {};
+    return pen;
+}
+
+// Only a reset turns an attribute off or gives the terminal's own colour back, unless SGR's off codes can.
+bool NeedsReset(const Pen& from, const Pen& to) {
+    for (const Attribute& attribute : Attributes) {
+        if (from.*attribute.flag && !(to.*attribute.flag)) return true;
+    }
+    return (from.foreground != to.foreground && to.foreground.kind == ColourKind::Default) ||
+           (from.background != to.background && to.background.kind == ColourKind::Default);
+}
+
+std::vector<std::string> ColourCodes(const Pen& from, const Pen& to, const Capabilities& capabilities) {
+    std::vector<std::string> codes;
+    if (to.foreground != from.foreground) codes.push_back(ColourCode(to.foreground, 30, capabilities));
+    if (to.background != from.background) codes.push_back(ColourCode(to.background, 40, capabilities));
+    return codes;
+}
+
+std::string AnsiResetForm(const Pen& to, const Capabilities& capabilities) {
+    std::vector<std::string> codes = {"0"};
+    for (const Attribute& attribute : Attributes) {
+        if (to.*attribute.flag) codes.push_back(std::to_string(attribute.on));
+    }
+    for (std::string& code : ColourCodes(Pen{}, to, capabilities)) codes.push_back(std::move(code));
+    return Sgr(codes);
+}
+
+// Empty when the change cannot be made without a reset.
+std::string AnsiChangeForm(const Pen& from, const Pen& to, const Capabilities& capabilities) {
+    if (!capabilities.sgrOffCodes && NeedsReset(from, to)) return {};
+    std::vector<std::string> codes;
+    const bool boldOrDimOff = (from.bold && !to.bold) || (from.dim && !to.dim);
+    if (boldOrDimOff) codes.push_back("22");
+    for (const Attribute& attribute : Attributes) {
+        const bool was = from.*attribute.flag && !(boldOrDimOff && attribute.off == 22);
+        const bool now = to.*attribute.flag;
+        if (now != was) codes.push_back(std::to_string(now ? attribute.on : attribute.off));
+    }
+    for (std::string& code : ColourCodes(from, to, capabilities)) codes.push_back(std::move(code));
+    return Sgr(codes);
+}
+
+int ColourValue(const TerminalColour& colour) {
+    return static_cast<int>(colour.value);
+}
+
+std::string TerminfoForm(const Pen* from, const Pen& to, const Capabilities& capabilities) {
+    std::string result;
+    Pen base;
+    if (from == nullptr || NeedsReset(*from, to)) {
+        result = capabilities.reset;
+    } else {
+        base = *from;
+    }
+    for (const Attribute& attribute : Attributes) {
+        if (to.*attribute.flag && !(base.*attribute.flag)) result += capabilities.*attribute.capability;
+    }
+    if (to.foreground != base.foreground)
+        result += Expand(capabilities.setForeground, ColourValue(to.foreground));
+    if (to.background != base.background)
+        result += Expand(capabilities.setBackground, ColourValue(to.background));
+    return result;
+}
+
+bool HasAlternateSet(const Capabilities& capabilities) {
+    return !capabilities.alternateOn.empty() && !capabilities.alternateOff.empty();
+}
+
+// Writing the bottom right cell would scroll the whole screen.
+bool WrapsAtLastCell(const Capabilities& capabilities) {
+    return capabilities.autoMargins && !capabilities.lateWrap;
+}
+
+TerminalCell UnknownCell() {
+    TerminalCell cell;
+    cell.length = 0;
+    return cell;
+}
+
+// One frame being written: the state moves on as the bytes are appended.
+struct Frame {
+    WriterState& state;
+    const TerminalScreen& next;
+    const Capabilities& capabilities;
+    std::string& out;
+};
+
+bool IsLastCell(const Frame& frame, int row, int column) {
+    return row == frame.next.height - 1 && column == frame.next.width - 1;
+}
+
+bool Writable(const Frame& frame, int row, int column) {
+    return !IsLastCell(frame, row, column) || !WrapsAtLastCell(frame.capabilities) ||
+           !frame.capabilities.autoMarginsOff.empty();
+}
+
+bool Changed(const Frame& frame, int row, int column) {
+    return frame.state.shown.at(row, column) != frame.next.at(row, column) && Writable(frame, row, column);
+}
+
+int NextChange(const Frame& frame, int row, int column) {
+    while (column < frame.next.width && !Changed(frame, row, column)) ++column;
+    return column;
+}
+
+// A reset may take the line-drawing set with it.
+void AfterReset(Frame& frame, std::string_view sent) {
+    const Capabilities& capabilities = frame.capabilities;
+    if (!capabilities.alternateOff.empty() &&
+        sent.find(capabilities.alternateOff) != std::string_view::npos) {
+        frame.state.alternate = false;
+        frame.state.alternateKnown = true;
+    } else if (IsSgr(capabilities.alternateOn)) {
+        frame.state.alternateKnown = false;
+    }
+}
+
+void SetPen(Frame& frame, const Pen& wanted) {
+    WriterState& state = frame.state;
+    const Capabilities& capabilities = frame.capabilities;
+    const Pen to = Showable(capabilities, wanted);
+    if (state.penKnown && state.pen == to) return;
+    const Pen* from = state.penKnown ? &state.pen : nullptr;
+    std::string change;
+    bool reset = false;
+    if (capabilities.ansiSgr) {
+        change = AnsiResetForm(to, capabilities);
+        reset = true;
+        const std::string shorter = from == nullptr ? std::string{} : AnsiChangeForm(*from, to, capabilities);
+        if (!shorter.empty() && shorter.size() < change.size()) {
+            change = shorter;
+            reset = false;
+        }
+    } else {
+        change = TerminfoForm(from, to, capabilities);
+        reset = from == nullptr || NeedsReset(*from, to);
+    }
+    frame.out += change;
+    if (reset) AfterReset(frame, change);
+    state.pen = to;
+    state.penKnown = true;
+}
+
+// Without smacs and rmacs the glyph's byte goes out as it is.
+void SetAlternate(Frame& frame, bool alternate) {
+    WriterState& state = frame.state;
+    if (!HasAlternateSet(frame.capabilities)) return;
+    if (state.alternateKnown && state.alternate == alternate) return;
+    frame.out += alternate ? frame.capabilities.alternateOn : frame.capabilities.alternateOff;
+    state.alternate = alternate;
+    state.alternateKnown = true;
+}
+
+// After a glyph in the last column the terminals differ on where the cursor is.
+void Advance(Frame& frame, int row, int column) {
+    WriterState& state = frame.state;
+    state.cursorKnown = column < frame.next.width || !frame.capabilities.autoMargins;
+    state.row = row;
+    state.column = std::min(column, frame.next.width - 1);
+}
+
+// The shortest of the candidates offered; `found` stays false when there was none.
+struct Shortest {
+    std::string best;
+    bool found = false;
+
+    void offer(std::string candidate) {
+        if (found && candidate.size() >= best.size()) return;
+        best = std::move(candidate);
+        found = true;
+    }
+};
+
+Shortest VerticalMove(const Frame& frame, int from, int to) {
+    const Capabilities& capabilities = frame.capabilities;
+    Shortest moves;
+    const int count = std::abs(to - from);
+    if (count == 0) {
+        moves.offer({});
+        return moves;
+    }
+    const std::string& one = to > from ? capabilities.down1 : capabilities.up1;
+    const std::string& many = to > from ? capabilities.down : capabilities.up;
+    if (!one.empty()) moves.offer(Repeated(one, count));
+    if (!many.empty()) moves.offer(Expand(many, count));
+    if (!capabilities.rowAddress.empty()) moves.offer(Expand(capabilities.rowAddress, to));
+    return moves;
+}
+
+// Unchanged cells in the way are written again when that is shorter than a move over them; only with the
+// pen and the character set they already have, so that nothing is sent between them.
+bool RewriteGap(const Frame& frame, int row, int from, int to, std::string& bytes) {
+    const WriterState& state = frame.state;
+    if (!state.penKnown || (HasAlternateSet(frame.capabilities) && !state.alternateKnown)) return false;
+    for (int column = from; column < to; ++column) {
+        const TerminalCell& cell = frame.next.at(row, column);
+        if (state.shown.at(row, column) != cell || Showable(frame.capabilities, cell.pen) != state.pen)
+            return false;
+        if (HasAlternateSet(frame.capabilities) && cell.alternate != state.alternate) return false;
+        bytes.append(cell.glyph.data(), cell.length);
+    }
+    return true;
+}
+
+Shortest HorizontalMove(const Frame& frame, int row, int from, int to) {
+    const Capabilities& capabilities = frame.capabilities;
+    Shortest moves;
+    const int count = std::abs(to - from);
+    if (count == 0) {
+        moves.offer({});
+        return moves;
+    }
+    const std::string& one = to > from ? capabilities.right1 : capabilities.left1;
+    const std::string& many = to > from ? capabilities.right : capabilities.left;
+    if (!one.empty()) moves.offer(Repeated(one, count));
+    if (!many.empty()) moves.offer(Expand(many, count));
+    if (!capabilities.columnAddress.empty()) moves.offer(Expand(capabilities.columnAddress, to));
+    std::string gap;
+    if (to > from && RewriteGap(frame, row, from, to, gap)) moves.offer(std::move(gap));
+    return moves;
+}
+
+void OfferPath(Shortest& moves, const std::string& first, const Shortest& vertical,
+               const Shortest& horizontal) {
+    if (vertical.found && horizontal.found) moves.offer(first + vertical.best + horizontal.best);
+}
+
+void MoveTo(Frame& frame, int row, int column) {
+    WriterState& state = frame.state;
+    const Capabilities& capabilities = frame.capabilities;
+    if (state.cursorKnown && state.row == row && state.column == column) return;
+    Shortest moves;
+    moves.offer(Expand(capabilities.cursorAddress, row, column));
+    if (row == 0 && column == 0 && !capabilities.home.empty()) moves.offer(capabilities.home);
+    if (state.cursorKnown) {
+        const Shortest vertical = VerticalMove(frame, state.row, row);
+        OfferPath(moves, {}, vertical, HorizontalMove(frame, row, state.column, column));
+        const Shortest fromStart = HorizontalMove(frame, row, 0, column);
+        if (!capabilities.carriageReturn.empty())
+            OfferPath(moves, capabilities.carriageReturn, vertical, fromStart);
+        if (!capabilities.nextLine.empty() && row > state.row)
+            OfferPath(moves, capabilities.nextLine, VerticalMove(frame, state.row + 1, row), fromStart);
+    }
+    frame.out += moves.best;
+    state.row = row;
+    state.column = column;
+    state.cursorKnown = true;
+}
+
+// The end of the run of cells equal to the one at `column`; the bottom right cell of a terminal that
+// would scroll on it always stands alone.
+int RunEnd(const Frame& frame, int row, int column) {
+    const TerminalCell& cell = frame.next.at(row, column);
+    int end = column + 1;
+    while (end < frame.next.width && frame.next.at(row, end) == cell &&
+           !(IsLastCell(frame, row, end) && WrapsAtLastCell(frame.capabilities))) {
+        ++end;
+    }
+    return end;
+}
+
+// A blank that erasing gives as well: only the background shows in it.
+bool Erasable(const Frame& frame, const TerminalCell& cell) {
+    const Pen pen = Showable(frame.capabilities, cell.pen);
+    const bool blank = cell.length == 1 && cell.glyph[0] == ' ' && !cell.alternate;
+    return blank && !pen.reverse && !pen.underline &&
+           (frame.capabilities.backgroundErase || pen.background.kind == ColourKind::Default);
+}
+
+// The glyph once and the terminal's repeat for the rest; empty when the terminal cannot.
+std::string RepeatForm(const Frame& frame, const TerminalCell& cell, int count) {
+    const std::string& repeat = frame.capabilities.repeat;
+    if (repeat.empty() || count < 2 || cell.alternate) return {};
+    const std::string glyph(cell.glyph.data(), cell.length);
+    if (cell.length == 1 && static_cast<unsigned char>(glyph[0]) < 0x80)
+        return Expand(repeat, glyph[0], count);
+    // Beyond ASCII only the ANSI form, which repeats whatever character went before.
+    if (Expand(repeat, 'x', 5) != "x\x1b[4b") return {};
+    return glyph + "\x1b[" + std::to_string(count - 1) + "b";
+}
+
+void MarkShown(Frame& frame, int row, int from, int to) {
+    for (int column = from; column < to; ++column)
+        frame.state.shown.at(row, column) = frame.next.at(row, column);
+}
+
+// The bottom right cell with the auto margins off for it.
+void WriteLastCell(Frame& frame, int row, int column) {
+    const TerminalCell& cell = frame.next.at(row, column);
+    SetPen(frame, cell.pen);
+    SetAlternate(frame, cell.alternate);
+    frame.out += frame.capabilities.autoMarginsOff;
+    frame.out.append(cell.glyph.data(), cell.length);
+    frame.out += frame.capabilities.autoMarginsOn;
+    MarkShown(frame, row, column, column + 1);
+    frame.state.cursorKnown = false;
+}
+
+enum class RunForm { Glyphs, Repeat, Erase, EraseLine };
+
+// Writes the changed cells from `column` that equal the first one in the cheapest form; returns the column
+// after them.
+int WriteRun(Frame& frame, int row, int column) {
+    if (IsLastCell(frame, row, column) && WrapsAtLastCell(frame.capabilities)) {
+        WriteLastCell(frame, row, column);
+        return column + 1;
+    }
+    const Capabilities& capabilities = frame.capabilities;
+    const TerminalCell& cell = frame.next.at(row, column);
+    const int end = RunEnd(frame, row, column);
+    int last = end;
+    while (last > column + 1 && !Changed(frame, row, last - 1)) --last;
+    const int count = last - column;
+    SetPen(frame, cell.pen);
+    SetAlternate(frame, cell.alternate);
+
+    const std::string glyph(cell.glyph.data(), cell.length);
+    std::string bytes = Repeated(glyph, count);
+    RunForm form = RunForm::Glyphs;
+    const std::string repeat = RepeatForm(frame, cell, count);
+    if (!repeat.empty() && repeat.size() < bytes.size()) {
+        bytes = repeat;
+        form = RunForm::Repeat;
+    }
+    if (Erasable(frame, cell) && !capabilities.eraseChars.empty()) {
+        // Erasing leaves the cursor where it was: count the move over the run as well.
+        const std::string erase = Expand(capabilities.eraseChars, count);
+        const Shortest over = HorizontalMove(frame, row, column, last);
+        if (erase.size() + over.best.size() < bytes.size()) {
+            bytes = erase;
+            form = RunForm::Erase;
+        }
+    }
+    if (Erasable(frame, cell) && end == frame.next.width && !capabilities.clearToEnd.empty() &&
+        capabilities.clearToEnd.size() <= bytes.size()) {
+        bytes = capabilities.clearToEnd;
+        form = RunForm::EraseLine;
+        last = end;
+    }
+    frame.out += bytes;
+    MarkShown(frame, row, column, last);
+    if (form == RunForm::Glyphs || form == RunForm::Repeat) Advance(frame, row, last);
+    return last;
+}
+
+void WriteRow(Frame& frame, int row) {
+    for (int column = NextChange(frame, row, 0); column < frame.next.width;
+         column = NextChange(frame, row, column)) {
+        MoveTo(frame, row, column);
+        column = WriteRun(frame, row, column);
+    }
+}
+
+void WriteChanges(Frame& frame) {
+    for (int row = 0; row < frame.next.height; ++row) WriteRow(frame, row);
+}
+
+void PlaceCursor(Frame& frame) {
+    const TerminalScreen& next = frame.next;
+    if (next.cursorRow < 0 || next.cursorRow >= next.height || next.cursorColumn < 0 ||
+        next.cursorColumn >= next.width) {
+        return;
+    }
+    MoveTo(frame, next.cursorRow, next.cursorColumn);
+}
+
+// A band of rows that moved one row up (or down) between the frames; the row that comes in is new.
+struct Band {
+    int top;
+    int bottom;
+    bool up;
+};
+
+int EqualCells(const TerminalScreen& a, int rowA, const TerminalScreen& b, int rowB) {
+    int equal = 0;
+    for (int column = 0; column < a.width; ++column) equal += a.at(rowA, column) == b.at(rowB, column);
+    return equal;
+}
+
+// The longest run of rows that match the shown rows one further down (shift +1: moved up) or up (-1),
+// at least half of their cells and no worse than without the shift, one of them better.
+Band FindBand(const TerminalScreen& shown, const TerminalScreen& next, int shift) {
+    Band best{0, -1, shift > 0};
+    int start = -1;
+    bool better = false;
+    for (int row = 0; row <= next.height; ++row) {
+        const int source = row + shift;
+        const bool inside = row < next.height && source >= 0 && source < next.height;
+        const int shifted = inside ? EqualCells(next, row, shown, source) : 0;
+        const int unshifted = inside ? EqualCells(next, row, shown, row) : 0;
+        if (inside && shifted * 2 >= next.width && shifted >= unshifted) {
+            if (start < 0) start = row;
+            better = better || shifted > unshifted;
+            continue;
+        }
+        if (start >= 0 && better && row - start > best.bottom - best.top) {
+            best = shift > 0 ? Band{start, row, true} : Band{start - 1, row - 1, false};
+        }
+        start = -1;
+        better = false;
+    }
+    return best;
+}
+
+bool CanScroll(const Capabilities& capabilities, int height, const Band& band) {
+    if (band.bottom <= band.top) return false;
+    const bool whole = band.top == 0 && band.bottom == height - 1;
+    const std::string& scroll = band.up ? capabilities.scrollForward : capabilities.scrollReverse;
+    return !scroll.empty() && (whole || !capabilities.scrollRegion.empty());
+}
+
+void ShiftShownRows(WriterState& state, const Band& band) {
+    TerminalScreen& shown = state.shown;
+    const int step = band.up ? 1 : -1;
+    const int first = band.up ? band.top : band.bottom;
+    const int incoming = band.up ? band.bottom : band.top;
+    for (int row = first; row != incoming; row += step) {
+        for (int column = 0; column < shown.width; ++column)
+            shown.at(row, column) = shown.at(row + step, column);
+    }
+    for (int column = 0; column < shown.width; ++column) shown.at(incoming, column) = UnknownCell();
+}
+
+// The terminal scrolls the band itself. The row that comes in is written before the region is given back,
+// while the cursor is still known there: no move within the row can scroll, and neither can its last
+// column where the wrap waits for the next glyph.
+void Scroll(Frame& frame, const Band& band) {
+    const Capabilities& capabilities = frame.capabilities;
+    WriterState& state = frame.state;
+    const int height = frame.next.height;
+    const bool whole = band.top == 0 && band.bottom == height - 1;
+    if (!whole) {
+        frame.out += Expand(capabilities.scrollRegion, band.top, band.bottom);
+        state.cursorKnown = false;
+    }
+    const int incoming = band.up ? band.bottom : band.top;
+    MoveTo(frame, incoming, state.cursorKnown ? state.column : 0);
+    frame.out += band.up ? capabilities.scrollForward : capabilities.scrollReverse;
+    ShiftShownRows(state, band);
+    if (!whole) {
+        if (!WrapsAtLastCell(capabilities)) WriteRow(frame, incoming);
+        frame.out += Expand(capabilities.scrollRegion, 0, height - 1);
+        state.cursorKnown = false;
+    }
+}
+
+// Starts from nothing known: the region back to the whole screen, a reset pen, and a clear.
+void StartOver(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities,
+               std::string& out) {
+    state = WriterState{};
+    state.shown = BlankScreen(next.width, next.height, UnknownCell());
+    Frame frame{state, next, capabilities, out};
+    if (!capabilities.scrollRegion.empty()) out += Expand(capabilities.scrollRegion, 0, next.height - 1);
+    SetPen(frame, Pen{});
+    if (capabilities.clearScreen.empty()) return;
+    out += capabilities.clearScreen;
+    state.shown = BlankScreen(next.width, next.height);
+    state.cursorKnown = true;
+}
+
+// The frame written onto a copy of the state, with the band scrolled first or without.
+std::string Attempt(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities,
+                    const Band* band) {
+    std::string out;
+    Frame frame{state, next, capabilities, out};
+    if (band != nullptr) Scroll(frame, *band);
+    WriteChanges(frame);
+    PlaceCursor(frame);
+    return out;
+}
+
+}  // namespace
+
+TerminalCell MakeCell(std::string_view glyph, const Pen& pen, bool alternate) {
+    TerminalCell cell;
+    cell.length = static_cast<uint8_t>(std::min(glyph.size(), cell.glyph.size()));
+    for (std::size_t i = 0; i < cell.length; ++i) cell.glyph[i] = glyph[i];
+    cell.alternate = alternate;
+    cell.pen = pen;
+    return cell;
+}
+
+TerminalScreen BlankScreen(int width, int height, const TerminalCell& blank) {
+    TerminalScreen screen;
+    screen.width = width;
+    screen.height = height;
+    screen.cells.assign(static_cast<std::size_t>(width * height), blank);
+    return screen;
+}
+
+void ForgetTerminal(WriterState& state) {
+    state = WriterState{};
+}
+
+void WriteFrame(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities,
+                std::string& out) {
+    if (next.width <= 0 || next.height <= 0) return;
+    if (state.shown.width != next.width || state.shown.height != next.height) {
+        StartOver(state, next, capabilities, out);
+    }
+    WriterState plainState = state;
+    std::string best = Attempt(plainState, next, capabilities, nullptr);
+    for (const int shift : {1, -1}) {
+        const Band band = FindBand(state.shown, next, shift);
+        if (!CanScroll(capabilities, next.height, band)) continue;
+        WriterState scrolledState = state;
+        std::string scrolled = Attempt(scrolledState, next, capabilities, &band);
+        if (scrolled.size() < best.size()) {
+            best = std::move(scrolled);
+            plainState = std::move(scrolledState);
+        }
+    }
+    out += best;
+    state = std::move(plainState);
+}
+
+namespace {
+
+std::string Terminfo(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+    return WithoutPadding(value);
+}
+
+bool TerminfoFlag(const char* name) {
+    return tigetflag(name) > 0;
+}
+
+// The reset, the attributes and the colours are the plain ANSI forms, so they can go in one sequence.
+bool PlainAnsiSgr(const Capabilities& capabilities) {
+    std::string reset = capabilities.reset;
+    const std::size_t charset =
+        capabilities.alternateOff.empty() ? std::string::npos : reset.find(capabilities.alternateOff);
+    if (charset != std::string::npos) reset.erase(charset, capabilities.alternateOff.size());
+    if (reset != "\x1b[m" && reset != "\x1b[0m") return false;
+    for (const Attribute& attribute : Attributes) {
+        const std::string& value = capabilities.*attribute.capability;
+        if (!value.empty() && value != Sgr({std::to_string(attribute.on)})) return false;
+    }
+    for (const int index : {1, 9, 100}) {
+        if (capabilities.colours <= index) break;
+        const TerminalColour colour{ColourKind::Indexed, static_cast<uint32_t>(index)};
+        if (Expand(capabilities.setForeground, index) != Sgr({ColourCode(colour, 30, capabilities)}) ||
+            Expand(capabilities.setBackground, index) != Sgr({ColourCode(colour, 40, capabilities)})) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+Capabilities CapabilitiesFromTerminfo() {
+    Capabilities c;
+    c.cursorAddress = Terminfo("cup");
+    c.columnAddress = Terminfo("hpa");
+    c.rowAddress = Terminfo("vpa");
+    c.right = Terminfo("cuf");
+    c.left = Terminfo("cub");
+    c.up = Terminfo("cuu");
+    c.down = Terminfo("cud");
+    c.right1 = Terminfo("cuf1");
+    c.left1 = Terminfo("cub1");
+    c.up1 = Terminfo("cuu1");
+    c.down1 = Terminfo("cud1");
+    c.carriageReturn = Terminfo("cr");
+    c.home = Terminfo("home");
+    c.clearScreen = Terminfo("clear");
+    c.clearToEnd = Terminfo("el");
+    c.eraseChars = Terminfo("ech");
+    c.repeat = Terminfo("rep");
+    c.scrollRegion = Terminfo("csr");
+    c.scrollForward = Terminfo("ind");
+    c.scrollReverse = Terminfo("ri");
+    c.autoMarginsOff = Terminfo("rmam");
+    c.autoMarginsOn = Terminfo("smam");
+    c.reset = Terminfo("sgr0");
+    c.setForeground = Terminfo("setaf");
+    c.setBackground = Terminfo("setab");
+    c.bold = Terminfo("bold");
+    c.dim = Terminfo("dim");
+    c.underline = Terminfo("smul");
+    c.blink = Terminfo("blink");
+    c.reverse = Terminfo("rev");
+    c.alternateOn = Terminfo("smacs");
+    c.alternateOff = Terminfo("rmacs");
+    c.lineDrawing = Terminfo("acsc");
+    const bool hasColours = !c.setForeground.empty() && !c.setBackground.empty();
+    c.colours = hasColours ? std::max(0, tigetnum("colors")) : 0;
+    c.directColour = hasColours && (TerminfoFlag("RGB") || c.colours > 256);
+    c.ansiSgr = PlainAnsiSgr(c);
+    c.sgrOffCodes =
+        c.ansiSgr && Terminfo("rmul") == "\x1b[24m" && (c.colours == 0 || Terminfo("op") == "\x1b[39;49m");
+    c.autoMargins = TerminfoFlag("am");
+    c.lateWrap = TerminfoFlag("xenl");
+    c.backgroundErase = TerminfoFlag("bce");
+    return c;
+}
+
+Capabilities AnsiBbsCapabilities() {
+    Capabilities c;
+    c.cursorAddress = "\x1b[%i%p1%d;%p2%dH";
+    c.right = "\x1b[%p1%dC";
+    c.left = "\x1b[%p1%dD";
+    c.up = "\x1b[%p1%dA";
+    c.down = "\x1b[%p1%dB";
+    c.right1 = "\x1b[C";
+    c.left1 = "\x1b[D";
+    c.up1 = "\x1b[A";
+    c.down1 = "\x1b[B";
+    c.carriageReturn = "\r";
+    c.nextLine = "\r\n";  // some clients take a lone LF as a new line, some do not
+    c.home = "\x1b[H";
+    c.clearScreen = "\x1b[H\x1b[2J";
+    c.clearToEnd = "\x1b[K";
+    c.reset = "\x1b[0m";
+    c.setForeground = "\x1b[3%p1%dm";
+    c.setBackground = "\x1b[4%p1%dm";
+    c.bold = "\x1b[1m";
+    c.blink = "\x1b[5m";
+    c.reverse = "\x1b[7m";
+    c.colours = 8;
+    c.ansiSgr = true;
+    c.autoMargins = true;
+    c.backgroundErase = true;
+    return c;
+}
+
+char LineDrawingByte(const Capabilities& capabilities, char name) {
+    const std::string& pairs = capabilities.lineDrawing;
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        if (pairs[i] == name) return pairs[i + 1];
+    }
+    return 0;
+}
+
+}  // namespace quorvix
