@@ -49,6 +49,9 @@ inline constexpr Window FullScreen{1, 1, 80, 25};
 enum ScanCode : uint8_t {
     ScanShiftTab = 15,
     ScanF1 = 59,
+    ScanF2 = 60,
+    ScanF3 = 61,
+    ScanF4 = 62,
     ScanF7 = 65,
     ScanF10 = 68,
     ScanHome = 71,
@@ -61,6 +64,7 @@ enum ScanCode : uint8_t {
     ScanPgDn = 81,
     ScanIns = 82,
     ScanDel = 83,
+    ScanShiftF3 = 86,
 };
 
 // Codes of the ordinary keys that the screens act on, as GetKey returns them.
