@@ -12,6 +12,7 @@ struct Field {
     uint8_t row;
     uint8_t width;
     LimitedText<255> text;
+    bool offersPick = false;
     int position = 1;
     bool insertMode = false;
 };
@@ -109,6 +110,10 @@ bool HandleExtendedKey(Field& field, uint8_t scanCode, FieldExit& exit) {
         case ScanPgDn:
             exit = FieldExitPageDown;
             return true;
+        case ScanF2:
+            if (!field.offersPick) return false;
+            exit = FieldExitPick;
+            return true;
         default:
             return false;
     }
@@ -152,8 +157,8 @@ FieldExit RunKeyLoop(Field& field) {
 
 }  // namespace
 
-FieldExit EditField(uint8_t column, uint8_t row, TextRef text) {
-    Field field{column, row, text.capacity(), LimitedText<255>(text.view())};
+FieldExit EditField(uint8_t column, uint8_t row, TextRef text, bool offersPick) {
+    Field field{column, row, text.capacity(), LimitedText<255>(text.view()), offersPick};
 
     const uint8_t pageAttribute = console.textAttribute;
     SetFieldAttribute();
