@@ -15,9 +15,9 @@ constexpr uint8_t BarAttribute = 0x1F;
 constexpr uint8_t MonochromeBarAttribute = 0x07;
 
 // The prompt: four rows over the middle of the page, the field in its second row.
-constexpr uint8_t PromptColumn = 14;
+constexpr uint8_t PromptColumn = 11;
 constexpr uint8_t PromptRow = 11;
-constexpr uint8_t PromptWidth = 54;
+constexpr uint8_t PromptWidth = 60;
 constexpr uint8_t PromptTextColumn = PromptColumn + 2;
 constexpr uint8_t PromptTextWidth = PromptWidth - 4;
 
