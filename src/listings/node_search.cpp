@@ -1,7 +1,9 @@
 #include "listings/node_search.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstring>
 
 #include "listings/node_flags.h"
 
@@ -13,65 +15,123 @@ char Folded(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-char Upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool CarriesFlag(std::string_view flags, const FilterFlag& wanted) {
-    bool carried = false;
-    ForEachFlag(flags, [&](const NodeFlag& flag) {
-        if (carried || flag.user != wanted.user) return;
-        carried = wanted.user ? flag.text == wanted.name : SameFlagName(flag.name, wanted.name);
-    });
-    return carried;
-}
-
-// A text to search for, folded to small letters, with both forms of its first character so that the
-// scan for candidates compares each character of a field twice at most.
+// A text to search for, folded to small letters. The scan for candidates compares whole words of
+// eight characters with its first character: a letter's case bit is set on both sides, so that 'Q'
+// and 'q' meet; any other character is compared as it is.
 struct Needle {
     std::string folded;
-    char first;
-    char firstUpper;
+    uint8_t caseBit;
+    uint8_t first;
     bool addressLike;  // only digits, ':' and '/': the one kind of text an address can hold
 };
 
 Needle MakeNeedle(std::string_view text) {
     Needle needle{std::string(text.size(), ' '), 0, 0, true};
     std::transform(text.begin(), text.end(), needle.folded.begin(), Folded);
-    needle.first = needle.folded[0];
-    needle.firstUpper = Upper(needle.first);
+    const char first = needle.folded[0];
+    needle.caseBit = first >= 'a' && first <= 'z' ? 0x20 : 0;
+    needle.first = static_cast<uint8_t>(first);
     needle.addressLike = text.find_first_not_of("0123456789:/") == std::string_view::npos;
     return needle;
 }
 
-bool Holds(std::string_view field, const Needle& needle) {
-    const std::size_t length = needle.folded.size();
-    if (field.size() < length) return false;
-    const std::size_t last = field.size() - length;
-    for (std::size_t at = 0; at <= last; ++at) {
-        const char c = field[at];
-        if (c != needle.first && c != needle.firstUpper) continue;
-        std::size_t i = 1;
-        while (i < length && Folded(field[at + i]) == needle.folded[i]) ++i;
-        if (i == length) return true;
+bool FoldedEqual(const char* at, const Needle& needle) {
+    for (std::size_t i = 1; i < needle.folded.size(); ++i) {
+        if (Folded(at[i]) != needle.folded[i]) return false;
+    }
+    return true;
+}
+
+// Answers whether the text holds the needle within one of its runs: the runs lie end to end, each as
+// long as its length, and a match may not reach over the end of its run.
+template <std::size_t Runs>
+bool RunsHold(const char* text, const uint8_t (&lengths)[Runs], const Needle& needle) {
+    std::size_t total = 0;
+    for (uint8_t length : lengths) total += length;
+    const std::size_t size = needle.folded.size();
+    if (total < size) return false;
+    std::size_t run = 0;
+    std::size_t runEnd = lengths[0];
+    auto candidate = [&](std::size_t at) {
+        while (at >= runEnd) runEnd += lengths[++run];
+        return at + size <= runEnd && FoldedEqual(text + at, needle);
+    };
+    constexpr uint64_t Ones = 0x0101010101010101u;
+    constexpr uint64_t Highs = 0x8080808080808080u;
+    const uint64_t caseBits = Ones * needle.caseBit;
+    const uint64_t firsts = Ones * needle.first;
+    const std::size_t last = total - size;
+    std::size_t at = 0;
+    for (; at + 8 <= last + 1; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + at, 8);
+        const uint64_t zeroWhereFirst = (word | caseBits) ^ firsts;
+        uint64_t found = (zeroWhereFirst - Ones) & ~zeroWhereFirst & Highs;
+        while (found != 0) {
+            const std::size_t byte = static_cast<std::size_t>(std::countr_zero(found)) / 8;
+            if (((static_cast<uint8_t>(text[at + byte]) | needle.caseBit) == needle.first) &&
+                candidate(at + byte)) {
+                return true;
+            }
+            found &= found - 1;
+        }
+    }
+    for (; at <= last; ++at) {
+        if ((static_cast<uint8_t>(text[at]) | needle.caseBit) == needle.first && candidate(at)) return true;
     }
     return false;
 }
 
-bool AddressHolds(const NodeEntry& entry, const Needle& needle) {
-    char text[18];
-    char* end = std::to_chars(text, text + 5, entry.zone).ptr;
-    *end++ = ':';
-    end = std::to_chars(end, end + 5, entry.net).ptr;
-    *end++ = '/';
-    end = std::to_chars(end, end + 5, entry.node).ptr;
-    return Holds(std::string_view(text, static_cast<std::size_t>(end - text)), needle);
+// An entry's four searched texts lie end to end from its system name on.
+bool TextsHold(const NodeEntry& entry, const Needle& needle) {
+    const uint8_t lengths[4] = {entry.textLengths[TextSystemName], entry.textLengths[TextLocation],
+                                entry.textLengths[TextSysop], entry.textLengths[TextPhone]};
+    return RunsHold(entry.systemName().data(), lengths, needle);
 }
 
-bool EntryHolds(const NodeEntry& entry, const Needle& needle) {
-    return Holds(entry.systemName(), needle) || Holds(entry.location(), needle) ||
-           Holds(entry.sysop(), needle) || Holds(entry.phone(), needle) ||
-           (needle.addressLike && AddressHolds(entry, needle));
+// The address of an entry written zone:net/node; the "zone:net/" part is kept while entries in a row
+// share it, as a net's entries do.
+struct AddressText {
+    char text[18] = {};
+    std::size_t prefix = 0;
+    uint16_t zone = 0;
+    uint16_t net = 0;
+    bool valid = false;
+
+    std::string_view of(const NodeEntry& entry) {
+        if (!valid || entry.zone != zone || entry.net != net) {
+            char* end = std::to_chars(text, text + 5, entry.zone).ptr;
+            *end++ = ':';
+            end = std::to_chars(end, end + 5, entry.net).ptr;
+            *end++ = '/';
+            prefix = static_cast<std::size_t>(end - text);
+            zone = entry.zone;
+            net = entry.net;
+            valid = true;
+        }
+        char* end = std::to_chars(text + prefix, text + prefix + 5, entry.node).ptr;
+        return {text, static_cast<std::size_t>(end - text)};
+    }
+};
+
+bool AddressHolds(const NodeEntry& entry, const Needle& needle, AddressText& address) {
+    const std::string_view text = address.of(entry);
+    const uint8_t lengths[1] = {static_cast<uint8_t>(text.size())};
+    return RunsHold(text.data(), lengths, needle);
+}
+
+// Which of the wanted flags the entry's flags carry, one bit each, in one pass over them.
+uint64_t CarriedFlags(std::string_view flags, const std::vector<FilterFlag>& wanted) {
+    uint64_t carried = 0;
+    ForEachFlag(flags, [&](const NodeFlag& flag) {
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            const FilterFlag& want = wanted[i];
+            if (flag.user != want.user) continue;
+            if (want.user ? flag.text == want.name : SameFlagName(flag.name, want.name))
+                carried |= uint64_t{1} << i;
+        }
+    });
+    return carried;
 }
 
 std::optional<uint16_t> Number(std::string_view text) {
@@ -91,28 +151,40 @@ std::string_view Trimmed(std::string_view text) {
 
 bool MatchesFilter(const NodeEntry& entry, const NodeFilter& filter) {
     if (filter.kinds != 0 && (filter.kinds & KindBit(entry.kind)) == 0) return false;
-    for (const FilterFlag& flag : filter.flags) {
-        if (!CarriesFlag(entry.flags(), flag)) return false;
-    }
-    return true;
+    if (filter.flags.empty()) return true;
+    // A filter of more than 64 flags cannot be marked in the list, which holds fewer.
+    const std::size_t count = std::min<std::size_t>(filter.flags.size(), 64);
+    const uint64_t all = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+    return CarriedFlags(entry.flags(), filter.flags) == all;
 }
 
-void ApplyFilter(const NodeList& list, const NodeFilter& filter, ShownEntries& shown) {
+std::vector<NodeEntry*> ListedEntries(const NodeList& list) {
+    std::vector<NodeEntry*> entries;
+    for (NodeEntry* entry = list.head; entry != nullptr; entry = entry->next) entries.push_back(entry);
+    return entries;
+}
+
+void ApplyFilter(const std::vector<NodeEntry*>& listed, const NodeFilter& filter, ShownEntries& shown) {
     const NodeEntry* oldTop = shown.topEntry();
+    const std::size_t oldAt =
+        oldTop == nullptr ? 0 : std::find(listed.begin(), listed.end(), oldTop) - listed.begin();
+    if (!filter.active()) {
+        shown.entries = listed;
+        shown.top = std::min(oldAt, listed.empty() ? 0 : listed.size() - 1);
+        return;
+    }
     shown.entries.clear();
     shown.top = 0;
     bool topFound = false;
-    bool passedOldTop = false;
-    for (NodeEntry* entry = list.head; entry != nullptr; entry = entry->next) {
-        passedOldTop = passedOldTop || entry == oldTop;
-        if (!MatchesFilter(*entry, filter)) continue;
-        if (!topFound && passedOldTop) {
+    for (std::size_t at = 0; at < listed.size(); ++at) {
+        if (!MatchesFilter(*listed[at], filter)) continue;
+        if (!topFound && at >= oldAt) {
             shown.top = shown.entries.size();
             topFound = true;
         }
-        shown.entries.push_back(entry);
+        shown.entries.push_back(listed[at]);
     }
-    if (!topFound && !shown.entries.empty() && oldTop != nullptr) shown.top = shown.entries.size() - 1;
+    if (!topFound && !shown.entries.empty()) shown.top = shown.entries.size() - 1;
 }
 
 std::vector<FilterFlag> UserFlagsOf(const NodeList& list) {
@@ -132,10 +204,13 @@ std::optional<std::size_t> FindText(const ShownEntries& shown, std::string_view 
     const std::size_t count = shown.entries.size();
     if (text.empty() || count == 0) return std::nullopt;
     const Needle needle = MakeNeedle(text);
+    AddressText address;
     std::size_t at = shown.top;
     for (std::size_t step = 0; step < count; ++step) {
         at = direction > 0 ? (at + 1 == count ? 0 : at + 1) : (at == 0 ? count - 1 : at - 1);
-        if (EntryHolds(*shown.entries[at], needle)) return at;
+        const NodeEntry& entry = *shown.entries[at];
+        if (TextsHold(entry, needle) || (needle.addressLike && AddressHolds(entry, needle, address)))
+            return at;
     }
     return std::nullopt;
 }

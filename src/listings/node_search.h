@@ -42,9 +42,11 @@ constexpr uint8_t KindBit(NodeKind kind) {
 }
 
 bool MatchesFilter(const NodeEntry& entry, const NodeFilter& filter);
-// Shows the entries of the list that the filter lets through. The top becomes the first of them at or
-// after the entry that was at the top, else the last of them before it.
-void ApplyFilter(const NodeList& list, const NodeFilter& filter, ShownEntries& shown);
+// Every entry of the list, in its order.
+std::vector<NodeEntry*> ListedEntries(const NodeList& list);
+// Shows the listed entries that the filter lets through. The top becomes the first of them at or after
+// the entry that was at the top, else the last of them before it.
+void ApplyFilter(const std::vector<NodeEntry*>& listed, const NodeFilter& filter, ShownEntries& shown);
 // The user flags that the list's entries carry, each once, in the order of their texts.
 std::vector<FilterFlag> UserFlagsOf(const NodeList& list);
 

@@ -62,8 +62,8 @@ enum class BrowseMode : uint8_t { Look, Pick };
 // One run of the browser: the list, what of it is shown, and what the user last searched for.
 struct Browser {
     NodeList list;
+    std::vector<NodeEntry*> listed;
     ShownEntries shown;
-    std::size_t total = 0;  // entries in the list
     NodeFilter filter;
     std::optional<std::vector<FilterChoice>> choices;  // gathered when the filter is first opened
     LimitedText<50> findText;
@@ -95,7 +95,7 @@ void DrawBottomBorder(const Browser& browser) {
         right = " " + std::string(browser.notice) + " ";
     } else if (browser.filter.active()) {
         right = " Filter: " + std::to_string(browser.shown.entries.size()) + " of " +
-                std::to_string(browser.total) + " ";
+                std::to_string(browser.listed.size()) + " ";
     }
     PutCells(static_cast<uint8_t>(BorderEndColumn + 1 - right.size()), BorderRow, right, HintAttribute);
 }
@@ -139,7 +139,7 @@ void PromptGo(Browser& browser) {
 
 void SetFilter(Browser& browser, const NodeFilter& filter) {
     browser.filter = filter;
-    ApplyFilter(browser.list, browser.filter, browser.shown);
+    ApplyFilter(browser.listed, browser.filter, browser.shown);
 }
 
 void ChangeFilter(Browser& browser) {
@@ -218,9 +218,8 @@ std::optional<std::string> RunBrowser(BrowseMode mode, const NodeFilter& filter)
     Browser browser;
     browser.mode = mode;
     browser.list = LoadNodelist();
-    SetFilter(browser, NodeFilter{});
-    browser.total = browser.shown.entries.size();
-    if (filter.active()) SetFilter(browser, filter);
+    browser.listed = ListedEntries(browser.list);
+    SetFilter(browser, filter);
     const std::optional<std::string> picked = Browse(browser);
     SetWindow(1, 1, ScreenColumns, ScreenRows);
     ReleaseNodelist(browser.list);

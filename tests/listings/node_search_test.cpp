@@ -30,7 +30,8 @@ class SmallNodelist : public ::testing::Test {
         ScratchDir dir;
         dir.write("QUORLIST.001", SmallList);
         ASSERT_TRUE(RunScripted({}, [&] { list = LoadNodelist(); }).returned);
-        ApplyFilter(list, NodeFilter{}, shown);
+        listed = ListedEntries(list);
+        ApplyFilter(listed, NodeFilter{}, shown);
         ASSERT_EQ(shown.entries.size(), 7u);
     }
     void TearDown() override { ReleaseNodelist(list); }
@@ -38,6 +39,7 @@ class SmallNodelist : public ::testing::Test {
         return at ? std::string(shown.entries[*at]->systemName()) : "-";
     }
     NodeList list;
+    std::vector<NodeEntry*> listed;
     ShownEntries shown;
 };
 
@@ -143,7 +145,7 @@ class FilterCaseTest : public SmallNodelist, public ::testing::WithParamInterfac
 
 TEST_P(FilterCaseTest, ShowsTheMatchingEntriesInOrder) {
     const FilterCase& c = GetParam();
-    ApplyFilter(list, c.filter, shown);
+    ApplyFilter(listed, c.filter, shown);
     std::vector<std::string> names;
     for (const NodeEntry* entry : shown.entries) names.emplace_back(entry->systemName());
     EXPECT_EQ(names, c.names);
@@ -155,12 +157,12 @@ INSTANTIATE_TEST_SUITE_P(Filter, FilterCaseTest, ::testing::ValuesIn(FilterCases
 
 TEST_F(SmallNodelist, AFilterKeepsTheTopWhereItWas) {
     shown.top = 3;  // Birch BBS
-    ApplyFilter(list, NodeFilter{KindBit(RegionalHost), {}}, shown);
+    ApplyFilter(listed, NodeFilter{KindBit(RegionalHost), {}}, shown);
     EXPECT_EQ(NameAt(shown.top), "Lisboa Net") << "the first host at or after the old top";
-    ApplyFilter(list, NodeFilter{}, shown);
+    ApplyFilter(listed, NodeFilter{}, shown);
     EXPECT_EQ(NameAt(shown.top), "Lisboa Net");
     shown.top = 6;
-    ApplyFilter(list, NodeFilter{KindBit(AreaHub), {}}, shown);
+    ApplyFilter(listed, NodeFilter{KindBit(AreaHub), {}}, shown);
     EXPECT_EQ(NameAt(shown.top), "Red Square Hub") << "none after it: the last before it";
 }
 
