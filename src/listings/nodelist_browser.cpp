@@ -110,17 +110,20 @@ void Find(Browser& browser, int direction) {
     }
 }
 
+// The prompt starts empty; the text it found with (or failed to) is the one F3 and Shift-F3 look for.
 void PromptFind(Browser& browser) {
+    LimitedText<50> typed;
     const auto answer = [&](std::string_view text) -> std::optional<std::string_view> {
         if (text.empty()) return NotFound;
+        browser.findText = text;
         browser.searched = true;
         const std::optional<std::size_t> found = FindText(browser.shown, text, +1);
         if (!found) return NotFound;
         browser.shown.top = *found;
         return std::nullopt;
     };
-    RunPrompt(" Find: name, location, sysop, phone or zone:net/node ", " Enter finds  Esc closes ",
-              browser.findText, answer);
+    RunPrompt(" Find: name, location, sysop, phone or zone:net/node ", " Enter finds  Esc closes ", typed,
+              answer);
 }
 
 void PromptGo(Browser& browser) {
