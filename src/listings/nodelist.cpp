@@ -5,16 +5,13 @@
 #include <string>
 
 #include "fileio/io_dialog.h"
+#include "listings/nodelist_sources.h"
 
 namespace quorvix {
 
 namespace {
 
-constexpr std::string_view SearchLabel = "Searching for latest QUORLIST.??? file";
-constexpr std::string_view OpeningLabel = "Opening FIDO node listing";
 constexpr std::string_view ReadingLabel = "Reading FIDO node listing";
-constexpr std::string_view NodelistPattern = "QUORLIST.*";
-constexpr uint8_t AnyAttribute = 0x3F;
 
 // An entry while its line is read: the fixed part and the texts at their full length.
 struct NodeFields {
@@ -52,39 +49,6 @@ NumberConversion ExtensionNumber(std::string_view fileName) {
     std::size_t dot = fileName.find('.');
     std::string_view extension = dot == std::string_view::npos ? fileName : fileName.substr(dot + 1);
     return TextToNumber(extension.substr(0, 3));
-}
-
-// The first line of the file, as far as a date can reach; empty when it cannot be read. Only a hint
-// for the choice of the newest list, so a failure is no error to report: the change time answers.
-std::string FirstLine(const std::string& name) {
-    constexpr std::size_t longest = 120;
-    TextFile file;
-    AssignFile(file, name);
-    std::string line;
-    if (OpenForReading(file) != StatusSuccess) return line;
-    uint8_t character = 0;
-    while (line.size() < longest && ReadChar(file, character) == StatusSuccess && character != CtrlZ &&
-           character != '\n') {
-        line += static_cast<char>(character);
-    }
-    CloseFile(file);
-    return line;
-}
-
-// How new a nodelist is: its year, then its day of the year. A name whose extension is no number
-// has neither, so that any list with a number is newer, as before.
-struct NodelistAge {
-    int year = 0;
-    uint16_t day = 0;
-    friend auto operator<=>(const NodelistAge&, const NodelistAge&) = default;
-};
-
-NodelistAge AgeOf(const std::string& name) {
-    const NumberConversion number = ExtensionNumber(name);
-    if (!number.ok) return NodelistAge{};
-    int year = NodelistHeaderYear(FirstLine(name));
-    if (year == 0 && ModificationYear(name, year) != StatusSuccess) year = 0;
-    return NodelistAge{year, LowBits(number)};
 }
 
 void DeleteEntry(NodeEntry* entry) {
@@ -290,27 +254,6 @@ int NodelistHeaderYear(std::string_view firstLine) {
     return number.ok && year.size() == 4 && number.value > 0 ? number.value : 0;
 }
 
-uint16_t FindNewestNodelist() {
-    FindState search;
-    std::string name;
-    const uint16_t first = CheckedFileStep(
-        SearchLabel, FindMode::Find, [&] { return FindFirst(NodelistPattern, AnyAttribute, search, name); });
-    NodelistAge newest = first == StatusSuccess ? AgeOf(name) : NodelistAge{};
-    for (;;) {
-        bool searchOver = false;
-        const uint16_t status = CheckedFileStep(SearchLabel, FindMode::Find, [&] {
-            const uint16_t step = FindNext(search, name);
-            // No more files is how every search ends, not a failure to report.
-            searchOver = step == StatusNoMoreFiles;
-            return searchOver ? uint16_t{StatusSuccess} : step;
-        });
-        // A failed step that the user ignored ends the search with what it found so far.
-        if (searchOver || status != StatusSuccess) break;
-        newest = std::max(newest, AgeOf(name));
-    }
-    return newest.day;
-}
-
 bool ReadNodelistField(NodelistReader& reader) {
     reader.fieldText.clear();
     while (!reader.atEnd) {
@@ -369,12 +312,8 @@ NodeList ReadNodelist(NodelistReader& reader) {
 }
 
 NodeList LoadNodelist() {
-    const LimitedText<12> name = NodelistFileName(FindNewestNodelist());
     NodelistReader reader;
-    AssignFile(reader.file, name.view());
-    if (CheckedFileStep(OpeningLabel, FindMode::Normal, [&] { return OpenForReading(reader.file); }) != 0) {
-        return NodeList{};
-    }
+    if (!OpenNewestNodelist(reader.file)) return NodeList{};
     NodeList list = ReadNodelist(reader);
     // Nothing was written, so a failed close loses nothing: it is not reported.
     CloseFile(reader.file);
