@@ -24,6 +24,8 @@ constexpr std::string_view DiffPattern = "QUORDIFF.*";
 constexpr std::string_view ListBase = "QUORLIST";
 constexpr std::string_view DiffBase = "QUORDIFF";
 constexpr uint8_t AnyAttribute = 0x3F;
+// The most of a label that the dialog's row holds.
+constexpr std::size_t LongestLabel = 75;
 // A first line is read only as far as a date can reach.
 constexpr std::size_t FirstLineLimit = 120;
 // As much as a reader can hold, the limit the message for 108 names.
@@ -125,7 +127,7 @@ uint16_t UnpackMember(const std::string& name, std::string_view base, std::size_
 // The member, through the status protocol; false when its failure was ignored.
 bool CheckedUnpack(const std::string& name, std::string_view base, std::size_t wanted,
                    ArchiveMember& member) {
-    const std::string label = "Reading nodelist archive " + name;
+    const std::string label = ("Reading nodelist archive " + name).substr(0, LongestLabel);
     return CheckedFileStep(label, FindMode::Normal,
                            [&] { return UnpackMember(name, base, wanted, member); }) == StatusSuccess;
 }

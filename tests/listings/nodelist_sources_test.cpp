@@ -141,6 +141,23 @@ TEST(IsArchiveName, TakesZLAnd7WithTwoDigits) {
     }
 }
 
+TEST(OpenFromMemory, DeliversTheBytesAChunkAtATimeAndTakesTheBreakKeyAtEach) {
+    TextFile file;
+    OpenFromMemory(file, std::vector<uint8_t>(200000, 'x'));
+    EXPECT_EQ(FileSize(file), 200000u);
+    std::size_t read = 0;
+    test::RunResult run = RunScripted({}, [&] {
+        uint8_t character = 0;
+        if (ReadChar(file, character) == StatusSuccess && character == 'x') ++read;
+        BreakFlag = 1;
+        while (ReadChar(file, character) == StatusSuccess && character != CtrlZ) ++read;
+    });
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_EQ(read, 64u * 1024) << "the first chunk, then the break at the next";
+    EXPECT_EQ(CloseFile(file), StatusSuccess);
+}
+
 // --- Real lists ---------------------------------------------------------------------------------------
 
 std::string ReadWhole(const std::filesystem::path& path) {
