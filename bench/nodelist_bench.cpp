@@ -1,8 +1,10 @@
-// LoadNodelist on a generated 50,000-entry list beside a raw scan of the same file (read it, count
-// commas and line feeds), with the heap that the entries take. Prints both throughputs, their ratio
-// and the bytes per entry after the usual benchmark table.
+// LoadNodelist on a generated 50,000-entry list beside two scans of the same file (read it, count
+// commas and line feeds): a plain loop, and AVX2 compares with a population count where the CPU has
+// them. Prints the throughputs, the reader's ratio to each scan and the bytes per entry after the
+// usual benchmark table.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <immintrin.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -71,6 +73,41 @@ void RawScan(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fileBytes));
 }
 
+// Counts the commas and line feeds of the bytes 32 at a time; only called where the CPU has AVX2, so
+// the rest of the program stays portable.
+[[gnu::target("avx2,popcnt")]] void CountAvx2(const char* bytes, std::size_t size, std::size_t& commas,
+                                              std::size_t& lineFeeds) {
+    const __m256i comma = _mm256_set1_epi8(',');
+    const __m256i lineFeed = _mm256_set1_epi8('\n');
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        commas += static_cast<std::size_t>(
+            _mm_popcnt_u32(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, comma)))));
+        lineFeeds += static_cast<std::size_t>(
+            _mm_popcnt_u32(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, lineFeed)))));
+    }
+    for (; i < size; ++i) {
+        commas += bytes[i] == ',';
+        lineFeeds += bytes[i] == '\n';
+    }
+}
+
+void Avx2Scan(benchmark::State& state) {
+    std::vector<char> buffer(1 << 16);
+    for (auto _ : state) {
+        int fd = open(FileName, O_RDONLY);
+        std::size_t commas = 0, lineFeeds = 0;
+        for (ssize_t count; (count = read(fd, buffer.data(), buffer.size())) > 0;) {
+            CountAvx2(buffer.data(), static_cast<std::size_t>(count), commas, lineFeeds);
+        }
+        close(fd);
+        benchmark::DoNotOptimize(commas);
+        benchmark::DoNotOptimize(lineFeeds);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fileBytes));
+}
+
 BENCHMARK(LoadAndRelease)->Name("LoadNodelist/50000")->Unit(benchmark::kMillisecond);
 BENCHMARK(RawScan)->Name("RawScan/50000")->Unit(benchmark::kMillisecond);
 
@@ -127,9 +164,15 @@ void ReportMemory() {
 void PrintRatio() {
     const double parse = bytesPerSecond["LoadNodelist/50000"];
     const double raw = bytesPerSecond["RawScan/50000"];
+    const double avx2 = bytesPerSecond["Avx2Scan/50000"];
     if (parse <= 0 || raw <= 0) return;
-    std::printf("parse %.1f MB/s, raw scan %.1f MB/s, ratio %.3f (goal at least 0.05)\n", parse / 1e6,
-                raw / 1e6, parse / raw);
+    std::printf("parse %.1f MB/s, raw scan %.1f MB/s, ratio %.3f\n", parse / 1e6, raw / 1e6, parse / raw);
+    if (avx2 <= 0) {
+        std::printf("AVX2 scan skipped: this CPU has no AVX2\n");
+        return;
+    }
+    std::printf("parse %.1f MB/s, AVX2 scan %.1f MB/s, ratio %.3f (goal at least 0.05)\n", parse / 1e6,
+                avx2 / 1e6, parse / avx2);
 }
 
 bool PrepareFile() {
@@ -154,6 +197,9 @@ int main(int argc, char** argv) {
     // The status protocol calls CheckIo after every read; with status 0 it must not draw, and no
     // terminal is needed.
     quorvix::StartScriptedConsole({});
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+        benchmark::RegisterBenchmark("Avx2Scan/50000", Avx2Scan)->Unit(benchmark::kMillisecond);
+    }
     Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     PrintRatio();

@@ -83,12 +83,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quorvix developers <dev@quorvix.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps reads the real library versions off the binary; without it, name the terminal
-# libraries, the only ones outside the base system, by hand.
+# and archive libraries, the only ones outside the base system, by hand.
 find_program(QUORVIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(QUORVIX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6 (>= 6), libtinfo6 (>= 6)")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6 (>= 6), libtinfo6 (>= 6), libarchive13 (>= 3)")
 endif()
 
 # `cpack --config CPackSourceConfig.cmake` packs the sources only, never a build tree.

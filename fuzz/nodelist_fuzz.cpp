@@ -1,5 +1,7 @@
-// Feeds arbitrary bytes to the nodelist reader as the only QUORLIST file of a scratch folder, then
-// checks the list it built and releases it.
+// Feeds arbitrary bytes to the nodelist reader as the only QUORLIST file of a scratch folder, checks
+// the list it built, and checks it against a second reading made one character at a time (the way
+// the reader goes while a test fault is waiting), which must give the very same entries.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,6 +27,23 @@ void CheckList(const quorvix::NodeList& list, std::size_t size) {
     Check(count <= size);
 }
 
+bool SameEntry(const quorvix::NodeEntry& a, const quorvix::NodeEntry& b) {
+    for (uint8_t which = 0; which < quorvix::NodeTextCount; ++which) {
+        const auto text = static_cast<quorvix::NodeText>(which);
+        if (a.text(text) != b.text(text)) return false;
+    }
+    return a.kind == b.kind && a.zone == b.zone && a.net == b.net && a.node == b.node &&
+           a.modemType == b.modemType && a.crashMail == b.crashMail &&
+           a.errorCorrection == b.errorCorrection && a.compression == b.compression;
+}
+
+void CheckSameLists(const quorvix::NodeList& fast, const quorvix::NodeList& slow) {
+    const quorvix::NodeEntry* a = fast.head;
+    const quorvix::NodeEntry* b = slow.head;
+    for (; a != nullptr && b != nullptr; a = a->next, b = b->next) Check(SameEntry(*a, *b));
+    Check(a == nullptr && b == nullptr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -33,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzzing::WriteFile("QUORLIST.001", data, size);
     quorvix::NodeList list = quorvix::LoadNodelist();
     CheckList(list, size);
+    // A fault that never falls due keeps the reader on its one-character path.
+    quorvix::InjectFileFault(quorvix::FileOp::Read, INT_MAX, quorvix::StatusReadFault);
+    quorvix::NodeList slow = quorvix::LoadNodelist();
+    quorvix::ClearFileFaults();
+    CheckSameLists(list, slow);
+    quorvix::ReleaseNodelist(slow);
     quorvix::ReleaseNodelist(list);
     Check(list.head == nullptr && list.tail == nullptr);
     return 0;

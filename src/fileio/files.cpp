@@ -146,11 +146,25 @@ void Abandon(TextFile& file) {
     if (fd >= 0) close(fd);
 }
 
+// A file opened over memory delivers its bytes a chunk at a time too, so that a long load from memory
+// takes the break key as often as one from a file.
+void NextMemoryChunk(TextFile& file) {
+    const uint8_t* end = file.buffer.data() + file.buffer.size();
+    const uint8_t* from = file.readEnd == nullptr ? file.buffer.data() : file.readEnd;
+    file.readNext = from;
+    file.readEnd = from + std::min(ChunkSize, static_cast<std::size_t>(end - from));
+    if (from == end) file.hostEnd = true;
+}
+
 // Fetches the next chunk when the read-ahead is used up; the status of the host read. A long load is
 // made of many fetches, so the break key and the ending signals are taken here.
 uint16_t FillBuffer(TextFile& file) {
     if (file.readNext != file.readEnd || file.hostEnd) return StatusSuccess;
     CheckInterruptions();
+    if (file.fd < 0) {
+        NextMemoryChunk(file);
+        return StatusSuccess;
+    }
     file.buffer.resize(ChunkSize);
     file.readNext = file.readEnd = nullptr;
     ssize_t count;
@@ -227,7 +241,9 @@ uint16_t CloseOutput(TextFile& file) {
 uint16_t CloseHost(TextFile& file) {
     if (file.mode == FileMode::Closed) return StatusNotOpen;
     if (file.mode == FileMode::Output) return CloseOutput(file);
-    if (close(Release(file)) != 0 && errno != EINTR) return StatusFromErrno(errno, FileOp::Close);
+    // A file opened over memory has no descriptor to give back.
+    const int fd = Release(file);
+    if (fd >= 0 && close(fd) != 0 && errno != EINTR) return StatusFromErrno(errno, FileOp::Close);
     return StatusSuccess;
 }
 
@@ -375,6 +391,33 @@ uint16_t CreateForWriting(TextFile& file) {
     return StatusSuccess;
 }
 
+void OpenFromMemory(TextFile& file, std::vector<uint8_t> bytes) {
+    if (file.mode != FileMode::Closed && CloseHost(file) != StatusSuccess) Abandon(file);
+    file.buffer = std::move(bytes);
+    file.readNext = file.readEnd = nullptr;
+    file.hostEnd = false;
+    file.mode = FileMode::Input;
+}
+
+uint16_t ReadWholeFile(TextFile& file, std::size_t limit, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    if (const uint16_t status = InjectedFault(FileOp::Read)) return status;
+    if (file.mode != FileMode::Input) return StatusNotOpenForInput;
+    for (;;) {
+        if (const uint16_t status = FillBuffer(file)) {
+            bytes.clear();
+            return status;
+        }
+        if (file.readNext == file.readEnd) return StatusSuccess;
+        if (bytes.size() + static_cast<std::size_t>(file.readEnd - file.readNext) > limit) {
+            bytes.clear();
+            return StatusFileTooLarge;
+        }
+        bytes.insert(bytes.end(), file.readNext, file.readEnd);
+        file.readNext = file.readEnd;
+    }
+}
+
 uint16_t ReadCharSlowly(TextFile& file, uint8_t& character) {
     character = CtrlZ;
     if (const uint16_t status = InjectedFault(FileOp::Read)) return status;
@@ -402,6 +445,7 @@ uint16_t ReadRun(TextFile& file, const uint8_t*& begin, const uint8_t*& end) {
 
 uint64_t FileSize(const TextFile& file) {
     struct stat info;
+    if (file.mode == FileMode::Input && file.fd < 0) return file.buffer.size();
     if (file.mode != FileMode::Input || fstat(file.fd, &info) != 0 || info.st_size < 0) return 0;
     return static_cast<uint64_t>(info.st_size);
 }

@@ -35,8 +35,11 @@ enum StatusCode : uint16_t {
     StatusNotOpenForInput = 104,
     StatusNotOpenForOutput = 105,
     StatusBadNumericFormat = 106,
-    StatusCannotReplace = 107,  // the new file was written but could not take the old one's place
-    StatusFileTooLarge = 108,   // more than a reader can hold
+    StatusCannotReplace = 107,   // the new file was written but could not take the old one's place
+    StatusFileTooLarge = 108,    // more than a reader can hold
+    StatusArchiveDamaged = 109,  // an archive that cannot be read, or holds no nodelist
+    StatusDiffDoesNotFit = 110,  // a nodelist difference made for another list, or cut short
+    StatusDiffWrongCrc = 111,    // a nodelist difference whose result fails its check value
     StatusWriteProtected = 150,
     StatusUnknownUnit = 151,
     StatusDriveNotReady = 152,
@@ -73,11 +76,11 @@ struct TextFile {
     // close puts it in that entry's place. newName is empty once it has been put there.
     std::string hostName;
     std::string newName;
-    std::vector<uint8_t> buffer;  // read-ahead or pending output
+    std::vector<uint8_t> buffer;  // read-ahead, pending output, or all the bytes of an open over memory
     // The characters of the read-ahead not yet delivered; both null when there are none.
     const uint8_t* readNext = nullptr;
     const uint8_t* readEnd = nullptr;
-    bool hostEnd = false;  // no more bytes to fetch from the host file
+    bool hostEnd = false;  // no more bytes to fetch from the host file (or from memory)
 };
 
 // Binds a name to the file. The name is one entry of the current directory: a name holding "/", "\\"
@@ -92,6 +95,12 @@ uint16_t OpenForReading(TextFile& file);
 // given: until then the old entry stays as it was. A directory or a device in that place is refused
 // with 5, and so is a file that may not be written.
 uint16_t CreateForWriting(TextFile& file);
+// Opens the file for reading over bytes in memory in place of a host file: the reads, the run reads
+// and the end test see them as they would the file's, and the close gives them back.
+void OpenFromMemory(TextFile& file, std::vector<uint8_t> bytes);
+// Reads what is left of a file open for reading into bytes as stored, Ctrl-Z included (for archives,
+// which are no text); more than limit bytes fail with 108. A failure keeps none of the bytes.
+uint16_t ReadWholeFile(TextFile& file, std::size_t limit, std::vector<uint8_t>& bytes);
 // Delivers the next character; at the end of the file, or at a stored 26 (which is not passed), 26
 // with status 0. On a file not open for input it fails with 104 and delivers 26.
 uint16_t ReadCharSlowly(TextFile& file, uint8_t& character);
@@ -113,7 +122,8 @@ inline uint16_t ReadChar(TextFile& file, uint8_t& character) {
 uint16_t ReadRun(TextFile& file, const uint8_t*& begin, const uint8_t*& end);
 // True when no character is left or the next is 26; false on a file that is not open for input.
 bool AtEndOfFile(TextFile& file);
-// The size of the host file open for input; 0 when it cannot be told.
+// The size of the host file open for input (of the bytes of one open over memory); 0 when it cannot be
+// told.
 uint64_t FileSize(const TextFile& file);
 // Writes the text and CR LF (105 when the file is not open for output). Output is buffered; a failed
 // write-out reports at the write or the close that made it, and leaves none of this line pending, so

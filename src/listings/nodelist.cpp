@@ -1,20 +1,22 @@
 #include "listings/nodelist.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 
 #include "fileio/io_dialog.h"
+#include "listings/nodelist_sources.h"
 
 namespace quorvix {
 
 namespace {
 
-constexpr std::string_view SearchLabel = "Searching for latest QUORLIST.??? file";
-constexpr std::string_view OpeningLabel = "Opening FIDO node listing";
 constexpr std::string_view ReadingLabel = "Reading FIDO node listing";
-constexpr std::string_view NodelistPattern = "QUORLIST.*";
-constexpr uint8_t AnyAttribute = 0x3F;
 
 // An entry while its line is read: the fixed part and the texts at their full length.
 struct NodeFields {
@@ -66,39 +68,6 @@ NumberConversion ExtensionNumber(std::string_view fileName) {
     return TextToNumber(extension.substr(0, 3));
 }
 
-// The first line of the file, as far as a date can reach; empty when it cannot be read. Only a hint
-// for the choice of the newest list, so a failure is no error to report: the change time answers.
-std::string FirstLine(const std::string& name) {
-    constexpr std::size_t longest = 120;
-    TextFile file;
-    AssignFile(file, name);
-    std::string line;
-    if (OpenForReading(file) != StatusSuccess) return line;
-    uint8_t character = 0;
-    while (line.size() < longest && ReadChar(file, character) == StatusSuccess && character != CtrlZ &&
-           character != '\n') {
-        line += static_cast<char>(character);
-    }
-    CloseFile(file);
-    return line;
-}
-
-// How new a nodelist is: its year, then its day of the year. A name whose extension is no number
-// has neither, so that any list with a number is newer, as before.
-struct NodelistAge {
-    int year = 0;
-    uint16_t day = 0;
-    friend auto operator<=>(const NodelistAge&, const NodelistAge&) = default;
-};
-
-NodelistAge AgeOf(const std::string& name) {
-    const NumberConversion number = ExtensionNumber(name);
-    if (!number.ok) return NodelistAge{};
-    int year = NodelistHeaderYear(FirstLine(name));
-    if (year == 0 && ModificationYear(name, year) != StatusSuccess) year = 0;
-    return NodelistAge{year, LowBits(number)};
-}
-
 void DeleteEntry(NodeEntry* entry) {
     entry->~NodeEntry();
     ::operator delete(entry);
@@ -115,11 +84,152 @@ void DeleteEntry(NodeEntry* entry) {
     return character;
 }
 
+// True while the next characters wait in the read-ahead and no test fault is due: the reader may then
+// take them without a call per character, since only a fetch can fail.
+bool RunWaiting(const NodelistReader& reader) {
+    return reader.file.readNext != reader.file.readEnd && !FileFaultsWaiting;
+}
+
+// Passes over the waiting characters up to and including a line feed; true when the line (or the
+// text, at a stored Ctrl-Z) ended among them.
+bool SkipLineInRun(NodelistReader& reader) {
+    TextFile& file = reader.file;
+    const auto waiting = static_cast<std::size_t>(file.readEnd - file.readNext);
+    const auto* lineFeed = static_cast<const uint8_t*>(std::memchr(file.readNext, '\n', waiting));
+    const uint8_t* stop = lineFeed != nullptr ? lineFeed : file.readEnd;
+    const auto* mark = static_cast<const uint8_t*>(
+        std::memchr(file.readNext, CtrlZ, static_cast<std::size_t>(stop - file.readNext)));
+    if (mark != nullptr) {
+        file.readNext = mark;
+        reader.atEnd = true;
+        return true;
+    }
+    file.readNext = lineFeed != nullptr ? lineFeed + 1 : file.readEnd;
+    return lineFeed != nullptr;
+}
+
 void SkipRestOfLine(NodelistReader& reader) {
     while (!reader.atEnd) {
+        if (RunWaiting(reader)) {
+            if (SkipLineInRun(reader)) break;
+            continue;
+        }
         if (ReadNodelistChar(reader) == '\n') break;
     }
     reader.atLineStart = true;
+}
+
+// What a character does inside a field; ";" is text there unless it begins a line. "_" stands for a
+// blank: it is text too, and turned into one when the text is stored.
+enum CharacterRole : uint8_t { PlainCharacter, FieldEnd, LineEnd, Dropped, EndMark };
+
+constexpr std::array<uint8_t, 256> CharacterRoles = [] {
+    std::array<uint8_t, 256> roles{};
+    roles[','] = FieldEnd;
+    roles['\n'] = LineEnd;
+    roles['\r'] = Dropped;
+    roles[CtrlZ] = EndMark;
+    return roles;
+}();
+
+enum class RunOutcome : uint8_t { FieldEnded, LineEnded, RunOut };
+
+constexpr std::size_t VectorWidth = 16;
+
+// The first character from on that is no plain character, or end: sixteen characters at a time where
+// the compiler may use SSE2 (every x86-64), one at a time elsewhere and for the last few.
+inline const uint8_t* PlainRunEnd(const uint8_t* from, const uint8_t* end) {
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i endMark = _mm_set1_epi8(static_cast<char>(CtrlZ));
+    constexpr auto width = static_cast<std::ptrdiff_t>(VectorWidth);
+    for (; end - from >= width; from += width) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(chunk, comma), _mm_cmpeq_epi8(chunk, lineFeed));
+        const __m128i others =
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, carriageReturn), _mm_cmpeq_epi8(chunk, endMark));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ends, others)));
+        if (mask != 0) return from + __builtin_ctz(mask);
+    }
+#endif
+    while (from != end && CharacterRoles[*from] == PlainCharacter) ++from;
+    return from;
+}
+
+// Copies count plain characters to the text, each "_" as a blank. With SSE2 and room to read on in
+// the run, whole blocks of sixteen are copied: to has room for a block past its end.
+inline void CopyPlain(const uint8_t* from, std::size_t count, const uint8_t* end, char* to) {
+#if defined(__SSE2__)
+    const std::size_t blocks = (count + VectorWidth - 1) / VectorWidth;
+    if (static_cast<std::size_t>(end - from) >= blocks * VectorWidth) {
+        const __m128i underscore = _mm_set1_epi8('_');
+        const __m128i blank = _mm_set1_epi8(' ');
+        for (std::size_t block = 0; block < blocks; ++block) {
+            const __m128i chunk =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + block * VectorWidth));
+            const __m128i blanks = _mm_cmpeq_epi8(chunk, underscore);
+            const __m128i text = _mm_or_si128(_mm_andnot_si128(blanks, chunk), _mm_and_si128(blanks, blank));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + block * VectorWidth), text);
+        }
+        return;
+    }
+#endif
+    (void)end;
+    std::replace_copy(from, from + count, to, '_', ' ');
+}
+
+// Reads the field on among the waiting characters with the cursor and the text in locals, a run of
+// plain characters copied at once; RunOut when they are used up before the field ends.
+RunOutcome ReadFieldInRun(NodelistReader& reader) {
+    TextFile& file = reader.file;
+    const uint8_t* next = file.readNext;
+    const uint8_t* end = file.readEnd;
+    constexpr std::size_t room = decltype(reader.fieldText)::capacity;
+    char text[room + VectorWidth];
+    std::size_t length = reader.fieldText.size();
+    if (length != 0) std::copy_n(reader.fieldText.view().data(), length, text);
+    bool lineStart = reader.atLineStart;
+    RunOutcome outcome = RunOutcome::RunOut;
+    while (next != end) {
+        if (lineStart && *next == ';') {
+            file.readNext = next + 1;
+            SkipRestOfLine(reader);
+            next = file.readNext;
+            end = file.readEnd;
+            if (reader.atEnd) {
+                outcome = RunOutcome::LineEnded;
+                break;
+            }
+            continue;
+        }
+        const uint8_t role = CharacterRoles[*next];
+        if (role == PlainCharacter) {
+            const uint8_t* plainEnd = PlainRunEnd(next + 1, end);
+            const std::size_t kept = std::min(static_cast<std::size_t>(plainEnd - next), room - length);
+            CopyPlain(next, kept, end, text + length);
+            length += kept;
+            next = plainEnd;
+            lineStart = false;
+            continue;
+        }
+        if (role == EndMark) {
+            reader.atEnd = true;
+            outcome = RunOutcome::LineEnded;
+            break;
+        }
+        ++next;
+        lineStart = role == LineEnd;
+        if (role == FieldEnd || role == LineEnd) {
+            outcome = role == LineEnd ? RunOutcome::LineEnded : RunOutcome::FieldEnded;
+            break;
+        }
+    }
+    file.readNext = next;
+    reader.atLineStart = lineStart || reader.atEnd;
+    reader.fieldText.assign({text, length});
+    return outcome;
 }
 
 bool KindOfLine(std::string_view firstField, NodeKind& kind) {
@@ -304,30 +414,14 @@ int NodelistHeaderYear(std::string_view firstLine) {
     return number.ok && year.size() == 4 && number.value > 0 ? number.value : 0;
 }
 
-uint16_t FindNewestNodelist() {
-    FindState search;
-    std::string name;
-    const uint16_t first = CheckedFileStep(
-        SearchLabel, FindMode::Find, [&] { return FindFirst(NodelistPattern, AnyAttribute, search, name); });
-    NodelistAge newest = first == StatusSuccess ? AgeOf(name) : NodelistAge{};
-    for (;;) {
-        bool searchOver = false;
-        const uint16_t status = CheckedFileStep(SearchLabel, FindMode::Find, [&] {
-            const uint16_t step = FindNext(search, name);
-            // No more files is how every search ends, not a failure to report.
-            searchOver = step == StatusNoMoreFiles;
-            return searchOver ? uint16_t{StatusSuccess} : step;
-        });
-        // A failed step that the user ignored ends the search with what it found so far.
-        if (searchOver || status != StatusSuccess) break;
-        newest = std::max(newest, AgeOf(name));
-    }
-    return newest.day;
-}
-
 bool ReadNodelistField(NodelistReader& reader) {
     reader.fieldText.clear();
     while (!reader.atEnd) {
+        if (RunWaiting(reader)) {
+            const RunOutcome outcome = ReadFieldInRun(reader);
+            if (outcome != RunOutcome::RunOut) return outcome == RunOutcome::LineEnded;
+            continue;
+        }
         uint8_t character = ReadNodelistChar(reader);
         if (reader.atEnd) break;
         if (character == ';' && reader.atLineStart) {
@@ -383,12 +477,8 @@ NodeList ReadNodelist(NodelistReader& reader) {
 }
 
 NodeList LoadNodelist() {
-    const LimitedText<12> name = NodelistFileName(FindNewestNodelist());
     NodelistReader reader;
-    AssignFile(reader.file, name.view());
-    if (CheckedFileStep(OpeningLabel, FindMode::Normal, [&] { return OpenForReading(reader.file); }) != 0) {
-        return NodeList{};
-    }
+    if (!OpenNewestNodelist(reader.file)) return NodeList{};
     NodeList list = ReadNodelist(reader);
     // Nothing was written, so a failed close loses nothing: it is not reported.
     CloseFile(reader.file);

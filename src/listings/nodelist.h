@@ -86,11 +86,13 @@ struct NodelistReader {
     LimitedText<50> fieldText;
 };
 
-// Finds the newest nodelist, opens it, reads it and closes it. An open that failed and was ignored
-// gives an empty list.
+// Finds the newest nodelist (plain or archived, brought up to date by newer differences: see
+// OpenNewestNodelist), opens it, reads it and closes it. An open that failed and was ignored gives an
+// empty list.
 NodeList LoadNodelist();
-// The number of the newest nodelist among the names that match "QUORLIST.*": the latest by year and
-// then by day, the number of the extension. The year is the one the list's first line dates it in
+// The number of the newest plain nodelist among the names that match "QUORLIST.*" (archived lists,
+// QUORLIST.Znn and the like, are weighed by LoadNodelist): the latest by year and then by day, the
+// number of the extension. The year is the one the list's first line dates it in
 // (";A Friday, January 2, 2026 -- Day number 002 : 12345"), else the year of its last change. A name
 // whose extension is no number comes before all others; 0 when no name has a number.
 uint16_t FindNewestNodelist();

@@ -1,0 +1,35 @@
+// Nodelists as networks ship them: packed in a ZIP, LHA or 7-Zip archive, read in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvix {
+
+// The most that an archive, or the nodelist inside it, may take: several hundred times a real list.
+inline constexpr std::size_t ArchiveLimit = 256u << 20;
+
+// True for the names of archived lists and differences: an extension of three characters, "Z" (ZIP),
+// "L" (LHA) or "7" (7-Zip) in either case and then two digits, the last two of the day. No day of the
+// year is 700 or more, so a 7nn extension is always an archive.
+bool IsArchiveName(std::string_view fileName);
+
+struct ArchiveMember {
+    std::string name;            // as the archive names it, folders left out
+    uint16_t day = 0;            // the number of its extension
+    std::vector<uint8_t> bytes;  // its first characters, or all of them
+    bool whole = false;          // bytes holds all of it
+};
+
+// Finds the first file in the archive named baseName "." and one to three digits (without regard to
+// letter case, in any folder of the archive) and gives up to wanted bytes of it (at most
+// ArchiveLimit). StatusArchiveDamaged when the bytes are no archive of these kinds, cannot be
+// unpacked, or hold no such file.
+uint16_t ReadArchiveMember(std::span<const uint8_t> archive, std::string_view baseName, std::size_t wanted,
+                           ArchiveMember& member);
+
+}  // namespace quorvix
