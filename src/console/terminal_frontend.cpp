@@ -1,12 +1,12 @@
 #include "console/terminal_frontend.h"
 
-#include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -14,13 +14,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "console/console.h"
 #include "console/key_decoder.h"
+#include "console/output_writer.h"
 #include "console/terminal_look.h"
 #include "console/terminal_signals.h"
 
-// Last, because it defines a macro for every capability name, "bell" among them.
+// Last, because it defines a macro for every capability name.
+#include <curses.h>
 #include <term.h>
 #undef bell
 
@@ -31,117 +34,232 @@ namespace {
 // How long the rest of an escape sequence may take before a lone Esc counts as the Esc key.
 constexpr int EscapeWaitMilliseconds = 50;
 
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+
 struct Terminal {
-    bool active = false;  // curses owns the terminal
+    bool active = false;  // the terminal is in the program's modes
     bool utf8 = false;
     bool alternateScreen = false;
+    bool windowOperations = false;  // an ANSI terminal, which may take xterm's window operations
     ColourMode colours = ColourMode::None;
-    std::array<wchar_t, 256> wideGlyphs{};
-    std::array<chtype, 256> narrowGlyphs{};
-    ScreenBuffer shown{};  // what stdscr holds, so that only changed cells are touched
-    bool repaintAll = true;
+    Capabilities capabilities;
+    WriterState writer;
+    std::array<TerminalCell, 256> glyphs{};  // each character's glyph, with the terminal's own colours
+    std::array<Pen, 256> pens{};             // each attribute's look
+    std::array<bool, 256> hidesGlyph{};      // attributes whose cells show blank
+    WindowSize window;
+    WindowSize startWindow;
+    bool askedToGrow = false;      // in this spell of a small window
+    bool resizeRequested = false;  // at some time: the window's first size is given back at the end
     int cursorVisibility = -1;
-    int cursorStyle = -1;                  // the last DECSCUSR style sent, -1 when unknown
-    const char* setCursorStyle = nullptr;  // the terminal's Ss, when it has one
-    std::string pending;                   // bytes read from the terminal and not yet decoded
-    int endSignal = 0;                     // the signal the run ends with, SIGHUP when the terminal went away
+    int cursorStyle = -1;        // the last DECSCUSR style sent, -1 when unknown
+    std::string setCursorStyle;  // the terminal's Ss, when it has one
+    std::string pending;         // bytes read from the terminal and not yet decoded
+    int endSignal = 0;           // the signal the run ends with, SIGHUP when the terminal went away
     termios shellModes{};
     FILE* frameDump = nullptr;
 };
 
 Terminal terminal;
 
-void BuildGlyphTables() {
-    for (int code = 0; code < 256; ++code) {
-        const auto byte = static_cast<uint8_t>(code);
-        terminal.wideGlyphs[byte] = WideGlyph(byte);
-        const char line = LineDrawing(byte);
-        terminal.narrowGlyphs[byte] =
-            line != 0 ? NCURSES_ACS(line)
-                      : static_cast<chtype>(static_cast<unsigned char>(AsciiStandIn(byte)));
+// Everything goes out with write(2): nothing waits in a buffer when a signal ends the run.
+void Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;  // the terminal has gone away; the next read notices
+        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
 
-ColourMode SetUpColours() {
+std::string Utf8(char32_t code) {
+    std::string bytes;
+    if (code < 0x80) {
+        bytes += static_cast<char>(code);
+    } else if (code < 0x800) {
+        bytes += static_cast<char>(0xC0 | code >> 6);
+        bytes += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        bytes += static_cast<char>(0xE0 | code >> 12);
+        bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        bytes += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return bytes;
+}
+
+// In a Unicode locale the code page glyph; elsewhere the terminal's line drawing for the box and shade
+// characters and plain ASCII for the rest.
+TerminalCell GlyphCell(uint8_t code) {
+    if (terminal.utf8) return MakeCell(Utf8(static_cast<char32_t>(WideGlyph(code))), {});
+    const char line = LineDrawing(code);
+    const char lineByte = line != 0 ? LineDrawingByte(terminal.capabilities, line) : 0;
+    if (lineByte != 0) return MakeCell(std::string_view(&lineByte, 1), {}, true);
+    const char standIn = AsciiStandIn(code);
+    return MakeCell(std::string_view(&standIn, 1), {});
+}
+
+TerminalColour ColourOf(int value, ColourMode mode) {
+    return {mode == ColourMode::Direct ? ColourKind::Rgb : ColourKind::Indexed, static_cast<uint32_t>(value)};
+}
+
+Pen PenOf(const CellLook& look, ColourMode mode) {
+    Pen pen;
+    if (look.pair != 0) {
+        const ColourPair pair = PairColours(look.pair, mode);
+        pen.foreground = ColourOf(pair.foreground, mode);
+        pen.background = ColourOf(pair.background, mode);
+    }
+    pen.bold = look.bold;
+    pen.dim = look.dim;
+    pen.underline = look.underline;
+    pen.blink = look.blink;
+    pen.reverse = look.reverse;
+    return pen;
+}
+
+void BuildTables() {
+    for (int code = 0; code < 256; ++code) {
+        const auto byte = static_cast<uint8_t>(code);
+        terminal.glyphs[byte] = GlyphCell(byte);
+        const CellLook look = LookOf(byte, terminal.colours);
+        terminal.pens[byte] = PenOf(look, terminal.colours);
+        terminal.hidesGlyph[byte] = look.blank;
+    }
+}
+
+bool EnvironmentSays(const char* name, std::initializer_list<std::string_view> values) {
+    const char* value = std::getenv(name);
+    return value != nullptr && std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// COLORTERM tells of direct colour that the terminal's entry does not; it is only believed where the
+// colours go out as plain SGR, whose 38;2 form such terminals take.
+ColourMode ChooseColours() {
     const char* noColour = std::getenv("NO_COLOR");
-    if ((noColour != nullptr && *noColour != '\0') || !has_colors() || start_color() == ERR) {
-        return ColourMode::None;
-    }
-    const ColourMode mode = ChooseColourMode(COLORS, COLOR_PAIRS, tigetflag("RGB") > 0);
-    for (int pair = 1; pair < PairCount(mode); ++pair) {
-        const ColourPair colours = PairColours(pair, mode);
-        init_extended_pair(pair, colours.foreground, colours.background);
-    }
-    if (mode != ColourMode::None) wbkgdset(stdscr, COLOR_PAIR(LookOf(0x07, mode).pair));
+    const Capabilities& capabilities = terminal.capabilities;
+    if ((noColour != nullptr && *noColour != '\0') || capabilities.colours == 0) return ColourMode::None;
+    const ColourMode mode =
+        ChooseColourMode(capabilities.colours, tigetnum("pairs"), capabilities.directColour);
+    const bool directSaid = EnvironmentSays("COLORTERM", {"truecolor", "24bit"}) && capabilities.ansiSgr;
+    if (directSaid && mode != ColourMode::None) return ColourMode::Direct;
     return mode;
 }
 
-void DrawCell(int row, int column, uint8_t character, uint8_t attribute) {
-    const CellLook look = LookOf(attribute, terminal.colours);
-    attr_t attributes = A_NORMAL;
-    if (look.bold) attributes |= A_BOLD;
-    if (look.dim) attributes |= A_DIM;
-    if (look.blink) attributes |= A_BLINK;
-    if (look.underline) attributes |= A_UNDERLINE;
-    if (look.reverse) attributes |= A_REVERSE;
-    const uint8_t glyph = look.blank ? ' ' : character;
-    const auto pair = static_cast<short>(look.pair);
-    if (terminal.utf8) {
-        const wchar_t text[2] = {terminal.wideGlyphs[glyph], L'\0'};
-        cchar_t cell;
-        setcchar(&cell, text, attributes, pair, nullptr);
-        mvwadd_wch(stdscr, row, column, &cell);
-    } else {
-        mvwaddch(stdscr, row, column, terminal.narrowGlyphs[glyph] | attributes | COLOR_PAIR(pair));
+WindowSize ReadWindowSize() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        return {size.ws_col, size.ws_row};
     }
+    return {std::max(1, tigetnum("cols")), std::max(1, tigetnum("lines"))};
 }
 
 bool TooSmall() {
-    return COLS < ScreenColumns || LINES < ScreenRows;
+    return terminal.window.width < ScreenColumns || terminal.window.height < ScreenRows;
 }
 
-void SetCursorVisibility(int visibility) {
+// curs_set's numbers: 0 hidden, 1 normal, 2 very visible (normal where the terminal has no such thing).
+void SetCursorVisibility(int visibility, std::string& out) {
     if (visibility == terminal.cursorVisibility) return;
-    if (curs_set(visibility) == ERR && visibility == 2) curs_set(1);
+    static constexpr const char* Names[] = {"civis", "cnorm", "cvvis"};
+    std::string bytes = TerminfoString(Names[visibility]);
+    if (bytes.empty() && visibility == 2) bytes = TerminfoString("cnorm");
+    out += bytes;
     terminal.cursorVisibility = visibility;
     terminal.cursorStyle = -1;  // showing the cursor may reset its style on some terminals
 }
 
-// putp writes through stdout, not through curses' own output, so it goes out at once.
-void SendCapability(const char* value) {
-    putp(value);
-    std::fflush(stdout);
-}
-
 // The PC's cursor blinks: DECSCUSR 1 is a blinking block, 3 a blinking underline.
-void SetCursorStyle(bool block) {
+void SetCursorStyle(bool block, std::string& out) {
     const int style = block ? 1 : 3;
-    if (terminal.setCursorStyle == nullptr || style == terminal.cursorStyle) return;
-    SendCapability(tiparm(terminal.setCursorStyle, style));
+    if (terminal.setCursorStyle.empty() || style == terminal.cursorStyle) return;
+    out += tiparm(terminal.setCursorStyle.c_str(), style);
     terminal.cursorStyle = style;
 }
 
 // Where the terminal cannot set the style, its "very visible" cursor stands in for the block.
-void ShowCursorShape(CursorShape shape) {
-    if (shape.hidden()) {
-        SetCursorVisibility(0);
-        return;
-    }
+void ShowCursorShape(CursorShape shape, std::string& out) {
     const bool block = shape.end - shape.start >= 4;
-    SetCursorVisibility(block && terminal.setCursorStyle == nullptr ? 2 : 1);
-    SetCursorStyle(block);
+    SetCursorVisibility(block && terminal.setCursorStyle.empty() ? 2 : 1, out);
+    SetCursorStyle(block, out);
 }
 
+// What a fatal signal, or an ending one while the main flow is stuck, sends to give the terminal back.
+std::string RestoreBytes() {
+    std::string bytes = terminal.capabilities.reset;
+    const std::string& alternateOff = terminal.capabilities.alternateOff;
+    if (bytes.find(alternateOff) == std::string::npos) bytes += alternateOff;
+    bytes += TerminfoString("cnorm") + TerminfoString("rmcup");
+    if (!terminal.setCursorStyle.empty()) bytes += TerminfoString("Se");
+    if (terminal.resizeRequested) {
+        bytes += "\x1b[8;" + std::to_string(terminal.startWindow.height) + ";" +
+                 std::to_string(terminal.startWindow.width) + "t";
+    }
+    return bytes;
+}
+
+// Once in each spell of a small window, the xterm window operation that asks for 80 x 25. Terminals that
+// take it grow (and a resize follows); the others ignore it and the notice stays.
+void AskToGrow(std::string& out) {
+    if (terminal.askedToGrow || !terminal.windowOperations) return;
+    out += "\x1b[8;" + std::to_string(ScreenRows) + ";" + std::to_string(ScreenColumns) + "t";
+    terminal.askedToGrow = true;
+    terminal.resizeRequested = true;
+    SetTerminalRestore(RestoreBytes());
+}
+
+// A frame of the whole window through the writer, the cursor's visibility changed where it cannot be seen
+// jumping about: hidden before the frame, shown after it.
+void ShowFrame(const TerminalScreen& screen, CursorShape shape, std::string& out) {
+    if (shape.hidden()) SetCursorVisibility(0, out);
+    WriteFrame(terminal.writer, screen, terminal.capabilities, out);
+    if (!shape.hidden()) ShowCursorShape(shape, out);
+    Send(out);
+}
+
+// The notice in the console's grey on black, the cursor hidden.
 void ShowSizeNotice() {
+    std::string out;
+    AskToGrow(out);
     char notice[96];
     std::snprintf(notice, sizeof notice, "Quorvix needs a terminal of at least %d x %d (now %d x %d)",
-                  ScreenColumns, ScreenRows, COLS, LINES);
+                  ScreenColumns, ScreenRows, terminal.window.width, terminal.window.height);
+    const int width = terminal.window.width;
     const int length = static_cast<int>(std::strlen(notice));
-    werase(stdscr);
-    mvwaddstr(stdscr, LINES / 2, length < COLS ? (COLS - length) / 2 : 0, notice);
-    SetCursorVisibility(0);
-    wrefresh(stdscr);
-    terminal.repaintAll = true;
+    const Pen& pen = terminal.pens[0x07];
+    TerminalScreen screen = BlankScreen(width, terminal.window.height, MakeCell(" ", pen));
+    std::size_t position = static_cast<std::size_t>(terminal.window.height / 2 * width) +
+                           static_cast<std::size_t>(length < width ? (width - length) / 2 : 0);
+    for (int i = 0; i < length && position < screen.cells.size(); ++i, ++position) {
+        screen.cells[position] = MakeCell(std::string_view(&notice[i], 1), pen);
+    }
+    screen.cursorRow = -1;
+    ShowFrame(screen, CursorHidden, out);
+}
+
+// The 80 x 25 screen centred in the window, the margin blank in the screen's black.
+TerminalScreen CentredScreen(const Console& shownConsole) {
+    TerminalCell margin = terminal.glyphs[' '];
+    margin.pen = terminal.pens[0x00];
+    TerminalScreen screen = BlankScreen(terminal.window.width, terminal.window.height, margin);
+    const int left = (terminal.window.width - ScreenColumns) / 2;
+    const int top = (terminal.window.height - ScreenRows) / 2;
+    for (int row = 0; row < ScreenRows; ++row) {
+        for (int column = 0; column < ScreenColumns; ++column) {
+            const int offset = CellOffset(column + 1, row + 1);
+            const uint8_t attribute = shownConsole.screen[offset + 1];
+            const uint8_t character = terminal.hidesGlyph[attribute] ? ' ' : shownConsole.screen[offset];
+            TerminalCell& cell = screen.at(top + row, left + column);
+            cell = terminal.glyphs[character];
+            cell.pen = terminal.pens[attribute];
+        }
+    }
+    const bool hidden = shownConsole.cursorShape.hidden();
+    screen.cursorRow = hidden ? -1 : top + shownConsole.cursorY - 1;
+    screen.cursorColumn = hidden ? -1 : left + shownConsole.cursorX - 1;
+    return screen;
 }
 
 void DumpFrame(const Console& shownConsole) {
@@ -153,20 +271,42 @@ void DumpFrame(const Console& shownConsole) {
     std::fflush(terminal.frameDump);
 }
 
-void ApplyResize() {
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        resizeterm(size.ws_row, size.ws_col);
+// False when the terminal is too small and shows the size notice instead.
+bool DrawScreen(const Console& shownConsole) {
+    if (TooSmall()) {
+        ShowSizeNotice();
+        return false;
     }
-    clearok(curscr, TRUE);
-    terminal.repaintAll = true;
+    terminal.askedToGrow = false;
+    std::string out;
+    ShowFrame(CentredScreen(shownConsole), shownConsole.cursorShape, out);
+    DumpFrame(shownConsole);
+    return true;
 }
 
-bool DrawScreen(const Console& shownConsole);
+// The terminal changes its cells in its own way when its size changes: it is drawn afresh.
+void ApplyResize() {
+    terminal.window = ReadWindowSize();
+    ForgetTerminal(terminal.writer);
+}
 
-bool HasCapability(const char* name) {
-    const char* value = tigetstr(name);
-    return value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0';
+// As curses left a terminal: the bottom line erased in the terminal's own colours where colours were in
+// use, the cursor there and shown, the normal screen back, the keypad's usual keys.
+std::string GiveBackBytes() {
+    const Capabilities& capabilities = terminal.capabilities;
+    std::string bytes;
+    if (!terminal.setCursorStyle.empty()) bytes += TerminfoString("Se");
+    bytes += capabilities.reset;
+    if (bytes.find(capabilities.alternateOff) == std::string::npos) bytes += capabilities.alternateOff;
+    bytes += tiparm(capabilities.cursorAddress.c_str(), terminal.window.height - 1, 0);
+    if (terminal.colours != ColourMode::None) bytes += capabilities.clearToEnd;
+    bytes += TerminfoString("cnorm") + TerminfoString("rmcup") + capabilities.carriageReturn;
+    bytes += TerminfoString("rmkx");
+    if (terminal.resizeRequested) {
+        bytes += "\x1b[8;" + std::to_string(terminal.startWindow.height) + ";" +
+                 std::to_string(terminal.startWindow.width) + "t";
+    }
+    return bytes;
 }
 
 void Shutdown(std::string_view lastWords) {
@@ -174,8 +314,8 @@ void Shutdown(std::string_view lastWords) {
         // Without an alternate screen the final screen itself stays behind and carries the last words,
         // unless the terminal is too small for it.
         const bool screenStays = !terminal.alternateScreen && DrawScreen(console);
-        if (terminal.setCursorStyle != nullptr && HasCapability("Se")) SendCapability(tigetstr("Se"));
-        endwin();
+        Send(GiveBackBytes());
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal.shellModes);
         terminal.active = false;
         ForgetTerminalRestore();
         if (terminal.frameDump != nullptr) std::fclose(terminal.frameDump);
@@ -200,36 +340,6 @@ bool TakeSignals() {
     if (terminal.endSignal != 0) EndBySignal(terminal.endSignal);
     if (!arrived.resized) return false;
     ApplyResize();
-    return true;
-}
-
-// False when the terminal is too small and shows the size notice instead.
-bool DrawScreen(const Console& shownConsole) {
-    if (TooSmall()) {
-        ShowSizeNotice();
-        return false;
-    }
-    // A notice or a larger terminal may have left text outside the 80 x 25 cells.
-    if (terminal.repaintAll) werase(stdscr);
-    for (int row = 0; row < ScreenRows; ++row) {
-        for (int column = 0; column < ScreenColumns; ++column) {
-            const int offset = CellOffset(column + 1, row + 1);
-            const uint8_t character = shownConsole.screen[offset];
-            const uint8_t attribute = shownConsole.screen[offset + 1];
-            if (!terminal.repaintAll && terminal.shown[offset] == character &&
-                terminal.shown[offset + 1] == attribute) {
-                continue;
-            }
-            DrawCell(row, column, character, attribute);
-        }
-    }
-    terminal.shown = shownConsole.screen;
-    terminal.repaintAll = false;
-    ShowCursorShape(shownConsole.cursorShape);
-    leaveok(stdscr, shownConsole.cursorShape.hidden() ? TRUE : FALSE);
-    wmove(stdscr, shownConsole.cursorY - 1, shownConsole.cursorX - 1);
-    wrefresh(stdscr);
-    DumpFrame(shownConsole);
     return true;
 }
 
@@ -286,37 +396,28 @@ void TerminalFlushKeys() {
     tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
-// A terminal has no tone of a given pitch; its bell stands in for every tone and the bell character.
+// A terminal has no tone of a given pitch; its bell (or, without one, a flash) stands in for every tone
+// and the bell character.
 void TerminalBeep() {
-    beep();
+    const char* bell = tigetstr("bel");
+    if (bell == nullptr || bell == reinterpret_cast<char*>(-1)) bell = tigetstr("flash");
+    if (bell == nullptr || bell == reinterpret_cast<char*>(-1)) return;
+    putp(bell);  // through standard output, with the flash's delay
+    std::fflush(stdout);
 }
 void TerminalStopTone() {}
-// The console has just shown the screen.
+// The console has just shown the screen. Signals that arrive meanwhile are taken at the next key wait.
 void TerminalSleep(uint16_t milliseconds) {
-    napms(milliseconds);
+    timespec wait{milliseconds / 1000, milliseconds % 1000 * 1000000L};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
 }
 bool TerminalIsMonochrome() {
     return terminal.colours == ColourMode::None;
 }
 
-// The capability without its padding delays ("$<2>"), which only tputs knows how to send.
-void AppendRestoreBytes(std::string& restoreBytes, const char* capability) {
-    if (!HasCapability(capability)) return;
-    const std::string_view value = tigetstr(capability);
-    std::string bytes;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const std::size_t end = value.find('>', i);
-        if (value.compare(i, 2, "$<") == 0 && end != std::string_view::npos) {
-            i = end;
-        } else {
-            bytes += value[i];
-        }
-    }
-    restoreBytes += bytes;
-}
-
-// Looks the terminal type up without touching the terminal.
-bool TerminalTypeUsable(const char* type, std::string& error) {
+// Looks the terminal type up without touching the terminal; it stays set up for terminfo.
+bool SetUpTerminalType(const char* type, std::string& error) {
     int status = 0;
     const std::string name = std::string("\"") + type + "\"";
     if (setupterm(type, STDOUT_FILENO, &status) != OK) {
@@ -324,34 +425,49 @@ bool TerminalTypeUsable(const char* type, std::string& error) {
                            : "unknown terminal type " + name + " (TERM)";
         return false;
     }
-    const bool placesCursor = HasCapability("cup");
+    if (!TerminfoString("cup").empty()) return true;
     del_curterm(cur_term);
-    if (!placesCursor) error = "the terminal type " + name + " cannot position the cursor";
-    return placesCursor;
+    error = "the terminal type " + name + " cannot position the cursor";
+    return false;
 }
 
-// Ctrl-C is the interrupt key whatever the user's settings say; ^S, ^Q, ^V and ^O arrive as keys.
-void SetUpModes() {
-    cbreak();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    typeahead(-1);
-    idlok(stdscr, TRUE);
-    termios modes{};
-    if (tcgetattr(STDIN_FILENO, &modes) == 0) {
-        modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
-        modes.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
-        modes.c_lflag |= ISIG;
-        modes.c_cc[VINTR] = 0x03;
-        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
-    }
-    def_prog_mode();
+// As curses' cbreak, noecho and nonl: keys one at a time, unechoed, CR as it comes; no output
+// translation of LF, which the writer sends as a bare line feed. Ctrl-C is the interrupt key whatever
+// the user's settings say, and an interrupt keeps the output; ^S, ^Q, ^V and ^O arrive as keys.
+termios ProgramModes(termios modes) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF);
+    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    modes.c_lflag |= ISIG | NOFLSH;
+    modes.c_cc[VINTR] = 0x03;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+// The alternate screen, and what curses also made sure of: the line-drawing set enabled where the
+// terminal must be told, no insert mode, wrapping at the margin.
+void TakeTerminal() {
+    const termios modes = ProgramModes(terminal.shellModes);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+    Send(TerminfoString("smcup") + TerminfoString("enacs") + TerminfoString("rmir") +
+         terminal.capabilities.autoMarginsOn);
+    terminal.active = true;
 }
 
 void OpenFrameDump() {
     const char* path = std::getenv("QUORVIX_DUMP_FRAMES");
     if (path != nullptr && *path != '\0') terminal.frameDump = std::fopen(path, "ab");
+}
+
+void SetUpOutput() {
+    terminal.capabilities = CapabilitiesFromTerminfo();
+    terminal.colours = ChooseColours();
+    BuildTables();
+    terminal.alternateScreen = !TerminfoString("smcup").empty();
+    terminal.windowOperations = terminal.capabilities.cursorAddress.starts_with("\x1b[");
+    terminal.setCursorStyle = TerminfoString("Ss");
+    terminal.window = terminal.startWindow = ReadWindowSize();
 }
 
 }  // namespace
@@ -366,40 +482,19 @@ bool StartTerminalFrontEnd(FrontEnd& frontEnd, std::string& error) {
         error = "TERM is not set; it must name the type of the terminal";
         return false;
     }
-    if (!TerminalTypeUsable(type, error)) return false;
+    if (!SetUpTerminalType(type, error)) return false;
     if (tcgetattr(STDIN_FILENO, &terminal.shellModes) != 0) {
         error = std::string("cannot set up the terminal: ") + std::strerror(errno);
         return false;
     }
     std::setlocale(LC_CTYPE, "");
     terminal.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    SCREEN* screen = newterm(type, stdout, stdin);
-    if (screen == nullptr) {
-        error = std::string("cannot set up the terminal type \"") + type + "\"";
-        return false;
-    }
-    set_term(screen);
-    terminal.active = true;
-    terminal.alternateScreen = HasCapability("smcup");
-    SetUpModes();
-    terminal.colours = SetUpColours();
-    BuildGlyphTables();
-    std::string restoreBytes;
-    AppendRestoreBytes(restoreBytes, "sgr0");
-    AppendRestoreBytes(restoreBytes, "cnorm");
-    AppendRestoreBytes(restoreBytes, "rmcup");
-    if (HasCapability("Ss")) {
-        terminal.setCursorStyle = tigetstr("Ss");
-        AppendRestoreBytes(restoreBytes, "Se");
-    }
-    // After newterm, so that none of the handlers curses installs there stays.
-    if (!InstallTerminalSignals(restoreBytes, terminal.shellModes)) {
+    SetUpOutput();
+    if (!InstallTerminalSignals(RestoreBytes(), terminal.shellModes)) {
         error = std::string("cannot set up the terminal: ") + std::strerror(errno);
-        endwin();
-        delscreen(screen);
-        terminal.active = false;
         return false;
     }
+    TakeTerminal();
     OpenFrameDump();
 
     frontEnd.show = TerminalShow;

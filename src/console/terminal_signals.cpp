@@ -102,10 +102,8 @@ bool OpenWakePipe() {
 
 bool InstallTerminalSignals(std::string_view bytes, const termios& modes) {
     if (!OpenWakePipe()) return false;
-    const std::size_t length = bytes.size() < sizeof restoreBytes ? bytes.size() : sizeof restoreBytes;
-    std::memcpy(restoreBytes, bytes.data(), length);
     shellModes = modes;
-    restoreLength = static_cast<std::sig_atomic_t>(length);
+    SetTerminalRestore(bytes);
     Handle(SIGINT, OnBreak);
     Handle(SIGWINCH, OnResize);
     Handle(SIGTERM, OnEndRequest);
@@ -132,6 +130,14 @@ ArrivedSignals TakeArrivedSignals() {
         arrived.resized = true;
     }
     return arrived;
+}
+
+// A handler that runs meanwhile sends nothing rather than half of the old bytes and half of the new.
+void SetTerminalRestore(std::string_view bytes) {
+    restoreLength = 0;
+    const std::size_t length = bytes.size() < sizeof restoreBytes ? bytes.size() : sizeof restoreBytes;
+    std::memcpy(restoreBytes, bytes.data(), length);
+    restoreLength = static_cast<std::sig_atomic_t>(length);
 }
 
 void ForgetTerminalRestore() {

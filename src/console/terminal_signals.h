@@ -26,6 +26,9 @@ int SignalWakeDescriptor();
 // Takes what the handlers left and empties the wake pipe.
 ArrivedSignals TakeArrivedSignals();
 
+// Replaces the restore bytes when what gives the terminal back has changed.
+void SetTerminalRestore(std::string_view restoreBytes);
+
 // Once the terminal has been given back, the handlers leave it alone.
 void ForgetTerminalRestore();
 

@@ -166,7 +166,7 @@ std::vector<Case> MoveAndRunCases() {
         {"cursor back up", Xterm, Showing(At(Blank(), 3, 7)), At(Blank(), 1, 7), "\x1b[2A"},
         {"run repeated", Xterm, Showing(At(Blank(), 2, 0)), At(With(Blank(), 2, 0, "xxxxxxxxxx"), 2, 10),
          "x\x1b[9b"},
-        {"UTF-8 glyph repeated", Xterm, Showing(At(Blank(), 2, 0)),
+        {"UTF-8 glyph written out, not repeated", Xterm, Showing(At(Blank(), 2, 0)),
          At(
              [] {
                  TerminalScreen s = Blank();
@@ -174,7 +174,7 @@ std::vector<Case> MoveAndRunCases() {
                  return s;
              }(),
              2, 6),
-         "\xe2\x94\x80\x1b[5b"},
+         "\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"},
         {"blanks erased in place",
          [] {
              Capabilities c = Xterm();
@@ -559,7 +559,8 @@ struct Model {
                 for (int r = 0; r < height; ++r)
                     for (int c = 0; c < width; ++c) at(r, c) = Erased();
                 break;
-            case 'b':
+            case 'b':  // as tmux: only an ASCII character is repeated
+                ASSERT_EQ(lastGlyph.length, 1) << "a repeat of a glyph beyond ASCII";
                 for (int i = 0; i < count; ++i) Print(lastGlyph);
                 break;
             case 'r':

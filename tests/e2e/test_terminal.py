@@ -8,7 +8,7 @@ import tempfile
 import time
 import unittest
 
-from harness import DEFAULT_TIMEOUT, POLL_INTERVAL, TerminalTest
+from harness import DEFAULT_TIMEOUT, POLL_INTERVAL, TerminalTest, screen_origin
 
 # Cells of the main menu and of the opening screen whose attribute is known: (column, row, character,
 # attribute). 07 frame, 0E title and items, 70 the bar; 1E and 1F the opening screen's upper box.
@@ -48,11 +48,21 @@ def compile_terminfo(test, source_text):
     return terminfo
 
 
-def DIRECT_COLOURS(pc, shown):
-    """A PC colour sent as direct colour; black is 0, so tmux shows it as palette colour 0."""
-    colour = shown[0]
-    rgb = isinstance(colour, tuple) and colour[0] == "rgb" and colour != ("rgb", 0, 0, 0)
-    return (colour == 0 if pc == 0 else rgb) and shown[1:] == (False, False)
+VGA_COLOURS = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+               (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+               (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+               (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
+
+
+def direct_colours(black):
+    """A rule: each PC colour is sent as its VGA red, green and blue, black as the given value."""
+    def rule(pc, shown):
+        return shown == (("rgb",) + (black if pc == 0 else VGA_COLOURS[pc]), False, False)
+    return rule
+
+
+# A direct-colour terminfo entry takes the values below 8 as palette colours: black goes out as a grey of 1.
+DIRECT_COLOURS = direct_colours((1, 1, 1))
 
 
 class TerminalLookTest(TerminalTest):
@@ -191,7 +201,8 @@ class TerminalLookTest(TerminalTest):
         term.resize(200, 20)
         term.wait_for(lambda t: "needs a terminal" in whole_pane(t))
         term.resize(200, 30)
-        term.wait_for(lambda t: t.cell(20, 8).bg == bar)
+        left, top = screen_origin(200, 30)
+        term.wait_for(lambda t: t.cell(left + 20, top + 8).bg == bar)
         self.assertNotIn("terminal of at least", whole_pane(term))  # the notice's right half
 
     def test_last_words_stay_on_a_small_terminal_without_an_alternate_screen(self):
