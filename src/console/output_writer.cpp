@@ -436,8 +436,23 @@ void WriteRow(Frame& frame, int row) {
     }
 }
 
-void WriteChanges(Frame& frame) {
-    for (int row = 0; row < frame.next.height; ++row) WriteRow(frame, row);
+// The rows from `first` down, then the ones above it.
+void WriteChanges(Frame& frame, int first) {
+    const int height = frame.next.height;
+    for (int i = 0; i < height; ++i) WriteRow(frame, (first + i) % height);
+}
+
+// The first row whose first change wants the pen the terminal already has. Starting there saves a pen
+// change where two rows trade their looks, as a menu bar does when it moves down.
+int RowInPen(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities) {
+    if (!state.penKnown) return 0;
+    std::string unused;
+    const Frame frame{state, next, capabilities, unused};
+    for (int row = 0; row < next.height; ++row) {
+        const int column = NextChange(frame, row, 0);
+        if (column < next.width && Showable(capabilities, next.at(row, column).pen) == state.pen) return row;
+    }
+    return 0;
 }
 
 void PlaceCursor(Frame& frame) {
@@ -543,13 +558,19 @@ void StartOver(WriterState& state, const TerminalScreen& next, const Capabilitie
     state.cursorKnown = true;
 }
 
-// The frame written onto a copy of the state, with the band scrolled first or without.
+// One way of writing the frame: with a band scrolled first or without, the rows from firstRow on.
+struct Plan {
+    const Band* band;
+    int firstRow;
+};
+
+// The frame written onto a copy of the state in that way.
 std::string Attempt(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities,
-                    const Band* band) {
+                    const Plan& plan) {
     std::string out;
     Frame frame{state, next, capabilities, out};
-    if (band != nullptr) Scroll(frame, *band);
-    WriteChanges(frame);
+    if (plan.band != nullptr) Scroll(frame, *plan.band);
+    WriteChanges(frame, plan.firstRow);
     PlaceCursor(frame);
     return out;
 }
@@ -583,20 +604,25 @@ void WriteFrame(WriterState& state, const TerminalScreen& next, const Capabiliti
     if (state.shown.width != next.width || state.shown.height != next.height) {
         StartOver(state, next, capabilities, out);
     }
-    WriterState plainState = state;
-    std::string best = Attempt(plainState, next, capabilities, nullptr);
-    for (const int shift : {1, -1}) {
-        const Band band = FindBand(state.shown, next, shift);
-        if (!CanScroll(capabilities, next.height, band)) continue;
-        WriterState scrolledState = state;
-        std::string scrolled = Attempt(scrolledState, next, capabilities, &band);
-        if (scrolled.size() < best.size()) {
-            best = std::move(scrolled);
-            plainState = std::move(scrolledState);
-        }
+    std::vector<Plan> plans = {{nullptr, 0}};
+    const int penRow = RowInPen(state, next, capabilities);
+    if (penRow > 0) plans.push_back({nullptr, penRow});
+    Band bands[2];
+    for (Band& band : bands) {
+        band = FindBand(state.shown, next, &band == bands ? 1 : -1);
+        if (CanScroll(capabilities, next.height, band)) plans.push_back({&band, 0});
+    }
+    WriterState bestState;
+    std::string best;
+    for (const Plan& plan : plans) {
+        WriterState trial = state;
+        std::string written = Attempt(trial, next, capabilities, plan);
+        if (&plan != plans.data() && written.size() >= best.size()) continue;
+        best = std::move(written);
+        bestState = std::move(trial);
     }
     out += best;
-    state = std::move(plainState);
+    state = std::move(bestState);
 }
 
 namespace {
@@ -693,8 +719,8 @@ Capabilities AnsiBbsCapabilities() {
     c.left1 = "\x1b[D";
     c.up1 = "\x1b[A";
     c.down1 = "\x1b[B";
-    c.carriageReturn = "\r";
-    c.nextLine = "\r\n";  // some clients take a lone LF as a new line, some do not
+    c.carriageReturn = std::string(1, '\r');  // GCC 12 warns wrongly of the one-character literal's copy
+    c.nextLine = "\r\n";                      // some clients take a lone LF as a new line, some do not
     c.home = "\x1b[H";
     c.clearScreen = "\x1b[H\x1b[2J";
     c.clearToEnd = "\x1b[K";

@@ -229,6 +229,10 @@ std::vector<Case> PenCases() {
          "\x1b[m\x0f\x1b[31m\x1b[44mX"},
         {"without off codes a reset", AnsiBbsCapabilities, Showing(Blank(), boldRed),
          First("X", Colours(Indexed(1), {})), "\x1b[0;31mX"},
+        // A bar moving down: the row in the pen the terminal has first, then back up for the other.
+        {"rows that trade looks from the one in the pen", Xterm,
+         Showing(At(With(With(Blank(), 1, 0, "bar", redOnBlue), 2, 0, "bar"), 1, 3), redOnBlue),
+         At(With(With(Blank(), 1, 0, "bar"), 2, 0, "bar", redOnBlue), -1, -1), "\r\nbar\r\x1b[A\x1b[0mbar"},
     };
 }
 
