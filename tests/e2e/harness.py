@@ -38,6 +38,7 @@ xterm colour numbers 0-255, None for the terminal's default), cursor() -> (colum
 cursor_visible(). wait_for(text or predicate) polls the pane until the screen shows it and fails the
 test with the screen printed otherwise: never sleep for a fixed time. Also: send_bytes(raw) for the
 sequences of other terminals, resize(width, height), pid() of the program (to send it signals),
+output_bytes() and wait_for_output(bytes) with output=,
 exit_code(), tty_settings() -> (stty -a before, after), and run_plain() to run the binary without a
 terminal. Terminals are cleaned up after every test, also when it fails.
 
@@ -275,6 +276,7 @@ class Terminal:
                  settle=False, size=(WIDTH, HEIGHT), output=None, tmux_config=""):
         self.state_dir = tempfile.mkdtemp(prefix="quorvix-e2e-")
         self.width, self.height = size
+        self.output = output
         self.frames = os.path.join(self.state_dir, "frames") if settle else None
         self.cwd = cwd or self.state_dir
         self.socket = "quorvix-%d-%s" % (os.getpid(), uuid.uuid4().hex[:8])
@@ -289,7 +291,7 @@ class Terminal:
         if self.frames:
             variables["QUORVIX_DUMP_FRAMES"] = self.frames
         variables.update(env or {})
-        command = ["env", "-u", "NO_COLOR", "-u", "LC_ALL", "-u", "LC_CTYPE"]
+        command = ["env", "-u", "NO_COLOR", "-u", "COLORTERM", "-u", "LC_ALL", "-u", "LC_CTYPE"]
         command += ["%s=%s" % item for item in variables.items()]
         command += ["sh", wrapper, self.binary] + list(args)
         session = ["-f", config, "new-session", "-d", "-x", str(self.width), "-y", str(self.height), "-s", "e2e",
@@ -432,6 +434,27 @@ class Terminal:
         with open(path) as f:
             return int(f.read().strip())
 
+    # What the program wrote (started with output=...).
+    def output_bytes(self):
+        if not self.output:
+            raise AssertionError("the terminal was not started with output=")
+        if not os.path.exists(self.output):
+            return b""
+        with open(self.output, "rb") as f:
+            return f.read()
+
+    def wait_for_output(self, wanted, after=b"", timeout=DEFAULT_TIMEOUT):
+        """Waits until the program has written wanted (after the last occurrence of after, when given);
+        returns everything written so far."""
+        deadline = time.monotonic() + timeout
+        while True:
+            written = self.output_bytes()
+            if wanted in (written[written.rfind(after):] if after else written):
+                return written
+            if time.monotonic() > deadline:
+                raise AssertionError("%r never written; the output ends with %r" % (wanted, written[-200:]))
+            time.sleep(POLL_INTERVAL)
+
     def has_ended(self):
         return os.path.exists(os.path.join(self.state_dir, "rc"))
 
@@ -453,6 +476,20 @@ class Terminal:
                 pass
             pending += subprocess.run(["pgrep", "-P", process], stdout=subprocess.PIPE, text=True).stdout.split()
         raise AssertionError("the program is not running")
+
+
+def compile_terminfo(test, source_text):
+    """A private terminfo folder with the entry compiled into it, removed after the test: pass it to the
+    program as TERMINFO."""
+    if shutil.which("tic") is None:
+        test.skipTest("tic is not installed")
+    terminfo = tempfile.mkdtemp(prefix="quorvix-terminfo-")
+    test.addCleanup(shutil.rmtree, terminfo, True)
+    source = os.path.join(terminfo, "entry.src")
+    with open(source, "w") as f:
+        f.write(source_text)
+    subprocess.run(["tic", "-x", "-o", terminfo, source], check=True, stderr=subprocess.DEVNULL)
+    return terminfo
 
 
 def _quote(text):

@@ -8,7 +8,7 @@ import tempfile
 import time
 import unittest
 
-from harness import DEFAULT_TIMEOUT, POLL_INTERVAL, TerminalTest, screen_origin
+from harness import DEFAULT_TIMEOUT, POLL_INTERVAL, TerminalTest, compile_terminfo, screen_origin
 
 # Cells of the main menu and of the opening screen whose attribute is known: (column, row, character,
 # attribute). 07 frame, 0E title and items, 70 the bar; 1E and 1F the opening screen's upper box.
@@ -33,19 +33,6 @@ DIRECT_COLOUR_TERMINFO = (
     " setaf=\\E[%?%p1%{8}%<%t3%p1%d%e38;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%d%;m,"
     " setab=\\E[%?%p1%{8}%<%t4%p1%d%e48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%d%;m,"
     " use=xterm-256color,\n")
-
-
-def compile_terminfo(test, source_text):
-    """A private terminfo folder with the entry compiled into it, removed after the test."""
-    if shutil.which("tic") is None:
-        test.skipTest("tic is not installed")
-    terminfo = tempfile.mkdtemp(prefix="quorvix-terminfo-")
-    test.addCleanup(shutil.rmtree, terminfo, True)
-    source = os.path.join(terminfo, "entry.src")
-    with open(source, "w") as f:
-        f.write(source_text)
-    subprocess.run(["tic", "-x", "-o", terminfo, source], check=True, stderr=subprocess.DEVNULL)
-    return terminfo
 
 
 VGA_COLOURS = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
@@ -117,6 +104,12 @@ class TerminalLookTest(TerminalTest):
     def test_direct_colour_terminals_get_the_vga_values_themselves(self):
         terminfo = compile_terminfo(self, DIRECT_COLOUR_TERMINFO)
         self.assert_both_screens(DIRECT_COLOURS, term="quorvix-direct", env={"TERMINFO": terminfo})
+
+    def test_colorterm_asks_for_the_exact_vga_values(self):
+        for value, rule in (("truecolor", direct_colours((0, 0, 0))), ("24bit", direct_colours((0, 0, 0))),
+                            ("yes", FIXED_XTERM_COLOURS)):
+            with self.subTest(COLORTERM=value):
+                self.assert_both_screens(rule, env={"COLORTERM": value}).close()
 
     def test_16_colour_terminals_use_the_ansi_colours_in_pc_order(self):
         terminfo = compile_terminfo(
