@@ -186,6 +186,11 @@ void ShowCursorShape(CursorShape shape, std::string& out) {
     SetCursorStyle(block, out);
 }
 
+// xterm's window operation that asks for a size in characters.
+std::string SizeRequest(WindowSize size) {
+    return "\x1b[8;" + std::to_string(size.height) + ";" + std::to_string(size.width) + "t";
+}
+
 // What a fatal signal, or an ending one while the main flow is stuck, sends to give the terminal back.
 std::string RestoreBytes() {
     std::string bytes = terminal.capabilities.reset;
@@ -193,10 +198,7 @@ std::string RestoreBytes() {
     if (bytes.find(alternateOff) == std::string::npos) bytes += alternateOff;
     bytes += TerminfoString("cnorm") + TerminfoString("rmcup");
     if (!terminal.setCursorStyle.empty()) bytes += TerminfoString("Se");
-    if (terminal.resizeRequested) {
-        bytes += "\x1b[8;" + std::to_string(terminal.startWindow.height) + ";" +
-                 std::to_string(terminal.startWindow.width) + "t";
-    }
+    if (terminal.resizeRequested) bytes += SizeRequest(terminal.startWindow);
     return bytes;
 }
 
@@ -204,7 +206,7 @@ std::string RestoreBytes() {
 // take it grow (and a resize follows); the others ignore it and the notice stays.
 void AskToGrow(std::string& out) {
     if (terminal.askedToGrow || !terminal.windowOperations) return;
-    out += "\x1b[8;" + std::to_string(ScreenRows) + ";" + std::to_string(ScreenColumns) + "t";
+    out += SizeRequest({ScreenColumns, ScreenRows});
     terminal.askedToGrow = true;
     terminal.resizeRequested = true;
     SetTerminalRestore(RestoreBytes());
@@ -302,10 +304,7 @@ std::string GiveBackBytes() {
     if (terminal.colours != ColourMode::None) bytes += capabilities.clearToEnd;
     bytes += TerminfoString("cnorm") + TerminfoString("rmcup") + capabilities.carriageReturn;
     bytes += TerminfoString("rmkx");
-    if (terminal.resizeRequested) {
-        bytes += "\x1b[8;" + std::to_string(terminal.startWindow.height) + ";" +
-                 std::to_string(terminal.startWindow.width) + "t";
-    }
+    if (terminal.resizeRequested) bytes += SizeRequest(terminal.startWindow);
     return bytes;
 }
 
