@@ -3,58 +3,25 @@
 // and the bytes per entry after the usual benchmark table.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "console/scripted_frontend.h"
+#include "counting_heap.h"
 #include "fileio/files.h"
 #include "listings/nodelist.h"
 #include "nodelist_generator.h"
 
-namespace {
-
-// Every allocation of the process, so that the entries' heap can be told exactly.
-std::atomic<std::size_t> allocations{0};
-std::atomic<std::size_t> liveBytes{0};  // as the allocator hands them out, rounding included
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) throw std::bad_alloc();
-    ++allocations;
-    liveBytes += malloc_usable_size(block);
-    return block;
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) return nullptr;
-    ++allocations;
-    liveBytes += malloc_usable_size(block);
-    return block;
-}
-void operator delete(void* block) noexcept {
-    if (block == nullptr) return;
-    liveBytes -= malloc_usable_size(block);
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    operator delete(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-    operator delete(block);
-}
+using quorvix::bench::heapAllocations;
+using quorvix::bench::heapLiveBytes;
 
 namespace {
 
@@ -70,15 +37,14 @@ std::map<std::string, double> bytesPerSecond;
 
 std::size_t CountEntries(const NodeList& list) {
     std::size_t count = 0;
-    for (const quorvix::NodeEntry* entry = list.Head; entry != nullptr; entry = entry->Next) ++count;
+    for (const quorvix::NodeEntry* entry = list.head; entry != nullptr; entry = entry->next) ++count;
     return count;
 }
 
 void LoadAndRelease(benchmark::State& state) {
     for (auto _ : state) {
         NodeList list = quorvix::LoadNodelist();
-        benchmark::DoNotOptimize(list.Tail);
-        quorvix::CloseFile(quorvix::NodelistFile);
+        benchmark::DoNotOptimize(list.tail);
         state.PauseTiming();
         if (CountEntries(list) != expectedEntries) state.SkipWithError("wrong number of entries");
         state.ResumeTiming();
@@ -121,20 +87,37 @@ class Recorder : public benchmark::ConsoleReporter {
     }
 };
 
-void ReportMemory() {
-    const std::size_t liveBefore = liveBytes;
-    const std::size_t allocationsBefore = allocations;
+// The heap of a list of empty entries, one ",,,,,," line each, against the file's size.
+void ReportEmptyEntries() {
+    constexpr std::size_t lines = 1000000;
+    std::string text;
+    for (std::size_t line = 0; line < lines; ++line) text += ",,,,,,\r\n";
+    std::ofstream("QUORLIST.002", std::ios::binary)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
+    const std::size_t liveBefore = heapLiveBytes;
     NodeList list = quorvix::LoadNodelist();
-    const std::size_t liveLoaded = liveBytes;
-    const std::size_t allocationsLoaded = allocations;
-    quorvix::CloseFile(quorvix::NodelistFile);
+    const double heap = static_cast<double>(heapLiveBytes - liveBefore);
     const std::size_t entries = CountEntries(list);
     quorvix::ReleaseNodelist(list);
-    const std::size_t liveAfter = liveBytes;
+    std::filesystem::remove("QUORLIST.002");
+    std::printf(
+        "%zu lines of \",,,,,,\": %zu entries, %.1f bytes per entry (goal at most 160), %.2f x the file\n",
+        lines, entries, heap / static_cast<double>(entries), heap / static_cast<double>(text.size()));
+}
+
+void ReportMemory() {
+    const std::size_t liveBefore = heapLiveBytes;
+    const std::size_t allocationsBefore = heapAllocations;
+    NodeList list = quorvix::LoadNodelist();
+    const std::size_t liveLoaded = heapLiveBytes;
+    const std::size_t allocationsLoaded = heapAllocations;
+    const std::size_t entries = CountEntries(list);
+    quorvix::ReleaseNodelist(list);
+    const std::size_t liveAfter = heapLiveBytes;
     const double perEntry = static_cast<double>(liveLoaded - liveBefore) / static_cast<double>(entries);
     std::printf("entries %zu, sizeof(NodeEntry) %zu bytes\n", entries, sizeof(quorvix::NodeEntry));
     std::printf(
-        "heap while loaded: %.1f bytes per entry as handed out (+8 of chunk header each), "
+        "heap while loaded: %.1f bytes per entry as handed out (+8 of chunk header each; goal at most 160), "
         "%.3f allocations per entry\n",
         perEntry, static_cast<double>(allocationsLoaded - allocationsBefore) / static_cast<double>(entries));
     std::printf("after release: %zu bytes of the load still live\n", liveAfter - liveBefore);
@@ -175,6 +158,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&recorder);
     PrintRatio();
     ReportMemory();
+    ReportEmptyEntries();
     std::error_code ignored;
     std::filesystem::current_path(workDir.parent_path(), ignored);
     std::filesystem::remove_all(workDir, ignored);

@@ -1,5 +1,7 @@
 #include "application/application_form.h"
 
+#include <vector>
+
 #include "console/console.h"
 
 namespace quorvix {
@@ -27,11 +29,14 @@ FieldExit EditFields(std::span<const FormField> fields, bool (*leaves)(FieldExit
         MoveCursor(field.column, field.row);
         PutText(field.answer.view());
     }
+    std::vector<ClickPlace> places;
+    for (const FormField& field : fields)
+        places.push_back({field.column, field.row, field.answer.capacity()});
     const std::size_t count = fields.size();
     std::size_t current = 0;
     for (;;) {
         const FormField& field = fields[current];
-        const FieldExit exit = EditField(field.column, field.row, field.answer);
+        const FieldExit exit = EditField(field.column, field.row, field.answer, places);
         switch (exit) {
             case FieldExitEnter:
             case FieldExitNext:
@@ -39,6 +44,9 @@ FieldExit EditFields(std::span<const FormField> fields, bool (*leaves)(FieldExit
                 break;
             case FieldExitPrevious:
                 current = (current + count - 1) % count;
+                break;
+            case FieldExitClick:
+                current = *ClickedPlace(places);
                 break;
             default:
                 if (leaves(exit)) return exit;

@@ -73,7 +73,8 @@ struct FormField {
 };
 
 // The field loop of pages 1 and 3: shows every answer as stored in attribute 7, then edits the fields
-// in turn (Enter, Tab and Down move on, Up and Shift-Tab move back, both wrapping round) until Esc, or
+// in turn (Enter, Tab and Down move on, Up and Shift-Tab move back, both wrapping round, and a click
+// in a field moves to that field) until Esc, or
 // until PgUp or PgDn where leaves answers true for it; otherwise the same field is edited again.
 FieldExit EditFields(std::span<const FormField> fields, bool (*leaves)(FieldExit exit));
 

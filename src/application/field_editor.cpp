@@ -1,5 +1,7 @@
 #include "application/field_editor.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 
 namespace quorvix {
@@ -12,6 +14,8 @@ struct Field {
     uint8_t row;
     uint8_t width;
     LimitedText<255> text;
+    ClickPlace place;
+    std::span<const ClickPlace> places;
     int position = 1;
     bool insertMode = false;
 };
@@ -74,9 +78,41 @@ void DeleteAtPosition(Field& field) {
     Redraw(field);
 }
 
+// Pasted text is typed character by character, as far as the field takes it; control characters
+// would act as keys or hide in the answer, so they are left out.
+void TypePaste(Field& field) {
+    for (const char c : console.pastedText) {
+        const auto code = static_cast<uint8_t>(c);
+        if (code >= 0x20 && code != 0x7F) TypeCharacter(field, c);
+    }
+}
+
+bool ClickedInField(const Field& field) {
+    return ClickedPlace(std::span<const ClickPlace>(&field.place, 1)).has_value();
+}
+
+// A click in the field puts the edit position on the clicked cell, or just after the text; a click on
+// another place leaves the field.
+bool HandleClick(Field& field, FieldExit& exit) {
+    if (ClickedInField(field)) {
+        const int cell = console.mouseColumn - (console.window.x1 + field.column - 1) + 1;
+        field.position = std::min(cell, Length(field) + 1);
+        PlaceCursor(field);
+        return false;
+    }
+    if (!ClickedPlace(field.places)) return false;
+    exit = FieldExitClick;
+    return true;
+}
+
 // Acts on an extended key; answers true with the way out when the key leaves the field.
 bool HandleExtendedKey(Field& field, uint8_t scanCode, FieldExit& exit) {
     switch (scanCode) {
+        case ScanMouseClick:
+            return HandleClick(field, exit);
+        case ScanPaste:
+            TypePaste(field);
+            return false;
         case ScanLeft:
             if (field.position > 1) --field.position;
             break;
@@ -152,8 +188,19 @@ FieldExit RunKeyLoop(Field& field) {
 
 }  // namespace
 
-FieldExit EditField(uint8_t column, uint8_t row, TextRef text) {
-    Field field{column, row, text.capacity(), LimitedText<255>(text.view())};
+std::optional<std::size_t> ClickedPlace(std::span<const ClickPlace> places) {
+    const Window& w = console.window;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const ClickPlace& place = places[i];
+        const auto column = static_cast<uint8_t>(w.x1 + place.column - 1);
+        if (ClickedWithin(column, static_cast<uint8_t>(w.y1 + place.row - 1), place.width)) return i;
+    }
+    return std::nullopt;
+}
+
+FieldExit EditField(uint8_t column, uint8_t row, TextRef text, std::span<const ClickPlace> places) {
+    Field field{column, row, text.capacity(), LimitedText<255>(text.view()), {column, row, text.capacity()},
+                places};
 
     const uint8_t pageAttribute = console.textAttribute;
     SetFieldAttribute();

@@ -2,7 +2,10 @@
 // tells the caller how the user left it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "console/limited_text.h"
 
@@ -15,12 +18,24 @@ enum FieldExit : uint8_t {
     FieldExitEscape = 3,
     FieldExitPageUp = 4,
     FieldExitPageDown = 5,
+    FieldExitClick = 6,  // a click on another of the page's places (ClickedPlace tells which)
 };
 
+// Cells on one row that a click can choose: a field, an option; in the active window's coordinates.
+struct ClickPlace {
+    uint8_t column;
+    uint8_t row;
+    uint8_t width;
+};
+
+// The place the last click fell on, if any.
+std::optional<std::size_t> ClickedPlace(std::span<const ClickPlace> places);
+
 // Edits text in its field at (column, row) of the active window, as many cells wide as the text can
-// hold characters, until one of Enter, Tab, Shift-Tab, Esc, Up, Down, PgUp or PgDn; the edits are kept
-// whichever way the field is left. On return the field shows the final text in the attribute that was
-// current on entry.
-FieldExit EditField(uint8_t column, uint8_t row, TextRef text);
+// hold characters, until one of Enter, Tab, Shift-Tab, Esc, Up, Down, PgUp or PgDn, or a click on one
+// of places outside the field; the edits are kept whichever way the field is left. A click inside the
+// field moves the edit position there; a paste is typed into the field, its control characters left
+// out. On return the field shows the final text in the attribute that was current on entry.
+FieldExit EditField(uint8_t column, uint8_t row, TextRef text, std::span<const ClickPlace> places = {});
 
 }  // namespace quorvix

@@ -142,6 +142,26 @@ void SelectOption(StatusStop stop) {
         SelectMethod(stop);
     }
     PlaceCursorAt(stop);
+    SetReaderCursor(StatusStopPlaces[stop - 1].column, RowOf(stop));
+}
+
+// The lengths of the options' names after their brackets, by choice stop (0 for the text stops).
+constexpr std::array<uint8_t, StopCount> OptionNameLengths = {8, 3, 4, 0, 7, 8, 4};
+
+// Where a click chooses each stop: an option from its opening bracket to the end of its name, a text
+// answer its field; a text stop that does not apply to the chosen codes takes no click.
+std::array<ClickPlace, StopCount> StopClickPlaces() {
+    std::array<ClickPlace, StopCount> places{};
+    for (StatusStop stop = 1; stop <= StopCount; ++stop) {
+        const StopPlace& place = StatusStopPlaces[stop - 1];
+        if (place.choice) {
+            places[stop - 1] = {static_cast<uint8_t>(place.column - 1), place.row,
+                                static_cast<uint8_t>(4 + OptionNameLengths[stop - 1])};
+        } else if (StopApplies(stop)) {
+            places[stop - 1] = {place.column, place.row, AnswerOfStop(stop).capacity()};
+        }
+    }
+    return places;
 }
 
 // The way an extended key leaves a choice stop, as a field would be left; none for the other keys.
@@ -164,10 +184,14 @@ std::optional<FieldExit> ExitOfExtendedKey(uint8_t scanCode) {
 }
 
 // One key on a choice stop: Space and Enter select its option and stay; none for the keys that stay.
-std::optional<FieldExit> RunChoiceStop(StatusStop stop) {
+std::optional<FieldExit> RunChoiceStop(StatusStop stop, std::span<const ClickPlace> places) {
     switch (GetKey()) {
-        case 0:
-            return ExitOfExtendedKey(GetKey());
+        case 0: {
+            const uint8_t scanCode = GetKey();
+            if (scanCode != ScanMouseClick) return ExitOfExtendedKey(scanCode);
+            if (ClickedPlace(places)) return FieldExitClick;
+            return std::nullopt;
+        }
         case ' ':
         case CharEnter:
             SelectOption(stop);
@@ -224,10 +248,18 @@ WizardStep EditStatusPage() {
     PlaceCursorAt(stop);
     for (;;) {
         const StopPlace& place = StatusStopPlaces[stop - 1];
+        const std::array<ClickPlace, StopCount> places = StopClickPlaces();
         const std::optional<FieldExit> exit =
-            place.choice ? RunChoiceStop(stop) : EditField(place.column, place.row, AnswerOfStop(stop));
+            place.choice ? RunChoiceStop(stop, places)
+                         : EditField(place.column, place.row, AnswerOfStop(stop), places);
         if (!exit) continue;
         switch (*exit) {
+            case FieldExitClick:
+                // A click on an option selects it, as Space there would; one on a text answer edits it.
+                stop = static_cast<StatusStop>(*ClickedPlace(places) + 1);
+                PlaceCursorAt(stop);
+                if (StatusStopPlaces[stop - 1].choice) SelectOption(stop);
+                break;
             case FieldExitEnter:
             case FieldExitNext:
                 MoveStop(stop, +1);

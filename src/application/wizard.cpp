@@ -121,16 +121,18 @@ std::string HostFileName(std::string_view name) {
 FileOutcome WriteApplicationFile(std::string_view name) {
     TextFile file;
     AssignFile(file, HostFileName(name));
-    if (CheckedFileStep("Creating application file", false, [&] { return CreateForWriting(file); }) != 0) {
+    if (CheckedFileStep("Creating application file", FindMode::Normal,
+                        [&] { return CreateForWriting(file); }) != 0) {
         return FileOutcome::NotCreated;
     }
     bool whole = true;
     for (const std::string& line : ApplicationLines()) {
-        if (CheckedFileStep("Writing application file", false, [&] { return WriteLine(file, line); }) != 0) {
+        if (CheckedFileStep("Writing application file", FindMode::Normal,
+                            [&] { return WriteLine(file, line); }) != 0) {
             whole = false;
         }
     }
-    if (CheckedFileStep("Closing application file", false, [&] { return CloseFile(file); }) != 0)
+    if (CheckedFileStep("Closing application file", FindMode::Normal, [&] { return CloseFile(file); }) != 0)
         whole = false;
     return whole ? FileOutcome::Written : FileOutcome::NotWhole;
 }
@@ -149,7 +151,11 @@ void ShowSubmission(std::string_view name, FileOutcome outcome) {
     PutText(name);
     PutChar('.');
     NewLine();
-    GetKey();
+    // One key goes back; of an extended key only the 0 is taken, its scan code stays for the menu. A
+    // click goes back too; a wheel step or a paste asks for nothing, and its code is taken here.
+    while (GetKey() == 0 && IsMouseOrPasteScan(console.pendingScan)) {
+        if (GetKey() == ScanMouseClick) return;
+    }
 }
 
 }  // namespace

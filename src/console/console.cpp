@@ -216,6 +216,28 @@ uint8_t GetKey() {
     return static_cast<uint8_t>(key);
 }
 
+void NoteMouse(int column, int row) {
+    console.mouseColumn = column;
+    console.mouseRow = row;
+}
+
+void NotePaste(std::string_view cp437) {
+    console.pastedText.assign(cp437);
+}
+
+bool ClickedWithin(uint8_t column, uint8_t row, uint8_t width) {
+    return console.mouseRow == row && console.mouseColumn >= column && console.mouseColumn < column + width;
+}
+
+void SetReaderCursor(uint8_t column, uint8_t row) {
+    console.readerColumn = column;
+    console.readerRow = row;
+}
+
+void ClearReaderCursor() {
+    SetReaderCursor(0, 0);
+}
+
 void StartTone(uint16_t frequency) {
     if (frequency <= 18) return;
     if (console.frontEnd.startTone != nullptr) console.frontEnd.startTone(frequency);

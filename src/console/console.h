@@ -6,6 +6,7 @@
 #include <array>
 #include <csignal>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/frontend.h"
@@ -105,7 +106,18 @@ enum ScanCode : uint8_t {
     ScanAltIns = 162,
     ScanAltDel = 163,
     ScanAltTab = 165,
+    // Mouse and paste input, which no PC key produces: the front end delivers them as extended keys
+    // with these codes after noting the click's cell (NoteMouse) or the pasted text (NotePaste).
+    ScanMouseClick = 0xF0,
+    ScanWheelUp = 0xF1,
+    ScanWheelDown = 0xF2,
+    ScanPaste = 0xF3,
 };
+
+// True for the codes of mouse and paste input above.
+constexpr bool IsMouseOrPasteScan(uint8_t scanCode) {
+    return scanCode >= ScanMouseClick && scanCode <= ScanPaste;
+}
 
 // Codes of the ordinary keys that the screens act on, as GetKey returns them.
 enum CharCode : uint8_t {
@@ -126,6 +138,15 @@ struct Console {
     bool snowCheck = true;
     bool directOutput = true;
     uint8_t pendingScan = 0;
+    // The cell of the last click, in screen coordinates (1-80, 1-25); may lie off the screen.
+    int mouseColumn = 0;
+    int mouseRow = 0;
+    // The last pasted text, in code page 437.
+    std::string pastedText;
+    // Where the display leaves its cursor while the cursor is hidden, so that a screen reader speaks
+    // what is selected: a screen cell, or 0 and 0 for none. Every drawn image clears it.
+    uint8_t readerColumn = 0;
+    uint8_t readerRow = 0;
     FrontEnd frontEnd{};
 };
 
@@ -167,6 +188,17 @@ void CheckInterruptions();
 
 // An ordinary key gives its character code; an extended key gives 0, and the next call its scan code.
 uint8_t GetKey();
+
+// Called by a front end just before it delivers ScanMouseClick or a wheel code, with the cell in
+// screen coordinates, and before ScanPaste with the text in code page 437.
+void NoteMouse(int column, int row);
+void NotePaste(std::string_view cp437);
+// True when the last click fell on row, columns column to column + width - 1 (screen coordinates).
+bool ClickedWithin(uint8_t column, uint8_t row, uint8_t width);
+
+// Leaves the hidden cursor on this screen cell for screen readers (see readerColumn).
+void SetReaderCursor(uint8_t column, uint8_t row);
+void ClearReaderCursor();
 
 void StartTone(uint16_t frequency);
 void StopTone();

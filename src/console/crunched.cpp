@@ -27,6 +27,8 @@ struct Decoder {
 }  // namespace
 
 void DrawCrunched(const uint8_t* image, uint16_t destination, uint16_t length) {
+    // A new screen or a box over one: the cell a screen reader was left on may no longer mean anything.
+    ClearReaderCursor();
     Decoder d{0, destination, destination};
     int remaining = length;
     const uint8_t* code = image;

@@ -11,7 +11,7 @@ struct CrunchedImage {
 };
 
 // Decodes length bytes of image straight into the screen buffer from the byte offset destination.
-// A cell that would fall past the end of the buffer is not written.
+// A cell that would fall past the end of the buffer is not written. Clears the reader cursor.
 void DrawCrunched(const uint8_t* image, uint16_t destination, uint16_t length);
 inline void DrawCrunched(const CrunchedImage& image, uint16_t destination) {
     DrawCrunched(image.data, destination, image.length);

@@ -1,5 +1,6 @@
 #include "console/key_decoder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cwchar>
 #include <optional>
@@ -304,10 +305,116 @@ DecodedKey DecodeCharacter(std::string_view bytes, bool moreMayCome, KeyEncoding
     return DecodeLocaleByte(static_cast<unsigned char>(bytes[0]));
 }
 
+// A mouse button as a key: a press of the left button is a click, the wheel's buttons 64 and 65 are
+// its steps, with or without Shift, Alt and Ctrl (4, 8, 16); releases, motion (32) and the other
+// buttons mean nothing here.
+DecodedKey MouseKey(int button, bool press, int column, int row, std::size_t length) {
+    constexpr int Modifiers = 4 | 8 | 16;
+    constexpr int Motion = 32;
+    if (!press || (button & Motion) != 0) return Swallow(length);
+    KeyEvent key = KeyNone;
+    switch (button & ~Modifiers) {
+        case 0:
+            key = Extended(ScanMouseClick);
+            break;
+        case 64:
+            key = Extended(ScanWheelUp);
+            break;
+        case 65:
+            key = Extended(ScanWheelDown);
+            break;
+        default:
+            return Swallow(length);
+    }
+    DecodedKey mouse{key, length};
+    mouse.column = column;
+    mouse.row = row;
+    return mouse;
+}
+
+// SGR reports, ESC [ < button ; column ; row, then M for a press and m for a release.
+DecodedKey DecodeSgrMouse(std::string_view bytes, bool moreMayCome) {
+    constexpr std::size_t First = 3;  // after ESC [ <
+    int values[3] = {0, 0, 0};
+    int count = 0;
+    for (std::size_t i = First; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (i >= LongestSequence) return Swallow(i);
+        if (c >= '0' && c <= '9') {
+            if (count < 3) values[count] = std::min(values[count] * 10 + (c - '0'), 0xFFFF);
+        } else if (c == ';') {
+            ++count;
+        } else if ((c == 'M' || c == 'm') && count == 2) {
+            return MouseKey(values[0], c == 'M', values[1], values[2], i + 1);
+        } else if (c >= 0x40 && c <= 0x7E) {
+            return Swallow(i + 1);
+        } else {
+            return Swallow(i);  // cut short by another key: keep that key
+        }
+    }
+    return moreMayCome ? Wait() : Swallow(bytes.size());
+}
+
+// The older X10 form, ESC [ M and three bytes of 32 plus the button, the column and the row: the
+// terminals that cannot send SGR reports send this one.
+DecodedKey DecodeX10Mouse(std::string_view bytes, bool moreMayCome) {
+    constexpr std::size_t Length = 6;
+    if (bytes.size() < Length) return moreMayCome ? Wait() : Swallow(bytes.size());
+    const auto value = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]) - 32; };
+    const int button = value(3);
+    const bool release = (button & 0x43) == 3;  // X10 reports every release as button 3
+    return MouseKey(button, !release, value(4), value(5), Length);
+}
+
+constexpr std::string_view PasteStart = "\x1b[200~";
+constexpr std::string_view PasteEnd = "\x1b[201~";
+
+// Pasted bytes in code page 437: ASCII as it came, control characters included, and each character
+// beyond it as the code page's byte, or left out where the code page lacks it.
+std::string Cp437Text(std::string_view text, KeyEncoding encoding) {
+    std::string cp437;
+    while (!text.empty()) {
+        if (static_cast<unsigned char>(text[0]) < 0x80) {
+            cp437 += text[0];
+            text.remove_prefix(1);
+            continue;
+        }
+        const DecodedKey character = DecodeCharacter(text, false, encoding);
+        if (character.key != KeyNone) cp437 += static_cast<char>(character.key);
+        text.remove_prefix(character.length);
+    }
+    return cp437;
+}
+
+DecodedKey PasteKey(std::string_view content, std::size_t length, KeyEncoding encoding) {
+    DecodedKey paste{Extended(ScanPaste), length};
+    paste.text = Cp437Text(content, encoding);
+    return paste;
+}
+
+// A bracketed paste, ESC [ 200 ~ text ESC [ 201 ~, is one key however many reads it takes. A paste
+// longer than LongestPaste ends there, decided only once an end marker could no longer begin within
+// it, so that the key stays the same whatever follows.
+DecodedKey DecodePaste(std::string_view bytes, bool moreMayCome, KeyEncoding encoding) {
+    const std::string_view content = bytes.substr(PasteStart.size());
+    const std::size_t end = content.find(PasteEnd);
+    if (end != std::string_view::npos && end <= LongestPaste) {
+        return PasteKey(content.substr(0, end), PasteStart.size() + end + PasteEnd.size(), encoding);
+    }
+    if (end != std::string_view::npos || content.size() >= LongestPaste + PasteEnd.size()) {
+        return PasteKey(content.substr(0, LongestPaste), PasteStart.size() + LongestPaste, encoding);
+    }
+    if (moreMayCome) return Wait();
+    return PasteKey(content, bytes.size(), encoding);
+}
+
 // ESC followed by something: a sequence, Alt with a key, or the Esc key itself.
 DecodedKey DecodeEscape(std::string_view bytes, bool moreMayCome, KeyEncoding encoding) {
     if (bytes.size() == 1) return moreMayCome ? Wait() : DecodedKey{CharEscape, 1};
     const char second = bytes[1];
+    if (bytes.starts_with("\x1b[<")) return DecodeSgrMouse(bytes, moreMayCome);
+    if (bytes.starts_with("\x1b[M")) return DecodeX10Mouse(bytes, moreMayCome);
+    if (bytes.starts_with(PasteStart)) return DecodePaste(bytes, moreMayCome, encoding);
     if (second == '[') return DecodeCsi(bytes, 2, moreMayCome, 0);
     if (second == 'O') return DecodeSs3(bytes, 2, moreMayCome, 0);
     if (second == Esc) {

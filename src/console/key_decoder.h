@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "console/frontend.h"
@@ -10,12 +11,25 @@
 namespace quorvix {
 
 struct DecodedKey {
+    DecodedKey() = default;
+    DecodedKey(KeyEvent key, std::size_t length) : key(key), length(length) {}
+
     // The key, or KeyNone when the bytes were a sequence that means nothing here (swallowed whole).
     KeyEvent key = KeyNone;
     // How many bytes the key took; 0 when the bytes may be the start of a longer sequence and the
     // caller should wait a little for the rest.
     std::size_t length = 0;
+    // Of a click or a wheel step (ScanMouseClick, ScanWheelUp, ScanWheelDown): the cell in the
+    // terminal's window, 1-based.
+    int column = 0;
+    int row = 0;
+    // Of a paste (ScanPaste): the pasted characters in code page 437, control characters as they came;
+    // characters the code page lacks are left out.
+    std::string text;
 };
+
+// The most bytes of one paste; a paste that goes on longer ends there, and what follows is read as keys.
+inline constexpr std::size_t LongestPaste = 64 * 1024;
 
 // How the terminal sends the characters beyond ASCII: as UTF-8, or one byte each in the character set
 // of the C library's current locale (LC_CTYPE).
@@ -23,7 +37,9 @@ enum class KeyEncoding { Utf8, LocaleBytes };
 
 // Decodes the first key in bytes (which must not be empty). With moreMayCome, an unfinished sequence
 // gives length 0; without it the bytes are taken as they stand: a lone Esc is the Esc key, a sequence
-// cut short is swallowed.
+// cut short is swallowed, and a paste without its end marker is the paste of what arrived.
+// Mouse reports (SGR 1006, and the older X10 form) give a click for a press of the left button and a
+// wheel step for the wheel; other buttons, releases and motion are swallowed.
 DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome, KeyEncoding encoding = KeyEncoding::Utf8);
 
 }  // namespace quorvix

@@ -14,6 +14,7 @@ struct ScreenShot {
     ScreenBuffer screen;
     uint8_t cursorX, cursorY;
     CursorShape cursorShape;
+    uint8_t readerColumn, readerRow;
 };
 
 struct ScriptRecord {
@@ -64,6 +65,15 @@ inline constexpr KeyEvent KeyPgDn = Extended(ScanPgDn);
 inline constexpr KeyEvent KeyIns = Extended(ScanIns);
 inline constexpr KeyEvent KeyDel = Extended(ScanDel);
 inline constexpr KeyEvent KeyShiftTab = Extended(ScanShiftTab);
+
+inline constexpr KeyEvent KeyWheelUp = Extended(ScanWheelUp);
+inline constexpr KeyEvent KeyWheelDown = Extended(ScanWheelDown);
+
+// Script entries for mouse and paste input: a click on the screen cell (column, row), in screen
+// coordinates, and a paste of a text in code page 437. The scripted front end notes the cell or the
+// text with the console and delivers ScanMouseClick or ScanPaste, as the terminal front end does.
+KeyEvent ClickAt(uint8_t column, uint8_t row);
+KeyEvent PasteOf(std::string_view cp437);
 
 // The keys of a text, one per character.
 std::vector<KeyEvent> TypedKeys(std::string_view text);

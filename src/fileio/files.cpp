@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 
+#include "console/console.h"
 #include "console/letters.h"
 
 namespace quorvix {
@@ -16,17 +20,7 @@ bool FileFaultsWaiting = false;
 
 namespace {
 
-constexpr uint8_t CtrlZ = 26;
 constexpr std::size_t ChunkSize = 64 * 1024;
-
-constexpr uint16_t StatusFileNotFound = 2;
-constexpr uint16_t StatusPathNotFound = 3;
-constexpr uint16_t StatusNotAssigned = 102;
-constexpr uint16_t StatusNotOpen = 103;
-constexpr uint16_t StatusNotOpenForInput = 104;
-constexpr uint16_t StatusNotOpenForOutput = 105;
-constexpr uint16_t StatusNoMoreFiles = 18;
-constexpr uint16_t StatusGeneralFailure = 162;
 
 constexpr uint8_t AttributeHidden = 0x02;
 constexpr uint8_t AttributeSystem = 0x04;
@@ -36,16 +30,34 @@ constexpr uint8_t AttributeDirectory = 0x10;
 // close).
 struct ErrnoStatus {
     int error;
-    uint16_t reading;
-    uint16_t writing;
+    StatusCode reading;
+    StatusCode writing;
 };
 
 constexpr ErrnoStatus ErrnoTable[] = {
-    {ENOENT, 2, 2},     {ENOTDIR, 3, 3},       {ENAMETOOLONG, 3, 3}, {ELOOP, 3, 3},     {EMFILE, 4, 4},
-    {ENFILE, 4, 4},     {EACCES, 5, 5},        {EPERM, 5, 5},        {EISDIR, 5, 5},    {EEXIST, 5, 5},
-    {ETXTBSY, 5, 5},    {EBUSY, 5, 5},         {EBADF, 6, 6},        {ENOMEM, 8, 8},    {EINVAL, 12, 12},
-    {ENOSPC, 101, 101}, {EDQUOT, 101, 101},    {EFBIG, 101, 101},    {EROFS, 150, 150}, {ENXIO, 152, 152},
-    {ENODEV, 152, 152}, {ENOMEDIUM, 152, 152}, {EIO, 161, 160},
+    {ENOENT, StatusFileNotFound, StatusFileNotFound},
+    {ENOTDIR, StatusPathNotFound, StatusPathNotFound},
+    {ENAMETOOLONG, StatusPathNotFound, StatusPathNotFound},
+    {ELOOP, StatusPathNotFound, StatusPathNotFound},
+    {EMFILE, StatusTooManyOpenFiles, StatusTooManyOpenFiles},
+    {ENFILE, StatusTooManyOpenFiles, StatusTooManyOpenFiles},
+    {EACCES, StatusAccessDenied, StatusAccessDenied},
+    {EPERM, StatusAccessDenied, StatusAccessDenied},
+    {EISDIR, StatusAccessDenied, StatusAccessDenied},
+    {EEXIST, StatusAccessDenied, StatusAccessDenied},
+    {ETXTBSY, StatusAccessDenied, StatusAccessDenied},
+    {EBUSY, StatusAccessDenied, StatusAccessDenied},
+    {EBADF, StatusInvalidHandle, StatusInvalidHandle},
+    {ENOMEM, StatusNotEnoughMemory, StatusNotEnoughMemory},
+    {EINVAL, StatusInvalidAccessCode, StatusInvalidAccessCode},
+    {ENOSPC, StatusDiskFull, StatusDiskFull},
+    {EDQUOT, StatusDiskFull, StatusDiskFull},
+    {EFBIG, StatusDiskFull, StatusDiskFull},
+    {EROFS, StatusWriteProtected, StatusWriteProtected},
+    {ENXIO, StatusDriveNotReady, StatusDriveNotReady},
+    {ENODEV, StatusDriveNotReady, StatusDriveNotReady},
+    {ENOMEDIUM, StatusDriveNotReady, StatusDriveNotReady},
+    {EIO, StatusReadFault, StatusWriteFault},
 };
 
 struct Fault {
@@ -58,7 +70,7 @@ std::vector<Fault> faults;
 
 // Counts one call of the operation against the injected faults; the status of the one that falls due.
 uint16_t InjectedFault(FileOp op) {
-    uint16_t status = 0;
+    uint16_t status = StatusSuccess;
     for (Fault& fault : faults) {
         if (fault.op == op && --fault.callsLeft == 0) status = fault.status;
     }
@@ -97,7 +109,7 @@ uint16_t ListDirectory(std::vector<std::string>& names) {
     closedir(directory);
     if (error != 0) return StatusFromErrno(error, FileOp::Find);
     std::sort(names.begin(), names.end());
-    return 0;
+    return StatusSuccess;
 }
 
 // The directory entry that a DOS program means by the name: the name itself when it exists, else the
@@ -121,12 +133,24 @@ int Release(TextFile& file) {
     file.buffer.clear();
     file.readNext = file.readEnd = nullptr;
     file.hostEnd = false;
+    file.hostName.clear();
+    file.newName.clear();
     return fd;
 }
 
-// Fetches the next chunk when the read-ahead is used up; the status of the host read.
+// Gives up a file whose close failed: its descriptor is given back, and a new file that never took
+// its old entry's place goes, so that no half-written file stays behind.
+void Abandon(TextFile& file) {
+    if (!file.newName.empty()) unlink(file.newName.c_str());
+    const int fd = Release(file);
+    if (fd >= 0) close(fd);
+}
+
+// Fetches the next chunk when the read-ahead is used up; the status of the host read. A long load is
+// made of many fetches, so the break key and the ending signals are taken here.
 uint16_t FillBuffer(TextFile& file) {
-    if (file.readNext != file.readEnd || file.hostEnd) return 0;
+    if (file.readNext != file.readEnd || file.hostEnd) return StatusSuccess;
+    CheckInterruptions();
     file.buffer.resize(ChunkSize);
     file.readNext = file.readEnd = nullptr;
     ssize_t count;
@@ -141,13 +165,13 @@ uint16_t FillBuffer(TextFile& file) {
     file.readNext = file.buffer.data();
     file.readEnd = file.readNext + count;
     if (count == 0) file.hostEnd = true;
-    return 0;
+    return StatusSuccess;
 }
 
 // Writes out the pending output; what could not be written stays pending.
 uint16_t Flush(TextFile& file) {
     std::size_t written = 0;
-    uint16_t status = 0;
+    uint16_t status = StatusSuccess;
     while (written < file.buffer.size()) {
         const ssize_t count = write(file.fd, file.buffer.data() + written, file.buffer.size() - written);
         if (count < 0 && errno == EINTR) continue;
@@ -161,42 +185,70 @@ uint16_t Flush(TextFile& file) {
     return status;
 }
 
+uint16_t SyncHost(int fd) {
+    int synced;
+    do {
+        synced = fsync(fd);
+    } while (synced != 0 && errno == EINTR);
+    // EINVAL: the file cannot be synchronised at all, so nothing is lost by that.
+    return synced != 0 && errno != EINVAL ? StatusFromErrno(errno, FileOp::Close) : uint16_t{StatusSuccess};
+}
+
+// Makes the entries of the current directory durable: the renamed file's new name among them.
+uint16_t SyncDirectory() {
+    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return StatusFromErrno(errno, FileOp::Close);
+    const uint16_t status = SyncHost(fd);
+    close(fd);
+    return status;
+}
+
+// The close of a file created for output, step by step; a step that fails keeps what the next
+// attempt needs, so that a repeated close goes on from there: the pending output and the open file,
+// then the new file not yet in its place, then the directory.
+uint16_t CloseOutput(TextFile& file) {
+    if (file.fd >= 0) {
+        if (const uint16_t status = Flush(file)) return status;
+        if (const uint16_t status = SyncHost(file.fd)) return status;
+        const int fd = file.fd;
+        file.fd = -1;
+        if (close(fd) != 0 && errno != EINTR) return StatusFromErrno(errno, FileOp::Close);
+    }
+    if (!file.newName.empty()) {
+        if (rename(file.newName.c_str(), file.hostName.c_str()) != 0) return StatusCannotReplace;
+        file.newName.clear();
+    }
+    if (const uint16_t status = SyncDirectory()) return status;
+    Release(file);
+    return StatusSuccess;
+}
+
 // Writes out what is pending, makes it durable and closes.
 uint16_t CloseHost(TextFile& file) {
     if (file.mode == FileMode::Closed) return StatusNotOpen;
-    uint16_t status = 0;
-    if (file.mode == FileMode::Output) {
-        if ((status = Flush(file)) != 0) return status;
-        // EINVAL: the file cannot be synchronised at all, so nothing is lost by that.
-        int synced;
-        do {
-            synced = fsync(file.fd);
-        } while (synced != 0 && errno == EINTR);
-        if (synced != 0 && errno != EINVAL) status = StatusFromErrno(errno, FileOp::Close);
-    }
-    if (close(Release(file)) != 0 && errno != EINTR && status == 0)
-        status = StatusFromErrno(errno, FileOp::Close);
-    return status;
+    if (file.mode == FileMode::Output) return CloseOutput(file);
+    if (close(Release(file)) != 0 && errno != EINTR) return StatusFromErrno(errno, FileOp::Close);
+    return StatusSuccess;
 }
 
 }  // namespace
 
 TextFile::~TextFile() {
-    if (fd >= 0) close(fd);
+    if (mode != FileMode::Closed) Abandon(*this);
 }
 
 namespace {
 
-// Opens a host file without ever waiting (a pipe without a partner would block the open) and refuses
-// a directory in the file's place; for reading only a regular file will do, since a device could be
+// Opens a host file for reading without ever waiting (a pipe without a partner would block the open)
+// and refuses a directory in the file's place; only a regular file will do, since a device could be
 // endless. The descriptor, or minus the errno.
-int OpenHostFile(const std::string& hostName, int flags) {
-    const int fd = open(hostName.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+int OpenHostFile(const std::string& hostName) {
+    const int fd = open(hostName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -errno;
     struct stat info;
     int error = fstat(fd, &info) != 0 ? errno : 0;
     if (error == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
-    if (error == 0 && (flags & O_ACCMODE) == O_RDONLY && !S_ISREG(info.st_mode)) error = EACCES;
+    if (error == 0 && !S_ISREG(info.st_mode)) error = EACCES;
     if (error == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
     if (error != 0) {
         close(fd);
@@ -209,8 +261,39 @@ int OpenHostFile(const std::string& hostName, int flags) {
 uint16_t PrepareOpen(TextFile& file) {
     if (!file.assigned) return StatusNotAssigned;
     if (!IsPlainName(file.name)) return StatusPathNotFound;
-    if (file.mode != FileMode::Closed && CloseHost(file) != 0 && file.fd >= 0) close(Release(file));
-    return 0;
+    if (file.mode != FileMode::Closed && CloseHost(file) != StatusSuccess) Abandon(file);
+    return StatusSuccess;
+}
+
+// Only a file that may be written, or a link (which is replaced, not followed), may be replaced; a
+// name not yet taken is free.
+uint16_t CheckReplaceable(const std::string& hostName) {
+    struct stat info;
+    if (lstat(hostName.c_str(), &info) != 0) {
+        return errno == ENOENT ? uint16_t{StatusSuccess} : StatusFromErrno(errno, FileOp::Create);
+    }
+    if (S_ISLNK(info.st_mode)) return StatusSuccess;
+    if (!S_ISREG(info.st_mode)) return StatusAccessDenied;
+    if (faccessat(AT_FDCWD, hostName.c_str(), W_OK, AT_EACCESS) != 0) {
+        return StatusFromErrno(errno, FileOp::Create);
+    }
+    return StatusSuccess;
+}
+
+// Creates a file of our own beside the one it is to replace, under a name no other entry has: it
+// can be neither a link nor an old file, so nothing is ever written through.
+uint16_t CreateNewFile(TextFile& file) {
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        std::string newName = ".quorvix-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".new";
+        const int fd = open(newName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return StatusFromErrno(errno, FileOp::Create);
+        file.fd = fd;
+        file.newName = std::move(newName);
+        return StatusSuccess;
+    }
+    return StatusFromErrno(EEXIST, FileOp::Create);
 }
 
 // True when the mask lets an entry of this kind take part in a search.
@@ -257,7 +340,7 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
 }
 
 uint16_t StatusFromErrno(int error, FileOp op) {
-    if (error == 0) return 0;
+    if (error == 0) return StatusSuccess;
     const bool reading = op == FileOp::Open || op == FileOp::Read || op == FileOp::Find;
     for (const ErrnoStatus& entry : ErrnoTable) {
         if (entry.error == error) return reading ? entry.reading : entry.writing;
@@ -274,22 +357,22 @@ uint16_t OpenForReading(TextFile& file) {
     if (const uint16_t status = InjectedFault(FileOp::Open)) return status;
     if (const uint16_t status = PrepareOpen(file)) return status;
     const std::string hostName = HostName(file.name);
-    const int fd = OpenHostFile(hostName, O_RDONLY);
+    const int fd = OpenHostFile(hostName);
     if (fd < 0) return StatusFromErrno(-fd, FileOp::Open);
     file.fd = fd;
     file.mode = FileMode::Input;
-    return 0;
+    return StatusSuccess;
 }
 
 uint16_t CreateForWriting(TextFile& file) {
     if (const uint16_t status = InjectedFault(FileOp::Create)) return status;
     if (const uint16_t status = PrepareOpen(file)) return status;
-    const std::string hostName = HostName(file.name);
-    const int fd = OpenHostFile(hostName, O_WRONLY | O_CREAT | O_TRUNC);
-    if (fd < 0) return StatusFromErrno(-fd, FileOp::Create);
-    file.fd = fd;
+    std::string hostName = HostName(file.name);
+    if (const uint16_t status = CheckReplaceable(hostName)) return status;
+    if (const uint16_t status = CreateNewFile(file)) return status;
+    file.hostName = std::move(hostName);
     file.mode = FileMode::Output;
-    return 0;
+    return StatusSuccess;
 }
 
 uint16_t ReadCharSlowly(TextFile& file, uint8_t& character) {
@@ -297,10 +380,39 @@ uint16_t ReadCharSlowly(TextFile& file, uint8_t& character) {
     if (const uint16_t status = InjectedFault(FileOp::Read)) return status;
     if (file.mode != FileMode::Input) return StatusNotOpenForInput;
     if (const uint16_t status = FillBuffer(file)) return status;
-    if (file.readNext == file.readEnd) return 0;
+    if (file.readNext == file.readEnd) return StatusSuccess;
     character = *file.readNext;
     if (character != CtrlZ) ++file.readNext;
-    return 0;
+    return StatusSuccess;
+}
+
+uint16_t ReadRun(TextFile& file, const uint8_t*& begin, const uint8_t*& end) {
+    begin = end = nullptr;
+    if (const uint16_t status = InjectedFault(FileOp::Read)) return status;
+    if (file.mode != FileMode::Input) return StatusNotOpenForInput;
+    if (const uint16_t status = FillBuffer(file)) return status;
+    if (file.readNext == file.readEnd) return StatusSuccess;
+    const auto waiting = static_cast<std::size_t>(file.readEnd - file.readNext);
+    const void* mark = std::memchr(file.readNext, CtrlZ, waiting);
+    begin = file.readNext;
+    end = mark != nullptr ? static_cast<const uint8_t*>(mark) : file.readEnd;
+    file.readNext = end;
+    return StatusSuccess;
+}
+
+uint64_t FileSize(const TextFile& file) {
+    struct stat info;
+    if (file.mode != FileMode::Input || fstat(file.fd, &info) != 0 || info.st_size < 0) return 0;
+    return static_cast<uint64_t>(info.st_size);
+}
+
+uint16_t ModificationYear(std::string_view name, int& year) {
+    struct stat info;
+    if (stat(HostName(std::string(name)).c_str(), &info) != 0) return StatusFromErrno(errno, FileOp::Find);
+    struct tm local;
+    if (localtime_r(&info.st_mtime, &local) == nullptr) return StatusInvalidFormat;
+    year = local.tm_year + 1900;
+    return StatusSuccess;
 }
 
 bool AtEndOfFile(TextFile& file) {
@@ -312,14 +424,14 @@ bool AtEndOfFile(TextFile& file) {
 
 uint16_t WriteLine(TextFile& file, std::string_view text) {
     if (const uint16_t status = InjectedFault(FileOp::Write)) return status;
-    if (file.mode != FileMode::Output) return StatusNotOpenForOutput;
+    if (file.mode != FileMode::Output || file.fd < 0) return StatusNotOpenForOutput;
     if (file.buffer.size() + text.size() + 2 > ChunkSize) {
         if (const uint16_t status = Flush(file)) return status;
     }
     file.buffer.insert(file.buffer.end(), text.begin(), text.end());
     file.buffer.push_back('\r');
     file.buffer.push_back('\n');
-    return 0;
+    return StatusSuccess;
 }
 
 uint16_t CloseFile(TextFile& file) {
@@ -340,14 +452,14 @@ uint16_t FindFirst(std::string_view pattern, uint8_t attributeMask, FindState& s
     }
     if (state.names.empty()) return StatusFileNotFound;
     name = state.names[state.next++];
-    return 0;
+    return StatusSuccess;
 }
 
 uint16_t FindNext(FindState& state, std::string& name) {
     if (const uint16_t status = InjectedFault(FileOp::Find)) return status;
     if (state.next >= state.names.size()) return StatusNoMoreFiles;
     name = state.names[state.next++];
-    return 0;
+    return StatusSuccess;
 }
 
 void InjectFileFault(FileOp op, int nth, uint16_t status) {

@@ -1,7 +1,7 @@
 // Files in the current directory with the semantics the program was written for: names match without
 // regard to letter case (an exact match first), text is read one character at a time with Ctrl-Z
 // (26) at the end, lines are written with CR LF, and every operation gives a status code (0 success,
-// the DOS codes 1-18, the file layer's own 100-106, the critical-error codes 150-162).
+// the DOS codes 1-18, the file layer's own 100 and up, the critical-error codes 150-162).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,50 @@
 #include <vector>
 
 namespace quorvix {
+
+// Every status a file operation or a directory search can give, and that the I/O error dialog names.
+enum StatusCode : uint16_t {
+    StatusSuccess = 0,
+    StatusInvalidFunction = 1,
+    StatusFileNotFound = 2,
+    StatusPathNotFound = 3,
+    StatusTooManyOpenFiles = 4,
+    StatusAccessDenied = 5,
+    StatusInvalidHandle = 6,
+    StatusNotEnoughMemory = 8,
+    StatusInvalidEnvironment = 10,
+    StatusInvalidFormat = 11,
+    StatusInvalidAccessCode = 12,
+    StatusInvalidDrive = 15,
+    StatusCannotRemoveDirectory = 16,
+    StatusNotSameDevice = 17,
+    StatusNoMoreFiles = 18,
+    StatusReadPastEnd = 100,
+    StatusDiskFull = 101,
+    StatusNotAssigned = 102,
+    StatusNotOpen = 103,
+    StatusNotOpenForInput = 104,
+    StatusNotOpenForOutput = 105,
+    StatusBadNumericFormat = 106,
+    StatusCannotReplace = 107,  // the new file was written but could not take the old one's place
+    StatusFileTooLarge = 108,   // more than a reader can hold
+    StatusWriteProtected = 150,
+    StatusUnknownUnit = 151,
+    StatusDriveNotReady = 152,
+    StatusUnknownCommand = 153,
+    StatusCrcError = 154,
+    StatusBadRequestLength = 155,
+    StatusSeekError = 156,
+    StatusUnknownMediaType = 157,
+    StatusSectorNotFound = 158,
+    StatusOutOfPaper = 159,
+    StatusWriteFault = 160,
+    StatusReadFault = 161,
+    StatusGeneralFailure = 162,
+};
+
+// The end mark of a DOS text file: a read at the end of a file delivers it too.
+inline constexpr uint8_t CtrlZ = 26;
 
 enum class FileMode : uint8_t { Closed, Input, Output };
 
@@ -25,6 +69,10 @@ struct TextFile {
     bool assigned = false;
     int fd = -1;
     FileMode mode = FileMode::Closed;
+    // Output goes to a new file of our own (newName) beside the entry it replaces (hostName); the
+    // close puts it in that entry's place. newName is empty once it has been put there.
+    std::string hostName;
+    std::string newName;
     std::vector<uint8_t> buffer;  // read-ahead or pending output
     // The characters of the read-ahead not yet delivered; both null when there are none.
     const uint8_t* readNext = nullptr;
@@ -39,7 +87,10 @@ void AssignFile(TextFile& file, std::string_view name);
 // case. A directory in the file's place fails with 5; a file never assigned a name with 102. A file
 // still open is closed first.
 uint16_t OpenForReading(TextFile& file);
-// Truncates the entry that matches the name as OpenForReading finds it, or creates the name as given.
+// Creates a new file of our own in the current directory (never through a link) whose close puts it
+// in the place of the entry that matches the name as OpenForReading finds it, or of the name as
+// given: until then the old entry stays as it was. A directory or a device in that place is refused
+// with 5, and so is a file that may not be written.
 uint16_t CreateForWriting(TextFile& file);
 // Delivers the next character; at the end of the file, or at a stored 26 (which is not passed), 26
 // with status 0. On a file not open for input it fails with 104 and delivers 26.
@@ -51,19 +102,27 @@ extern bool FileFaultsWaiting;
 inline uint16_t ReadChar(TextFile& file, uint8_t& character) {
     if (file.readNext != file.readEnd && !FileFaultsWaiting) {
         character = *file.readNext;
-        if (character != 26) ++file.readNext;
-        return 0;
+        if (character != CtrlZ) ++file.readNext;
+        return StatusSuccess;
     }
     return ReadCharSlowly(file, character);
 }
+// Delivers every character of the read-ahead from the next one up to a stored 26 (not included),
+// fetching more first when none is waiting: an empty run at the end of the file or at a stored 26.
+// On a file not open for input it fails with 104 and an empty run; a failed fetch leaves the run empty.
+uint16_t ReadRun(TextFile& file, const uint8_t*& begin, const uint8_t*& end);
 // True when no character is left or the next is 26; false on a file that is not open for input.
 bool AtEndOfFile(TextFile& file);
+// The size of the host file open for input; 0 when it cannot be told.
+uint64_t FileSize(const TextFile& file);
 // Writes the text and CR LF (105 when the file is not open for output). Output is buffered; a failed
 // write-out reports at the write or the close that made it, and leaves none of this line pending, so
 // repeating the call after a failure never writes the line twice.
 uint16_t WriteLine(TextFile& file, std::string_view text);
 // Writes out what is pending, makes it durable (fsync) and closes; 103 when the file is not open.
 // When the pending output cannot be written the file stays open with it, so the close can be repeated.
+// A file created for output then takes the place of its old entry (107 when it cannot), and the
+// directory is made durable; a repeated close goes on from the step that failed.
 uint16_t CloseFile(TextFile& file);
 
 // Directory search in the current directory by a DOS wildcard pattern ("*", "?") and attribute mask.
@@ -80,6 +139,9 @@ struct FindState {
 uint16_t FindFirst(std::string_view pattern, uint8_t attributeMask, FindState& state, std::string& name);
 // 0 with the next match in name; 18 when none is left.
 uint16_t FindNext(FindState& state, std::string& name);
+// The year (in local time) of the last change of the entry that matches the name as OpenForReading
+// finds it; the status of the look-up.
+uint16_t ModificationYear(std::string_view name, int& year);
 // True when the name matches the DOS wildcard pattern without regard to letter case.
 bool MatchesPattern(std::string_view pattern, std::string_view name);
 

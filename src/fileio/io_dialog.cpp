@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/crunched.h"
+#include "fileio/files.h"
 #include "screens/catalogue.h"
 
 namespace quorvix {
@@ -15,65 +16,71 @@ bool RetryRequested = false;
 namespace {
 
 struct IoMessageEntry {
-    uint16_t status;
+    StatusCode status;
     std::string_view message;
 };
 
 constexpr IoMessageEntry NormalMessages[] = {
-    {1, "Invalid function number - REPORT TO AUTHOR"},
-    {2, "File not found"},
-    {3, "Path not found"},
-    {4, "Too many open files"},
-    {5, "Access denied"},
-    {6, "Invalid file handle - TERMINATE IMMEDIATELY!"},
-    {12, "Invalid access code - REPORT TO AUTHOR"},
-    {15, "Invalid drive number"},
-    {16, "Cannot remove the currently selected directory"},
-    {17, "Cannot rename across drives"},
-    {100, "Disk read error - attempted to read past the end"},
-    {101, "Disk full"},
-    {102, "File not assigned - REPORT TO AUTHOR; POSSIBLE BUG"},
-    {103, "File not open"},
-    {104, "File not open for input"},
-    {105, "File not open for output"},
-    {106, "Bad numeric format in file - File could be corrupted"},
-    {150, "Diskette is write-protected"},
-    {151, "Unknown unit - POSSIBLE DOS/SYSTEM ERROR"},
-    {152, "Drive not ready (is there a disk in the drive?)"},
-    {153, "Unknown command - POSSIBLE DOS/SYSTEM ERROR"},
-    {154, "CRC error in data - disk data could be corrupted"},
-    {155, "Bad drv. req. struc. len. - POSSIBLE DOS/SYSTEM ERROR"},
-    {156, "Disk seek error"},
-    {157, "Unknown disk type"},
-    {158, "Sector not found - disk may not be formatted"},
-    {159, "Printer is out of paper or not turned on"},
-    {160, "Device write fault - check device in question"},
-    {161, "Device read fault - check device in question"},
-    {162, "Hardware failure"},
+    {StatusInvalidFunction, "Invalid function number - REPORT TO AUTHOR"},
+    {StatusFileNotFound, "File not found"},
+    {StatusPathNotFound, "Path not found"},
+    {StatusTooManyOpenFiles, "Too many open files"},
+    {StatusAccessDenied, "Access denied"},
+    {StatusInvalidHandle, "Invalid file handle - TERMINATE IMMEDIATELY!"},
+    {StatusNotEnoughMemory, "Insufficient memory"},
+    {StatusInvalidAccessCode, "Invalid access code - REPORT TO AUTHOR"},
+    {StatusInvalidDrive, "Invalid drive number"},
+    {StatusCannotRemoveDirectory, "Cannot remove the currently selected directory"},
+    {StatusNotSameDevice, "Cannot rename across drives"},
+    {StatusReadPastEnd, "Disk read error - attempted to read past the end"},
+    {StatusDiskFull, "Disk full"},
+    {StatusNotAssigned, "File not assigned - REPORT TO AUTHOR; POSSIBLE BUG"},
+    {StatusNotOpen, "File not open"},
+    {StatusNotOpenForInput, "File not open for input"},
+    {StatusNotOpenForOutput, "File not open for output"},
+    {StatusBadNumericFormat, "Bad numeric format in file - File could be corrupted"},
+    {StatusCannotReplace, "New file written, but it cannot replace the old one"},
+    {StatusFileTooLarge, "File too large - more than 4 GB cannot be shown"},
+    {StatusWriteProtected, "Diskette is write-protected"},
+    {StatusUnknownUnit, "Unknown unit - POSSIBLE DOS/SYSTEM ERROR"},
+    {StatusDriveNotReady, "Drive not ready (is there a disk in the drive?)"},
+    {StatusUnknownCommand, "Unknown command - POSSIBLE DOS/SYSTEM ERROR"},
+    {StatusCrcError, "CRC error in data - disk data could be corrupted"},
+    {StatusBadRequestLength, "Bad drv. req. struc. len. - POSSIBLE DOS/SYSTEM ERROR"},
+    {StatusSeekError, "Disk seek error"},
+    {StatusUnknownMediaType, "Unknown disk type"},
+    {StatusSectorNotFound, "Sector not found - disk may not be formatted"},
+    {StatusOutOfPaper, "Printer is out of paper or not turned on"},
+    {StatusWriteFault, "Device write fault - check device in question"},
+    {StatusReadFault, "Device read fault - check device in question"},
+    {StatusGeneralFailure, "Hardware failure"},
 };
 
 constexpr IoMessageEntry FindMessages[] = {
-    {2, "File not found"},
-    {3, "Path not found"},
-    {5, "Access denied"},
-    {6, "Invalid handle - POSSIBLE DOS/SYSTEM ERROR"},
-    {8, "Not enough memory"},
-    {10, "Invalid environment - POSSIBLE DOS/SYSTEM ERROR"},
-    {11, "Invalid format - REPORT TO AUTHOR"},
-    {18, "No more files - Check CONFIG.SYS"},
+    {StatusFileNotFound, "File not found"},
+    {StatusPathNotFound, "Path not found"},
+    {StatusAccessDenied, "Access denied"},
+    {StatusInvalidHandle, "Invalid handle - POSSIBLE DOS/SYSTEM ERROR"},
+    {StatusNotEnoughMemory, "Not enough memory"},
+    {StatusInvalidEnvironment, "Invalid environment - POSSIBLE DOS/SYSTEM ERROR"},
+    {StatusInvalidFormat, "Invalid format - REPORT TO AUTHOR"},
+    {StatusNoMoreFiles, "No more files - Check CONFIG.SYS"},
 };
 
-// The cells from the box's first to its last in screen order: rows 9 to 19, columns 11 to 72.
-constexpr uint16_t SavedBytes = 1724;
-constexpr uint8_t LabelRow = 12;
-constexpr uint8_t HeadingRow = 13;
-constexpr uint8_t MessageRow = 14;
-constexpr uint8_t AnswerColumn = 49;
-constexpr uint8_t AnswerRow = 18;
+// Where the texts go, counted from the box's top-left cell: the label, heading and message on the
+// three blank rows, the answer two columns after the question mark of "bort this program?".
+constexpr uint8_t LabelLine = 3;
+constexpr uint8_t HeadingLine = 4;
+constexpr uint8_t MessageLine = 5;
+constexpr uint8_t AnswerOffset = 38;
+constexpr uint8_t AnswerLine = 9;
 constexpr uint8_t Yellow = 14;
 constexpr uint8_t White = 15;
 constexpr uint8_t Green = 2;
 constexpr uint8_t NormalText = 0x07;
+
+// From the box's first cell to its last in screen order, as its screen source places it.
+constexpr uint16_t SavedBytes = ((IoErrorBoxHeight - 1) * ScreenColumns + IoErrorBoxWidth) * 2;
 
 // Everything the box changes that Retry and Ignore put back.
 struct SavedScene {
@@ -98,28 +105,54 @@ void RestoreScene(const SavedScene& scene) {
     MoveCursor(scene.column, scene.row);
 }
 
-void DrawBox(std::string_view label, bool findMode) {
+void DrawBox(std::string_view label, FindMode mode) {
     SetWindow(1, 1, ScreenColumns, ScreenRows);
     DrawCrunched(IoErrorBoxImage, IoErrorBoxOffset);
     SetForeground(Yellow);
     SetBackground(Green);
-    PutCentred(label, LabelRow);
+    PutCentred(label, IoErrorBoxRow + LabelLine);
     SetForeground(White);
-    PutCentred("The error that occurred was:", HeadingRow);
+    PutCentred("The error that occurred was:", IoErrorBoxRow + HeadingLine);
     SetForeground(Yellow);
-    const std::string_view message = IoMessage(IoStatus, findMode);
-    if (!message.empty()) PutCentred(message, MessageRow);
-    MoveCursor(AnswerColumn, AnswerRow);
+    const std::string_view message = IoMessage(IoStatus, mode);
+    if (!message.empty()) PutCentred(message, IoErrorBoxRow + MessageLine);
+    MoveCursor(IoErrorBoxColumn + AnswerOffset, IoErrorBoxRow + AnswerLine);
     if (console.monochromeScreen) {
+        // The whole width of the box's rows shows as normal text.
         console.textAttribute = NormalText;
-        PaintAttribute(9, 1, 880, NormalText);
+        PaintAttribute(IoErrorBoxRow, 1, IoErrorBoxHeight * ScreenColumns, NormalText);
     }
 }
 
-// Waits for R, I or A in either case; every other value, the 0 of an extended key included, beeps.
+struct ChoicePlace {
+    uint8_t letter;
+    uint8_t line;   // of the box, from 0
+    uint8_t width;  // from the "<" to the end of the words
+};
+constexpr uint8_t ChoiceOffset = 16;  // the column of the "<" in the box
+constexpr ChoicePlace ChoicePlaces[] = {{'R', 6, 21}, {'I', 7, 19}, {'A', 9, 21}};
+
+// The letter of the answer the last click fell on, or 0.
+uint8_t ClickedChoice() {
+    for (const ChoicePlace& place : ChoicePlaces) {
+        if (ClickedWithin(IoErrorBoxColumn + ChoiceOffset, IoErrorBoxRow + place.line, place.width)) {
+            return place.letter;
+        }
+    }
+    return 0;
+}
+
+// Waits for R, I or A in either case, or a click on one of them; every other value, the 0 of an
+// extended key included, beeps. Mouse and paste input asks for no answer and is passed over quietly.
 uint8_t AwaitChoice() {
     for (;;) {
-        const uint8_t choice = UpperCaseLetter(GetKey());
+        const uint8_t code = GetKey();
+        if (code == 0 && IsMouseOrPasteScan(console.pendingScan)) {
+            const uint8_t clicked = GetKey() == ScanMouseClick ? ClickedChoice() : 0;
+            if (clicked != 0) return clicked;
+            continue;
+        }
+        const uint8_t choice = UpperCaseLetter(code);
         if (choice == 'R' || choice == 'I' || choice == 'A') return choice;
         ErrorBeep();
     }
@@ -136,13 +169,13 @@ uint8_t AwaitChoice() {
 
 }  // namespace
 
-std::string_view IoMessage(uint16_t status, bool findMode) {
+std::string_view IoMessage(uint16_t status, FindMode mode) {
     const auto find = [status](const auto& table) -> std::string_view {
         const auto entry = std::find_if(std::begin(table), std::end(table),
                                         [status](const IoMessageEntry& e) { return e.status == status; });
         return entry == std::end(table) ? std::string_view() : entry->message;
     };
-    return findMode ? find(FindMessages) : find(NormalMessages);
+    return mode == FindMode::Find ? find(FindMessages) : find(NormalMessages);
 }
 
 void PutCentred(std::string_view text, uint8_t row) {
@@ -153,10 +186,10 @@ void PutCentred(std::string_view text, uint8_t row) {
     PutText(text);
 }
 
-void ShowIoError(std::string_view label, bool findMode) {
+void ShowIoError(std::string_view label, FindMode mode) {
     SavedScene scene;
     SaveScene(scene);
-    DrawBox(label, findMode);
+    DrawBox(label, mode);
     const uint8_t choice = AwaitChoice();
     PutChar(choice);
     if (choice == 'A') AbortProgram();

@@ -1,36 +1,59 @@
 // The scrolling viewer of the two listing files, QUORVIX.CNF and QUORVIX.BBS (main-menu items D and
-// E): the whole file is read one character at a time, then shown 23 lines a page until Esc.
+// E): the whole file is read into memory, then shown 23 lines a page until Esc.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace quorvix {
 
-// One line of a listing: its text runs from start up to end (not included), positions in the text.
-// A line ends at a CR, after which the next starts two positions on (the LF is taken for granted), or
-// at a LF that does not follow a CR, after which the next starts at once.
-struct ListingLine {
-    uint32_t start;
-    uint32_t end;
-};
+// Positions in a listing's text are 32 bits, and a line may start two places past the last
+// character: a longer text is refused.
+inline constexpr std::size_t ListingTextLimit = UINT32_MAX - 2;
 
-// A listing as read: its characters, CR and LF included, and its lines, line 1 first. The last line is
-// what follows the last line end; it is never shown, and its end stays at its start.
+// A listing as read: its characters, CR and LF included, and where each line starts. A line ends at a
+// CR, after which the next starts two positions on (the LF is taken for granted), or at a LF that
+// does not follow a CR, after which the next starts at once. The last line is what follows the last
+// line end; it is never shown. A line end costs its start and nothing else: the starts of lines 2 on
+// are kept in blocks that are never moved, and the text takes the file's size.
 struct Listing {
-    std::vector<uint8_t> text;
-    std::vector<ListingLine> lines{{0, 0}};
+    Listing() = default;
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+    ~Listing();
+
+    uint8_t* text = nullptr;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    uint32_t** startBlocks = nullptr;
+    std::size_t blockSlots = 0;
+    std::size_t lineCount = 1;
+    std::size_t indexed = 0;  // the text before this position has its line ends noted
+    std::size_t textLimit = ListingTextLimit;
 };
 
-// Adds one character read from the file to the listing and notes the line it ends, if any.
-void AddListingChar(Listing& listing, uint8_t character);
+// Reads the file whole under the status protocol, "Opening" and "Reading" with the name in the
+// dialog. When memory runs out, or the file is longer than the text can be, the dialog says so:
+// Retry tries again, Ignore keeps what was read. An open that failed and was ignored gives an empty
+// listing.
+void LoadListing(std::string_view fileName, Listing& listing);
+
+// Makes room for a text of this size: 0, 8 (no memory) or 108 (longer than the listing's limit).
+uint16_t ReserveListing(Listing& listing, uint64_t size);
+// Appends the characters from begin to end and notes the lines they end: 0, 8 or 108. Characters
+// taken into the text move begin on, so that a call repeated after a failure goes on where it stopped.
+uint16_t AddListingText(Listing& listing, const uint8_t*& begin, const uint8_t* end);
+
+// Where line n (1-based, below lineCount) starts, and where its text ends (not included).
+std::size_t LineStart(const Listing& listing, std::size_t line);
+std::size_t LineEnd(const Listing& listing, std::size_t line);
 
 // Draws lines top to top + 22 (1-based, at most up to the one before the last) into the window.
-void DrawPage(const Listing& listing, uint32_t top);
+void DrawPage(const Listing& listing, std::size_t top);
 
-// Reads the file, shows it until Esc and returns with the main menu's image drawn, the window at the
-// full screen, the cursor hidden, the attribute 0E and IoStatus holding the close's status.
+// Reads the file, shows it until Esc and returns with the window at the full screen, the cursor
+// hidden and the attribute 0E; the caller draws what follows.
 void ListingViewer(std::string_view fileName);
 
 }  // namespace quorvix

@@ -1,14 +1,12 @@
 #include "listings/nodelist.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
 #include "fileio/io_dialog.h"
 
 namespace quorvix {
-
-TextFile NodelistFile;
-LimitedText<50> FieldText;
 
 namespace {
 
@@ -17,38 +15,99 @@ constexpr std::string_view OpeningLabel = "Opening FIDO node listing";
 constexpr std::string_view ReadingLabel = "Reading FIDO node listing";
 constexpr std::string_view NodelistPattern = "QUORLIST.*";
 constexpr uint8_t AnyAttribute = 0x3F;
-constexpr uint16_t NoMoreFiles = 18;
-constexpr uint8_t CtrlZ = 26;
 
-// State of one reading. Zone and net start at 0, so entries before the first Zone or Host line
-// get zone 0 and net 0.
-struct NodelistReading {
-    uint16_t CurrentZone = 0;
-    uint16_t CurrentNet = 0;
-    // The next character is the first of a line: only there does ";" open a comment, because old
-    // lists carry ";" inside their flags.
-    bool atLineStart = true;
-    // A successful read delivered Ctrl-Z: the text of the file is over, and nothing after it is read.
-    bool atEnd = false;
+// An entry while its line is read: the fixed part and the texts at their full length.
+struct NodeFields {
+    NodeEntry entry;
+    LimitedText<50> systemName;
+    LimitedText<40> location;
+    LimitedText<35> sysop;
+    LimitedText<35> phone;
+    LimitedText<5> speed;
 };
 
-NodelistReading reading;
+// The entry as one allocation of its fixed part and its texts' characters; null when memory cannot
+// be had.
+NodeEntry* NewEntry(const NodeFields& fields) {
+    const std::string_view texts[NodeTextCount] = {fields.systemName, fields.location, fields.sysop,
+                                                   fields.phone, fields.speed};
+    std::size_t characters = 0;
+    for (std::string_view text : texts) characters += text.size();
+    void* memory = ::operator new(sizeof(NodeEntry) + characters, std::nothrow);
+    if (memory == nullptr) return nullptr;
+    auto* entry = new (memory) NodeEntry(fields.entry);
+    char* to = reinterpret_cast<char*>(entry + 1);
+    for (uint8_t which = 0; which < NodeTextCount; ++which) {
+        entry->textLengths[which] = static_cast<uint8_t>(texts[which].size());
+        to = std::copy(texts[which].begin(), texts[which].end(), to);
+    }
+    return entry;
+}
+
+uint16_t LowBits(NumberConversion number) {
+    return static_cast<uint16_t>(number.value);
+}
+
+NumberConversion ExtensionNumber(std::string_view fileName) {
+    std::size_t dot = fileName.find('.');
+    std::string_view extension = dot == std::string_view::npos ? fileName : fileName.substr(dot + 1);
+    return TextToNumber(extension.substr(0, 3));
+}
+
+// The first line of the file, as far as a date can reach; empty when it cannot be read. Only a hint
+// for the choice of the newest list, so a failure is no error to report: the change time answers.
+std::string FirstLine(const std::string& name) {
+    constexpr std::size_t longest = 120;
+    TextFile file;
+    AssignFile(file, name);
+    std::string line;
+    if (OpenForReading(file) != StatusSuccess) return line;
+    uint8_t character = 0;
+    while (line.size() < longest && ReadChar(file, character) == StatusSuccess && character != CtrlZ &&
+           character != '\n') {
+        line += static_cast<char>(character);
+    }
+    CloseFile(file);
+    return line;
+}
+
+// How new a nodelist is: its year, then its day of the year. A name whose extension is no number
+// has neither, so that any list with a number is newer, as before.
+struct NodelistAge {
+    int year = 0;
+    uint16_t day = 0;
+    friend auto operator<=>(const NodelistAge&, const NodelistAge&) = default;
+};
+
+NodelistAge AgeOf(const std::string& name) {
+    const NumberConversion number = ExtensionNumber(name);
+    if (!number.ok) return NodelistAge{};
+    int year = NodelistHeaderYear(FirstLine(name));
+    if (year == 0 && ModificationYear(name, year) != StatusSuccess) year = 0;
+    return NodelistAge{year, LowBits(number)};
+}
+
+void DeleteEntry(NodeEntry* entry) {
+    entry->~NodeEntry();
+    ::operator delete(entry);
+}
 
 // Inlined: it runs for every character of the file.
-[[gnu::always_inline]] inline uint8_t ReadNodelistChar() {
+[[gnu::always_inline]] inline uint8_t ReadNodelistChar(NodelistReader& reader) {
     uint8_t character = CtrlZ;
-    CheckedFileStep(ReadingLabel, false, [&character] { return ReadChar(NodelistFile, character); });
+    const uint16_t status =
+        CheckedFileStep(ReadingLabel, FindMode::Normal, [&] { return ReadChar(reader.file, character); });
     // A Ctrl-Z from a failed read that the user ignored is kept as a character; one from a read that
     // succeeded is the end of the file (or a stored end mark, which ends a DOS text file as well).
-    if (character == CtrlZ && IoStatus == 0) reading.atEnd = true;
+    if (character == CtrlZ && status == StatusSuccess) reader.atEnd = true;
     return character;
 }
 
-void SkipRestOfLine() {
-    while (!reading.atEnd) {
-        if (ReadNodelistChar() == '\n') break;
+void SkipRestOfLine(NodelistReader& reader) {
+    while (!reader.atEnd) {
+        if (ReadNodelistChar(reader) == '\n') break;
     }
-    reading.atLineStart = true;
+    reader.atLineStart = true;
 }
 
 bool KindOfLine(std::string_view firstField, NodeKind& kind) {
@@ -94,85 +153,82 @@ void ApplyFlag(std::string_view flag, NodeEntry& entry) {
         if (flag != rule.text) continue;
         switch (rule.effect) {
             case SetsCrashMail:
-                entry.CrashMail = true;
+                entry.crashMail = true;
                 break;
             case SetsModemType:
-                entry.ModemType = rule.modemType;
+                entry.modemType = rule.modemType;
                 break;
             case SetsErrorCorrection:
-                entry.ErrorCorrection = true;
+                entry.errorCorrection = true;
                 break;
             case SetsCompression:
-                entry.Compression = true;
+                entry.compression = true;
                 break;
         }
         return;
     }
 }
 
-uint16_t LowBits(NumberConversion number) {
-    return static_cast<uint16_t>(number.value);
-}
-
-void SetAddress(NodeEntry& entry, uint16_t number) {
-    switch (entry.Kind) {
+void SetAddress(NodelistReader& reader, NodeEntry& entry, uint16_t number) {
+    switch (entry.kind) {
         case ZoneCoordinator:
-            reading.CurrentZone = number;
-            reading.CurrentNet = 0;
-            entry.Zone = number;
-            entry.Net = number;
-            entry.Node = 0;
+            reader.currentZone = number;
+            reader.currentNet = 0;
+            entry.zone = number;
+            entry.net = number;
+            entry.node = 0;
             break;
         case RegionalHost:
-            reading.CurrentNet = number;
-            entry.Zone = reading.CurrentZone;
-            entry.Net = number;
-            entry.Node = 0;
+            reader.currentNet = number;
+            entry.zone = reader.currentZone;
+            entry.net = number;
+            entry.node = 0;
             break;
         case AreaHub:
         case OrdinaryNode:
-            entry.Zone = reading.CurrentZone;
-            entry.Net = reading.CurrentNet;
-            entry.Node = number;
+            entry.zone = reader.currentZone;
+            entry.net = reader.currentNet;
+            entry.node = number;
             break;
     }
 }
 
 // Reads the fields after the first into the entry; answers whether any of them held a character.
-bool ReadEntryFields(NodeEntry& entry) {
+bool ReadEntryFields(NodelistReader& reader, NodeFields& fields) {
     bool heldText = false;
-    auto readField = [&heldText] {
-        bool endOfLine = ReadNodelistField();
-        heldText = heldText || !FieldText.empty();
+    const LimitedText<50>& field = reader.fieldText;
+    auto readField = [&] {
+        bool endOfLine = ReadNodelistField(reader);
+        heldText = heldText || !field.empty();
         return endOfLine;
     };
     readField();
-    SetAddress(entry, LowBits(TextToNumber(FieldText)));
+    SetAddress(reader, fields.entry, LowBits(TextToNumber(field)));
     readField();
-    entry.SystemName = FieldText.view();
+    fields.systemName = field.view();
     readField();
-    entry.Location = FieldText.view();
+    fields.location = field.view();
     readField();
-    entry.Sysop = FieldText.view();
+    fields.sysop = field.view();
     readField();
-    entry.Phone = FieldText.view();
+    fields.phone = field.view();
     bool endOfLine = readField();
-    entry.Speed = FieldText.view();
+    fields.speed = field.view();
     while (!endOfLine) {
         endOfLine = readField();
-        ApplyFlag(FieldText.view(), entry);
+        ApplyFlag(field.view(), fields.entry);
     }
     return heldText;
 }
 
 void Append(NodeList& list, NodeEntry* entry) {
-    entry->Previous = list.Tail;
-    if (list.Tail == nullptr) {
-        list.Head = entry;
+    entry->previous = list.tail;
+    if (list.tail == nullptr) {
+        list.head = entry;
     } else {
-        list.Tail->Next = entry;
+        list.tail->next = entry;
     }
-    list.Tail = entry;
+    list.tail = entry;
 }
 
 int DigitValue(char c, bool hexadecimal) {
@@ -184,6 +240,12 @@ int DigitValue(char c, bool hexadecimal) {
 }
 
 }  // namespace
+
+std::string_view NodeEntry::text(NodeText which) const {
+    const char* characters = reinterpret_cast<const char*>(this + 1);
+    for (uint8_t before = 0; before < which; ++before) characters += textLengths[before];
+    return {characters, textLengths[which]};
+}
 
 NumberConversion TextToNumber(std::string_view text) {
     std::size_t i = 0;
@@ -208,9 +270,7 @@ NumberConversion TextToNumber(std::string_view text) {
 }
 
 uint16_t NodelistNumber(std::string_view fileName) {
-    std::size_t dot = fileName.find('.');
-    std::string_view extension = dot == std::string_view::npos ? fileName : fileName.substr(dot + 1);
-    return LowBits(TextToNumber(extension.substr(0, 3)));
+    return LowBits(ExtensionNumber(fileName));
 }
 
 LimitedText<12> NodelistFileName(uint16_t number) {
@@ -219,49 +279,61 @@ LimitedText<12> NodelistFileName(uint16_t number) {
     return LimitedText<12>("QUORLIST." + digits);
 }
 
+int NodelistHeaderYear(std::string_view firstLine) {
+    if (!firstLine.starts_with(";A")) return 0;
+    const std::size_t dash = firstLine.find(" -- ");
+    const std::size_t comma = firstLine.substr(0, dash).rfind(',');
+    if (dash == std::string_view::npos || comma == std::string_view::npos) return 0;
+    std::string_view year = firstLine.substr(comma + 1, dash - comma - 1);
+    while (year.starts_with(' ')) year.remove_prefix(1);
+    const NumberConversion number = TextToNumber(year);
+    return number.ok && year.size() == 4 && number.value > 0 ? number.value : 0;
+}
+
 uint16_t FindNewestNodelist() {
     FindState search;
     std::string name;
-    CheckedFileStep(SearchLabel, true,
-                    [&] { return FindFirst(NodelistPattern, AnyAttribute, search, name); });
-    uint16_t highest = IoStatus == 0 ? NodelistNumber(name) : 0;
+    const uint16_t first = CheckedFileStep(
+        SearchLabel, FindMode::Find, [&] { return FindFirst(NodelistPattern, AnyAttribute, search, name); });
+    NodelistAge newest = first == StatusSuccess ? AgeOf(name) : NodelistAge{};
     for (;;) {
-        IoStatus = FindNext(search, name);
-        if (IoStatus == 0) {
-            uint16_t number = NodelistNumber(name);
-            if (number > highest) highest = number;
-            continue;
-        }
-        if (IoStatus == NoMoreFiles) break;
-        CheckIo(SearchLabel, true);
-        if (!RetryRequested) break;
+        bool searchOver = false;
+        const uint16_t status = CheckedFileStep(SearchLabel, FindMode::Find, [&] {
+            const uint16_t step = FindNext(search, name);
+            // No more files is how every search ends, not a failure to report.
+            searchOver = step == StatusNoMoreFiles;
+            return searchOver ? uint16_t{StatusSuccess} : step;
+        });
+        // A failed step that the user ignored ends the search with what it found so far.
+        if (searchOver || status != StatusSuccess) break;
+        newest = std::max(newest, AgeOf(name));
     }
-    return highest;
+    return newest.day;
 }
 
-bool ReadNodelistField() {
-    FieldText.clear();
-    while (!reading.atEnd) {
-        uint8_t character = ReadNodelistChar();
-        if (reading.atEnd) break;
-        if (character == ';' && reading.atLineStart) {
-            SkipRestOfLine();
+bool ReadNodelistField(NodelistReader& reader) {
+    reader.fieldText.clear();
+    while (!reader.atEnd) {
+        uint8_t character = ReadNodelistChar(reader);
+        if (reader.atEnd) break;
+        if (character == ';' && reader.atLineStart) {
+            SkipRestOfLine(reader);
             continue;
         }
-        reading.atLineStart = false;
+        reader.atLineStart = false;
         switch (character) {
             case ',':
                 return false;
             case '\n':
-                reading.atLineStart = true;
+                reader.atLineStart = true;
                 return true;
             case '\r':
                 break;
             case '_':
-                FieldText.append(' ');
+                reader.fieldText.append(' ');
                 break;
             default:
-                FieldText.append(static_cast<char>(character));
+                reader.fieldText.append(static_cast<char>(character));
                 break;
         }
     }
@@ -273,41 +345,47 @@ bool ReadNodelistField() {
 // hold nothing of the file (a blank last line, a keyword alone at the very end) is dropped.
 // A line whose first field is no keyword (Region, Pvt, Hold, Down ...) is passed over up to its line
 // end: read field by field, its last field, empty after a trailing comma, would start an entry.
-NodeList ReadNodelist() {
-    reading = NodelistReading{};
+NodeList ReadNodelist(NodelistReader& reader) {
     NodeList list;
-    while (!reading.atEnd && !AtEndOfFile(NodelistFile)) {
-        bool endOfLine = ReadNodelistField();
+    while (!reader.atEnd && !AtEndOfFile(reader.file)) {
+        bool endOfLine = ReadNodelistField(reader);
         NodeKind kind;
-        if (!KindOfLine(FieldText.view(), kind)) {
-            if (!endOfLine) SkipRestOfLine();
+        if (!KindOfLine(reader.fieldText.view(), kind)) {
+            if (!endOfLine) SkipRestOfLine(reader);
             continue;
         }
-        NodeEntry* entry = new (std::nothrow) NodeEntry;
-        if (entry == nullptr) break;
-        entry->Kind = kind;
-        bool heldText = ReadEntryFields(*entry);
-        if (reading.atEnd && !heldText) {
-            delete entry;
-            break;
-        }
+        NodeFields fields;
+        fields.entry.kind = kind;
+        const bool heldText = ReadEntryFields(reader, fields);
+        if (reader.atEnd && !heldText) break;
+        NodeEntry* entry = nullptr;
+        const auto allocated = [&] {
+            return (entry = NewEntry(fields)) != nullptr ? StatusSuccess : StatusNotEnoughMemory;
+        };
+        if (CheckedFileStep(ReadingLabel, FindMode::Normal, allocated) != StatusSuccess) break;
         Append(list, entry);
     }
     return list;
 }
 
 NodeList LoadNodelist() {
-    LimitedText<12> name = NodelistFileName(FindNewestNodelist());
-    AssignFile(NodelistFile, name.view());
-    CheckedFileStep(OpeningLabel, false, [] { return OpenForReading(NodelistFile); });
-    return ReadNodelist();
+    const LimitedText<12> name = NodelistFileName(FindNewestNodelist());
+    NodelistReader reader;
+    AssignFile(reader.file, name.view());
+    if (CheckedFileStep(OpeningLabel, FindMode::Normal, [&] { return OpenForReading(reader.file); }) != 0) {
+        return NodeList{};
+    }
+    NodeList list = ReadNodelist(reader);
+    // Nothing was written, so a failed close loses nothing: it is not reported.
+    CloseFile(reader.file);
+    return list;
 }
 
 void ReleaseNodelist(NodeList& list) {
-    NodeEntry* entry = list.Head;
+    NodeEntry* entry = list.head;
     while (entry != nullptr) {
-        NodeEntry* next = entry->Next;
-        delete entry;
+        NodeEntry* next = entry->next;
+        DeleteEntry(entry);
         entry = next;
     }
     list = NodeList{};

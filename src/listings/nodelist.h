@@ -28,49 +28,74 @@ enum ModemTypeCode : uint8_t {
     ModemHayes = 5,
 };
 
+// The five texts of an entry, in the order they follow it in memory.
+enum NodeText : uint8_t { TextSystemName, TextLocation, TextSysop, TextPhone, TextSpeed, NodeTextCount };
+
+// One system. An entry is one allocation of its fixed part and then the characters of its texts, no
+// more than they hold: a list of many short lines costs little more than the file.
 struct NodeEntry {
-    NodeKind Kind = OrdinaryNode;
-    uint16_t Zone = 0;
-    uint16_t Net = 0;
-    uint16_t Node = 0;
-    LimitedText<50> SystemName;
-    LimitedText<40> Location;
-    LimitedText<35> Sysop;
-    LimitedText<35> Phone;
-    LimitedText<5> Speed;
-    bool CrashMail = false;
-    uint8_t ModemType = ModemTypical;
-    bool ErrorCorrection = false;
-    bool Compression = false;
-    NodeEntry* Next = nullptr;
-    NodeEntry* Previous = nullptr;
+    NodeEntry* next = nullptr;
+    NodeEntry* previous = nullptr;
+    uint16_t zone = 0;
+    uint16_t net = 0;
+    uint16_t node = 0;
+    NodeKind kind = OrdinaryNode;
+    uint8_t modemType = ModemTypical;
+    bool crashMail = false;
+    bool errorCorrection = false;
+    bool compression = false;
+    uint8_t textLengths[NodeTextCount] = {};
+
+    std::string_view text(NodeText which) const;
+    std::string_view systemName() const { return text(TextSystemName); }  // at most 50 characters
+    std::string_view location() const { return text(TextLocation); }      // at most 40
+    std::string_view sysop() const { return text(TextSysop); }            // at most 35
+    std::string_view phone() const { return text(TextPhone); }            // at most 35
+    std::string_view speed() const { return text(TextSpeed); }            // at most 5
 };
 
 // The entries in the order of their lines; both ends are null when the list is empty.
 struct NodeList {
-    NodeEntry* Head = nullptr;
-    NodeEntry* Tail = nullptr;
+    NodeEntry* head = nullptr;
+    NodeEntry* tail = nullptr;
 };
 
-// The nodelist being read; LoadNodelist leaves it open and the browser closes it.
-extern TextFile NodelistFile;
-// The text of the field read last.
-extern LimitedText<50> FieldText;
+// One reading of a nodelist: the file and where the reading stands in it.
+struct NodelistReader {
+    TextFile file;
+    // Zone and net start at 0, so entries before the first Zone or Host line get zone 0 and net 0.
+    uint16_t currentZone = 0;
+    uint16_t currentNet = 0;
+    // The next character is the first of a line: only there does ";" open a comment, because old
+    // lists carry ";" inside their flags.
+    bool atLineStart = true;
+    // A successful read delivered Ctrl-Z: the text of the file is over, and nothing after it is read.
+    bool atEnd = false;
+    // The text of the field read last.
+    LimitedText<50> fieldText;
+};
 
-// Finds the newest nodelist, opens it and reads it. NodelistFile stays open.
+// Finds the newest nodelist, opens it, reads it and closes it. An open that failed and was ignored
+// gives an empty list.
 NodeList LoadNodelist();
-// The highest number among the names that match "QUORLIST.*"; 0 when none has a number.
+// The number of the newest nodelist among the names that match "QUORLIST.*": the latest by year and
+// then by day, the number of the extension. The year is the one the list's first line dates it in
+// (";A Friday, January 2, 2026 -- Day number 002 : 12345"), else the year of its last change. A name
+// whose extension is no number comes before all others; 0 when no name has a number.
 uint16_t FindNewestNodelist();
+// The year that a nodelist's first line dates it in; 0 when it names none.
+int NodelistHeaderYear(std::string_view firstLine);
 // The number that a found name's extension stands for; 0 when it is no number.
 uint16_t NodelistNumber(std::string_view fileName);
 // "QUORLIST." and the number as three digits with leading zeros.
 LimitedText<12> NodelistFileName(uint16_t number);
 
-// Reads one field of NodelistFile into FieldText; true when a line end (or the end of the file)
-// ended it.
-bool ReadNodelistField();
-// Reads NodelistFile, just opened, to its end, from a fresh reading state (no zone, no net).
-NodeList ReadNodelist();
+// Reads one field of the reader's file into its fieldText; true when a line end (or the end of the
+// file) ended it.
+bool ReadNodelistField(NodelistReader& reader);
+// Reads the reader's file, just opened, to its end. When memory for an entry cannot be had, the
+// dialog says so: Retry tries again, Ignore ends the reading with the entries read so far.
+NodeList ReadNodelist(NodelistReader& reader);
 // Gives back every entry and leaves the list empty.
 void ReleaseNodelist(NodeList& list);
 

@@ -2,7 +2,6 @@
 
 #include "console/console.h"
 #include "console/crunched.h"
-#include "fileio/io_dialog.h"
 #include "screens/catalogue.h"
 
 namespace quorvix {
@@ -31,11 +30,11 @@ void PutLine(std::string_view label, std::string_view value) {
 
 void PutAddress(const NodeEntry& entry) {
     PutText("Address: ");
-    PutNumber(entry.Zone);
+    PutNumber(entry.zone);
     PutChar(':');
-    PutNumber(entry.Net);
+    PutNumber(entry.net);
     PutChar('/');
-    PutNumber(entry.Node);
+    PutNumber(entry.node);
 }
 
 NodeEntry* MovedTop(NodeEntry* top, uint8_t scanCode) {
@@ -43,9 +42,11 @@ NodeEntry* MovedTop(NodeEntry* top, uint8_t scanCode) {
     int steps = 0;
     switch (scanCode) {
         case ScanUp:
+        case ScanWheelUp:
             steps = -1;
             break;
         case ScanDown:
+        case ScanWheelDown:
             steps = 1;
             break;
         case ScanPgUp:
@@ -57,8 +58,8 @@ NodeEntry* MovedTop(NodeEntry* top, uint8_t scanCode) {
         default:
             break;
     }
-    for (; steps < 0 && top->Previous != nullptr; ++steps) top = top->Previous;
-    for (; steps > 0 && top->Next != nullptr; --steps) top = top->Next;
+    for (; steps < 0 && top->previous != nullptr; ++steps) top = top->previous;
+    for (; steps > 0 && top->next != nullptr; --steps) top = top->next;
     return top;
 }
 
@@ -67,26 +68,26 @@ NodeEntry* MovedTop(NodeEntry* top, uint8_t scanCode) {
 void DrawNodeEntry(const NodeEntry* entry) {
     if (entry == nullptr) return;
     SetForeground(console.monochromeScreen ? MonochromeNameColour : NameColour);
-    PutLine("System name     : ", entry->SystemName);
+    PutLine("System name     : ", entry->systemName());
     SetForeground(TextColour);
-    PutLine("Telephone number: ", entry->Phone);
-    PutLine("Location        : ", entry->Location);
+    PutLine("Telephone number: ", entry->phone());
+    PutLine("Location        : ", entry->location());
     PutText("System type     : ");
-    PutText(KindTexts[entry->Kind]);
+    PutText(KindTexts[entry->kind]);
     PutAddress(*entry);
     NewLine();
-    PutLine("Sysop           : ", entry->Sysop);
+    PutLine("Sysop           : ", entry->sysop());
     PutText("Modem speed: ");
-    PutText(entry->Speed);
+    PutText(entry->speed());
     PutText("   Error correction: ");
-    PutText(YesNo(entry->ErrorCorrection));
+    PutText(YesNo(entry->errorCorrection));
     PutText("  Compression: ");
-    PutText(YesNo(entry->Compression));
+    PutText(YesNo(entry->compression));
     NewLine();
     PutText("Modem type: ");
-    PutText(ModemTexts[entry->ModemType]);
+    PutText(ModemTexts[entry->modemType]);
     PutText("   Crash mail: ");
-    PutText(YesNo(entry->CrashMail));
+    PutText(YesNo(entry->crashMail));
 }
 
 void DrawNodePage(const NodeEntry* topEntry) {
@@ -94,8 +95,8 @@ void DrawNodePage(const NodeEntry* topEntry) {
     ClearWindow();
     DrawNodeEntry(topEntry);
     const NodeEntry* entry = topEntry;
-    for (int shown = 1; shown < EntriesPerPage && entry != nullptr && entry->Next != nullptr; ++shown) {
-        entry = entry->Next;
+    for (int shown = 1; shown < EntriesPerPage && entry != nullptr && entry->next != nullptr; ++shown) {
+        entry = entry->next;
         NewLine();
         NewLine();
         DrawNodeEntry(entry);
@@ -107,10 +108,12 @@ void ShowNodelist() {
     ClearWindow();
     DrawCrunched(NodelistFrameImage, 0);
     NodeList list = LoadNodelist();
-    NodeEntry* topEntry = list.Head;
+    NodeEntry* topEntry = list.head;
     bool done = false;
     while (!done) {
         DrawNodePage(topEntry);
+        // The top entry begins in the first cell of the page's window; a screen reader starts there.
+        if (topEntry != nullptr) SetReaderCursor(GetWindow().x1, GetWindow().y1);
         uint8_t key = GetKey();
         if (key == CharEscape) {
             done = true;
@@ -118,11 +121,8 @@ void ShowNodelist() {
             topEntry = MovedTop(topEntry, GetKey());
         }
     }
-    uint16_t closeStatus = CloseFile(NodelistFile);
-    SetWindow(1, 1, 80, 25);
-    IoStatus = closeStatus;
+    SetWindow(1, 1, ScreenColumns, ScreenRows);
     ReleaseNodelist(list);
-    DrawCrunched(MainMenuImage, 0);
 }
 
 }  // namespace quorvix

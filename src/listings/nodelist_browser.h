@@ -5,8 +5,8 @@
 
 namespace quorvix {
 
-// Loads the nodelist, pages through it until Esc, then closes the file, releases the list and
-// leaves the main menu image on the full screen.
+// Loads the nodelist, pages through it until Esc, then releases the list and leaves the window on
+// the full screen; the caller draws what follows.
 void ShowNodelist();
 // Writes the entry's seven labelled lines at the cursor, the last without a line end; nothing for
 // none.

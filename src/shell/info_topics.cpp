@@ -62,8 +62,10 @@ void ShowPages(std::span<const InfoPage> pages) {
         if (code == CharEscape) return;
         if (code == 0) {
             const uint8_t scanCode = GetKey();
-            if (scanCode == ScanPgUp && page > 0) --page;
-            if (scanCode == ScanPgDn && page + 1 < pages.size()) ++page;
+            const bool back = scanCode == ScanPgUp || scanCode == ScanWheelUp;
+            const bool on = scanCode == ScanPgDn || scanCode == ScanWheelDown;
+            if (back && page > 0) --page;
+            if (on && page + 1 < pages.size()) ++page;
         }
         DrawInfoPage(pages[page]);
     }

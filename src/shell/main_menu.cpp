@@ -19,6 +19,12 @@ constexpr uint8_t ItemCount = 11;
 constexpr uint8_t ExitItem = 11;
 constexpr uint8_t BarOn = 0x70;
 constexpr uint8_t BarOff = 0x0E;
+constexpr uint8_t BarColumn = 2;
+constexpr uint8_t BarWidth = 78;
+constexpr uint8_t ItemLetterColumn = 20;
+constexpr uint8_t BarRow(uint8_t item) {
+    return static_cast<uint8_t>(item + 7);
+}
 constexpr std::string_view ClosingMessage = "Thank you for considering Quorvix!";
 
 // The actions of items A-J; each returns with the full screen as its window. The menu draws itself
@@ -45,8 +51,31 @@ bool SelectItem(uint8_t item) {
 }
 
 void MoveBar(uint8_t scanCode) {
-    if (scanCode == ScanUp) MenuItem = MenuItem == 1 ? ItemCount : MenuItem - 1;
-    if (scanCode == ScanDown) MenuItem = MenuItem == ItemCount ? 1 : MenuItem + 1;
+    if (scanCode == ScanUp || scanCode == ScanWheelUp) MenuItem = MenuItem == 1 ? ItemCount : MenuItem - 1;
+    if (scanCode == ScanDown || scanCode == ScanWheelDown)
+        MenuItem = MenuItem == ItemCount ? 1 : MenuItem + 1;
+}
+
+// The item whose bar row the last click fell on, or 0.
+uint8_t ClickedItem() {
+    for (uint8_t item = 1; item <= ItemCount; ++item) {
+        if (ClickedWithin(BarColumn, BarRow(item), BarWidth)) return item;
+    }
+    return 0;
+}
+
+// The arrows and the wheel move the bar; a click on an item moves the bar there and chooses the item.
+// Answers true when the item is X.
+bool ActOnExtendedKey(uint8_t scanCode) {
+    DrawMenuBar(MenuItem, BarOff);
+    if (scanCode != ScanMouseClick) {
+        MoveBar(scanCode);
+        return false;
+    }
+    const uint8_t item = ClickedItem();
+    if (item == 0) return false;
+    MenuItem = item;
+    return SelectItem(item);
 }
 
 }  // namespace
@@ -76,24 +105,28 @@ void ShowOpeningScreen() {
     if (console.monochromeScreen) PaintAttribute(14, 1, 880, 0x07);
     console.textAttribute = 0x07;
     PutText("Press any key to continue . . .");
-    // Any key goes on, an extended one too: its scan code must not reach the menu as a letter.
-    if (GetKey() == 0) GetKey();
+    // Any key goes on, an extended one too: its scan code must not reach the menu as a letter. A click
+    // is a press too; a wheel step or a paste asks for nothing and is passed over.
+    for (;;) {
+        if (GetKey() != 0) return;
+        const uint8_t scanCode = GetKey();
+        if (scanCode == ScanMouseClick || !IsMouseOrPasteScan(scanCode)) return;
+    }
 }
 
 void DrawMenuBar(uint8_t item, uint8_t attribute) {
-    MoveCursor(2, static_cast<uint8_t>(item + 7));
-    PaintAttribute(static_cast<uint8_t>(item + 7), 2, 78, attribute);
+    MoveCursor(BarColumn, BarRow(item));
+    PaintAttribute(BarRow(item), BarColumn, BarWidth, attribute);
 }
 
 void RunMainMenu() {
     bool quit = false;
     while (!quit) {
         DrawMenuBar(MenuItem, BarOn);
+        SetReaderCursor(ItemLetterColumn, BarRow(MenuItem));
         const uint8_t code = GetKey();
         if (code == 0) {
-            const uint8_t scanCode = GetKey();
-            DrawMenuBar(MenuItem, BarOff);
-            MoveBar(scanCode);
+            quit = ActOnExtendedKey(GetKey());
             continue;
         }
         const uint8_t letter = UpperCaseLetter(code);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/test_support.h"
@@ -125,7 +126,53 @@ INSTANTIATE_TEST_SUITE_P(
                 3,
                 CursorNormal},
         KeyCase{"ControlAndHighCharactersEnterTheText", "", {1, 0xE1, KeyEnter}, "\x01\xE1", 3, CursorNormal},
-        KeyCase{"ALongerTextIsCutToTheField", "abcdefg", {KeyEnter}, "abcde", 6, CursorNormal}),
+        KeyCase{"ALongerTextIsCutToTheField", "abcdefg", {KeyEnter}, "abcde", 6, CursorNormal},
+        KeyCase{"APasteTypesItsCharactersAndLeavesOutControls",
+                "",
+                {PasteOf("a\tb\r\nc\x7f"), KeyEnter},
+                "abc",
+                4,
+                CursorNormal},
+        KeyCase{
+            "APasteIsCutAtTheFieldsLength", "ab", {PasteOf("cdefgh"), KeyEnter}, "abcde", 6, CursorNormal},
+        KeyCase{"APasteInInsertModeIsInserted",
+                "ae",
+                {KeyHome, KeyRight, KeyIns, PasteOf("bcdxy"), KeyEnter},
+                "abcde",
+                5,
+                CursorBlock},
+        KeyCase{"APasteOverwritesInOverwriteMode",
+                "abcde",
+                {KeyHome, PasteOf("XY"), KeyEnter},
+                "XYcde",
+                3,
+                CursorNormal},
+        KeyCase{"KeysInAPasteAreOnlyText", "", {PasteOf("\x1b[B\x08\r"), KeyEnter}, "[B", 3, CursorNormal},
+        KeyCase{"APasteKeepsTheCodePagesCharacters",
+                "",
+                {PasteOf("\x82\xe1"), KeyEnter},
+                "\x82\xe1",
+                3,
+                CursorNormal},
+        KeyCase{"AClickInTheFieldMovesTheEditPosition",
+                "abcd",
+                {ClickAt(11, FieldRow), 'X', KeyEnter},
+                "aXcd",
+                3,
+                CursorNormal},
+        KeyCase{"AClickPastTheTextGoesJustAfterIt",
+                "ab",
+                {KeyHome, ClickAt(14, FieldRow), KeyEnter},
+                "ab",
+                3,
+                CursorNormal},
+        KeyCase{"ClicksOffTheFieldAndTheWheelDoNothing",
+                "ab",
+                {KeyHome, ClickAt(9, FieldRow), ClickAt(15, FieldRow), ClickAt(10, 4), KeyWheelUp,
+                 KeyWheelDown, KeyEnter},
+                "ab",
+                1,
+                CursorNormal}),
     [](const testing::TestParamInfo<KeyCase>& info) { return test::CaseName(info.param.name); });
 
 struct ExitCase {
@@ -188,6 +235,30 @@ TEST(FieldDrawing, TypedCharacterIsWrittenAtTheCursor) {
     ASSERT_TRUE(edited.run.returned);
     EXPECT_EQ(TextAt(LastShot().screen, FieldColumn, FieldRow, 6), "\x01q   ~");
     EXPECT_EQ(AttrAt(LastShot().screen, FieldColumn + 1, FieldRow), 0x1E);
+}
+
+TEST(FieldClicks, AClickOnAnotherPlaceLeavesTheFieldAndTellsWhichPlace) {
+    const ClickPlace places[] = {{FieldColumn, FieldRow, FieldWidth}, {30, 7, 10}, {30, 8, 2}};
+    LimitedText<FieldWidth> text("ab");
+    FieldExit exit = FieldExitEnter;
+    const test::RunResult run = RunScripted({ClickAt(12, FieldRow), ClickAt(29, 7), ClickAt(31, 8), 'c'},
+                                            [&] { exit = EditField(FieldColumn, FieldRow, text, places); });
+    ASSERT_TRUE(run.returned);
+    EXPECT_EQ(exit, FieldExitClick);
+    EXPECT_EQ(ClickedPlace(places), 2u);
+    EXPECT_EQ(text.str(), "ab") << "the click on the field itself only moved the edit position";
+    EXPECT_EQ(Script().nextKey, 3u);
+}
+
+TEST(FieldClicks, PlacesAreInTheWindowsCoordinates) {
+    StartScriptedConsole({});
+    SetWindow(2, 2, 79, 24);
+    const ClickPlace places[] = {{1, 1, 3}};
+    for (const auto& [column, row, hit] :
+         {std::tuple{2, 2, true}, {4, 2, true}, {1, 1, false}, {5, 2, false}, {2, 3, false}}) {
+        NoteMouse(column, row);
+        EXPECT_EQ(ClickedPlace(places).has_value(), hit) << column << "," << row;
+    }
 }
 
 }  // namespace

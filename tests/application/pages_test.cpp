@@ -95,6 +95,20 @@ TEST_F(PageTest, GeneralPagePgUpEditsTheSameFieldAgain) {
     EXPECT_EQ(step, WizardStep::Page2);
 }
 
+TEST_F(PageTest, GeneralPageMovesToTheClickedFieldAndIgnoresClicksBesideThem) {
+    // The label of the BBS numbers, that field, then the hours of operation; the click on a label does
+    // nothing, and none of them leaves the page, though PgUp on page 1 would not either.
+    ASSERT_TRUE(
+        Run({ClickAt(12, 16), 'a', ClickAt(66, 16), 'b', ClickAt(60, 24), 'c', ClickAt(30, 16), 'd', KeyPgDn},
+            EditGeneralPage)
+            .returned);
+    EXPECT_EQ(form.lastName, "a");
+    EXPECT_EQ(form.bbsNumbers, "bd") << "entered after its text, as Tab enters it";
+    EXPECT_EQ(form.hoursOfOperation, "c");
+    EXPECT_EQ(Script().shots[3].cursorY, 16);
+    EXPECT_EQ(step, WizardStep::Page2);
+}
+
 TEST_F(PageTest, GeneralPageShowsFullLengthAnswersAsStored) {
     const auto fields = GeneralFields();
     for (int i = 0; i < 14; ++i) fields[i].answer.assign(std::string(255, static_cast<char>('A' + i)));
@@ -325,6 +339,52 @@ TEST_F(PageTest, SelectingAnOptionMarksItRedrawsItsRowsAndKeepsTheCursor) {
     EXPECT_EQ(step, WizardStep::Cancelled);
 }
 
+TEST_F(PageTest, AClickSelectsAnOptionOrMovesToATextAnswer) {
+    FillPage2Answers();
+    // The name of Hub, the bracket of FIDO, the second comment; from a choice stop and from text stops.
+    ASSERT_TRUE(
+        Run({ClickAt(41, 5), ClickAt(50, 10), ClickAt(30, 23), 'k', ClickAt(5, CommentRow), 'm', KeyEsc},
+            EditStatusPage)
+            .returned);
+    const auto& shots = Script().shots;
+    ExpectMarks(shots[1], StatusGroup, StatusHub, ' ');
+    EXPECT_EQ(StopAt(shots[1]), 2);
+    ExpectMarks(shots[2], MethodGroup, MethodFido, ' ');
+    ExpectRow(shots[2], DoorRow, FidoDoor);
+    EXPECT_EQ(StopAt(shots[2]), 7);
+    EXPECT_EQ(StopAt(shots[3]), 12);
+    EXPECT_EQ(form.statusDesired, StatusHub);
+    EXPECT_EQ(form.networkingMethod, MethodFido);
+    EXPECT_EQ(form.comments[1], "k");
+    EXPECT_EQ(form.comments[0], "firstm");
+    EXPECT_EQ(step, WizardStep::Cancelled);
+}
+
+TEST_F(PageTest, ClicksOffTheOptionsAndOnAnswersThatDoNotApplyDoNothing) {
+    FillPage2Answers();
+    form.networkingMethod = MethodPcRelay;
+    // Regional takes the hub answer away; PC-Relay the three method rows. The clicks: the hub row, the
+    // mail processor row, the gap between two options, the border, the row under the options.
+    ASSERT_TRUE(Run({ClickAt(20, 5), ClickAt(10, HubRow), ClickAt(10, ProcessorRow), ClickAt(32, 5),
+                     ClickAt(1, 5), ClickAt(19, 6), KeyWheelDown, PasteOf("x"), KeyEsc},
+                    EditStatusPage)
+                    .returned);
+    for (std::size_t i = 1; i < Script().shots.size(); ++i) EXPECT_EQ(StopAt(Script().shots[i]), 1) << i;
+    EXPECT_EQ(form.statusDesired, StatusRegional);
+    EXPECT_EQ(form.hubSystem, HubAnswer);
+    EXPECT_EQ(form.networkingMethod, MethodPcRelay);
+}
+
+TEST_F(PageTest, TheSelectedOptionIsWhereAScreenReaderIsLeft) {
+    ASSERT_TRUE(Run({' ', ClickAt(55, 10), KeyEsc}, EditStatusPage).returned);
+    const auto& shots = Script().shots;
+    EXPECT_EQ(shots[0].readerColumn, 0) << "nothing is selected on entry";
+    EXPECT_EQ(shots[1].readerColumn, StatusStopPlaces[0].column);
+    EXPECT_EQ(shots[1].readerRow, StatusStopPlaces[0].row);
+    EXPECT_EQ(shots[2].readerColumn, StatusStopPlaces[7 - 1].column);
+    EXPECT_EQ(shots[2].readerRow, StatusStopPlaces[7 - 1].row);
+}
+
 TEST_F(PageTest, NodeRemovesTheDoorStopAndHubBringsItBack) {
     FillPage2Answers();
     form.statusDesired = StatusHub;
@@ -423,6 +483,15 @@ TEST_F(PageTest, AgreementPageSwitchesBetweenItsTwoFields) {
     }
 }
 
+TEST_F(PageTest, AgreementPageMovesToTheClickedField) {
+    ASSERT_TRUE(
+        Run({ClickAt(20, 17), 'x', ClickAt(13, 16), 'y', ClickAt(13, 18), 'z', KeyEsc}, EditAgreementPage)
+            .returned);
+    EXPECT_EQ(form.todaysDate, "x");
+    EXPECT_EQ(form.yourName, "yz");
+    EXPECT_EQ(step, WizardStep::Cancelled);
+}
+
 TEST_F(PageTest, AgreementPageShowsStoredAnswersAndKeepsMaximumLengths) {
     form.yourName = "Marla Quillfeather";
     ASSERT_TRUE(
@@ -454,7 +523,9 @@ struct ConfirmCase {
 };
 
 TEST(ConfirmGenerateTest, YesOrNoInAnyFormAndNothingElse) {
-    const std::vector<KeyEvent> ignored = {KeyEsc, KeyEnter, KeyPgUp, 'x', ' '};
+    const std::vector<KeyEvent> ignored = {KeyEsc,       KeyEnter,        KeyPgUp,      'x',
+                                           ' ',          ClickAt(40, 12), KeyWheelDown, KeyWheelUp,
+                                           PasteOf("y"), ClickAt(1, 1)};
     const ConfirmCase cases[] = {
         {"Y", {'Y'}, true},
         {"y", {'y'}, true},
@@ -515,6 +586,24 @@ void ExpectFieldAfterLabel(const ScreenBuffer& screen, int column, int row, int 
     EXPECT_NE(CharAt(screen, column - 2, row), ' ');
 }
 
+// A click from the option's opening bracket to the last letter of its name selects it; the cells
+// just before and after take no click.
+void ExpectOptionTakesClicksOnItsBracketsAndName(const ScreenBuffer& page2, StatusStop stop) {
+    const StopPlace& place = StatusStopPlaces[stop - 1];
+    int end = place.column + 3;
+    while (CharAt(page2, end, place.row) != ' ') ++end;
+    const uint8_t chosen = static_cast<uint8_t>(stop < 4 ? stop : stop - 4);
+    const uint8_t columns[] = {static_cast<uint8_t>(place.column - 2), static_cast<uint8_t>(place.column - 1),
+                               static_cast<uint8_t>(end - 1), static_cast<uint8_t>(end)};
+    for (const uint8_t column : columns) {
+        ClearApplication();
+        ASSERT_TRUE(RunScripted({ClickAt(column, place.row), KeyEsc}, EditStatusPage).returned);
+        const uint8_t selected = stop < 4 ? applicationForm.statusDesired : applicationForm.networkingMethod;
+        const bool inside = column >= place.column - 1 && column < end;
+        EXPECT_EQ(selected, inside ? chosen : 0) << "column " << int{column};
+    }
+}
+
 TEST(PageLayout, FieldsAndStopsLieWhereThePagesLeaveRoomForThem) {
     ClearApplication();
     ASSERT_TRUE(RunScripted({'Y', KeyPgDn, KeyPgDn, KeyEsc}, RunApplicationWizard).returned);
@@ -534,12 +623,13 @@ TEST(PageLayout, FieldsAndStopsLieWhereThePagesLeaveRoomForThem) {
                               agreement[i].answer.capacity());
     }
 
-    const ScreenBuffer& page2 = shots[2].screen;
+    const ScreenBuffer page2 = shots[2].screen;  // a copy: the option checks run scripts of their own
     for (StatusStop stop = 1; stop <= StatusStopPlaces.size(); ++stop) {
         SCOPED_TRACE(testing::Message() << "stop " << int{stop});
         const StopPlace& place = StatusStopPlaces[stop - 1];
         if (place.choice) {
             EXPECT_EQ(TextAt(page2, place.column - 1, place.row, 3), "( )");
+            ExpectOptionTakesClicksOnItsBracketsAndName(page2, stop);
             continue;
         }
         // A text stop has its row to itself, from column 2 to the border.

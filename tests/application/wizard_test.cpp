@@ -212,9 +212,10 @@ TEST_F(WizardTest, PagesShowTheirStatusLinesAndTheHoursLabel) {
 }
 
 TEST_F(WizardTest, IntroductionWaitsForYesOrNo) {
-    ASSERT_TRUE(Run({'x', KeyEsc, KeyEnter, KeyPgDn, 'n'}).returned);
+    ASSERT_TRUE(
+        Run({'x', KeyEsc, KeyEnter, KeyPgDn, ClickAt(56, 24), KeyWheelDown, PasteOf("Y"), 'n'}).returned);
     const auto& shots = Script().shots;
-    EXPECT_EQ(shots.size(), 5u);  // no page was shown
+    EXPECT_EQ(shots.size(), 8u);  // no page was shown
     for (const ScreenShot& shot : shots) {
         EXPECT_EQ(shot.screen, shots.front().screen);
         EXPECT_EQ(shot.cursorX, 56);
@@ -226,6 +227,30 @@ TEST_F(WizardTest, IntroductionWaitsForYesOrNo) {
     ASSERT_TRUE(Run({Extended(89), KeyEsc}).returned);
     EXPECT_EQ(Script().shots.size(), 2u);
     EXPECT_EQ(TextAt(LastShot().screen, 40, 24, 20), "Hours of operation: ");
+}
+
+TEST_F(WizardTest, TheClosingScreenGoesBackOnAKeyOrAClickButNotOnTheWheelOrAPaste) {
+    struct Case {
+        const char* what;
+        std::vector<KeyEvent> keys;
+        std::size_t waits;    // on the closing screen
+        uint8_t pendingScan;  // what the menu reads next without a wait
+    };
+    const Case cases[] = {
+        {"a key", {AnyKey}, 1, 0},
+        {"a click", {ClickAt(40, 12)}, 1, 0},
+        {"the wheel and a paste, then a click",
+         {KeyWheelUp, PasteOf("x"), KeyWheelDown, ClickAt(1, 1)},
+         4,
+         0},
+        {"an extended key leaves its scan code for the menu", {KeyWheelUp, KeyUp}, 2, ScanUp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Run(Keys({Generate, c.keys})).returned);
+        EXPECT_EQ(Script().shots.size(), Generate.size() + c.waits);
+        EXPECT_EQ(console.pendingScan, c.pendingScan);
+    }
 }
 
 TEST_F(WizardTest, AnswersComeBackOnTheNextVisitAfterEsc) {

@@ -1,8 +1,11 @@
+#include "console/console.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 
-#include "console/console.h"
+#include "console/crunched.h"
 #include "console/scripted_frontend.h"
 #include "support/test_support.h"
 
@@ -13,7 +16,7 @@ using test::AttrAt;
 using test::CharAt;
 
 class ConsoleTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { StartScriptedConsole({}); }
 };
 
@@ -24,9 +27,9 @@ struct WindowCase {
 
 TEST_F(ConsoleTest, SetWindowRefusesImpossibleWindows) {
     const WindowCase cases[] = {
-        {2, 2, 79, 24, true}, {1, 1, 80, 25, true}, {5, 5, 5, 5, true}, {10, 5, 5, 20, false},
-        {1, 9, 80, 8, false}, {0, 1, 80, 25, false}, {1, 0, 80, 25, false}, {1, 1, 81, 25, false},
-        {1, 1, 80, 26, false},
+        {2, 2, 79, 24, true},  {1, 1, 80, 25, true},  {5, 5, 5, 5, true},
+        {10, 5, 5, 20, false}, {1, 9, 80, 8, false},  {0, 1, 80, 25, false},
+        {1, 0, 80, 25, false}, {1, 1, 81, 25, false}, {1, 1, 80, 26, false},
     };
     for (const WindowCase& c : cases) {
         StartScriptedConsole({});
@@ -34,7 +37,8 @@ TEST_F(ConsoleTest, SetWindowRefusesImpossibleWindows) {
         MoveCursor(4, 5);
         SetWindow(c.x1, c.y1, c.x2, c.y2);
         const Window expected = c.accepted ? Window{c.x1, c.y1, c.x2, c.y2} : Window{3, 3, 30, 10};
-        EXPECT_EQ(GetWindow(), expected) << int(c.x1) << "," << int(c.y1) << "," << int(c.x2) << "," << int(c.y2);
+        EXPECT_EQ(GetWindow(), expected)
+            << int(c.x1) << "," << int(c.y1) << "," << int(c.x2) << "," << int(c.y2);
         EXPECT_EQ(console.cursorX, c.accepted ? c.x1 : 6);
         EXPECT_EQ(console.cursorY, c.accepted ? c.y1 : 7);
     }
@@ -153,8 +157,8 @@ TEST_F(ConsoleTest, ForegroundAndBackgroundChangeTheirBits) {
         uint8_t colour, after;
     };
     const Case cases[] = {
-        {0x9F, true, 14, 0x1E},  {0x07, true, 15, 0x0F},  {0x07, true, 16 + 4, 0x84}, {0x8E, false, 2, 0xAE},
-        {0x1E, false, 9, 0x1E},  {0x0E, false, 7, 0x7E},
+        {0x9F, true, 14, 0x1E}, {0x07, true, 15, 0x0F}, {0x07, true, 16 + 4, 0x84},
+        {0x8E, false, 2, 0xAE}, {0x1E, false, 9, 0x1E}, {0x0E, false, 7, 0x7E},
     };
     for (const Case& c : cases) {
         console.textAttribute = c.before;
@@ -235,6 +239,45 @@ TEST(BreakTest, TextOutputFindsTheBreakFlag) {
     EXPECT_EQ(result.exitCode, 255);
     EXPECT_EQ(test::TextAt(console.screen, 1, 1, 4), "ab^C");
     EXPECT_EQ(BreakFlag, 0);
+}
+
+TEST(MouseTest, AClickArrivesWithItsCellAndAPasteWithItsText) {
+    StartScriptedConsole({ClickAt(12, 7), PasteOf("Ann\x82"), KeyWheelUp});
+    EXPECT_EQ(GetKey(), 0);
+    EXPECT_EQ(GetKey(), ScanMouseClick);
+    EXPECT_TRUE(ClickedWithin(10, 7, 3));
+    EXPECT_FALSE(ClickedWithin(10, 7, 2));
+    EXPECT_FALSE(ClickedWithin(13, 7, 5));
+    EXPECT_FALSE(ClickedWithin(12, 8, 1));
+    EXPECT_EQ(GetKey(), 0);
+    EXPECT_EQ(GetKey(), ScanPaste);
+    EXPECT_EQ(console.pastedText, "Ann\x82");
+    EXPECT_EQ(GetKey(), 0);
+    EXPECT_EQ(GetKey(), ScanWheelUp);
+    EXPECT_TRUE(ClickedWithin(12, 7, 1)) << "a wheel step in the script leaves the last click as it was";
+}
+
+TEST(MouseTest, ACellOffTheScreenIsOnNoRowOfIt) {
+    StartScriptedConsole({});
+    for (const auto& [column, row] : {std::pair{0, 5}, {-3, 5}, {81, 5}, {5, 0}, {5, 26}}) {
+        NoteMouse(column, row);
+        for (uint8_t r = 1; r <= ScreenRows; ++r)
+            EXPECT_FALSE(ClickedWithin(1, r, 80)) << column << "," << row;
+    }
+}
+
+TEST(ReaderCursorTest, EveryDrawnImageClearsIt) {
+    StartScriptedConsole({});
+    SetReaderCursor(20, 9);
+    EXPECT_EQ(console.readerColumn, 20);
+    EXPECT_EQ(console.readerRow, 9);
+    ClearWindow();
+    PutText("text output keeps it");
+    EXPECT_EQ(console.readerRow, 9);
+    const uint8_t box[] = {'A'};
+    DrawCrunched(box, CellOffset(40, 12), sizeof box);
+    EXPECT_EQ(console.readerColumn, 0);
+    EXPECT_EQ(console.readerRow, 0);
 }
 
 TEST(ToneTest, LowFrequenciesAreIgnoredAndTheBeepIsOneTone) {

@@ -276,7 +276,6 @@ TEST(KeyDecoder, UnknownAndTruncatedSequencesAreSwallowedWhole) {
         {"\x1b[99~a", {'a'}},                 // an unknown number
         {"\x1b[1;5Qb", {Extended(95), 'b'}},  // known, then b is its own key
         {"\x1b[?1;2cx", {'x'}},               // a device attribute report
-        {"\x1b[200~y", {'y'}},                // the start of a bracketed paste marker
         {"\x1b[I\x1b[Oz", {'z'}},             // focus in and out
         {"\x1b[27;5;13~q", {'q'}},            // modifyOtherKeys
         {"\x1b[97;5u", {}},                   // CSI u keys
@@ -298,6 +297,139 @@ TEST(KeyDecoder, EndlessParametersDoNotHoldTheInputForever) {
     const DecodedKey decoded = DecodeKey(noise, true);
     EXPECT_EQ(decoded.key, KeyNone);
     EXPECT_GT(decoded.length, 0u) << "a run longer than any key is dropped instead of waited for";
+}
+
+struct MouseCase {
+    const char* bytes;
+    KeyEvent key;  // KeyNone: swallowed whole
+    int column, row;
+};
+
+// Each report must come out whole, wait while any part of it is missing, and stay the same when more
+// bytes follow.
+TEST(KeyDecoder, MouseReportsGiveClicksAndWheelSteps) {
+    const MouseCase cases[] = {
+        {"\x1b[<0;10;5M", Extended(ScanMouseClick), 10, 5},
+        {"\x1b[<0;1;1M", Extended(ScanMouseClick), 1, 1},
+        {"\x1b[<16;300;120M", Extended(ScanMouseClick), 300, 120},  // with Ctrl, in a big window
+        {"\x1b[<64;40;12M", Extended(ScanWheelUp), 40, 12},
+        {"\x1b[<65;40;12M", Extended(ScanWheelDown), 40, 12},
+        {"\x1b[<68;40;12M", Extended(ScanWheelUp), 40, 12},  // with Shift
+        {"\x1b[<0;10;5m", KeyNone, 0, 0},                    // the release
+        {"\x1b[<1;10;5M", KeyNone, 0, 0},                    // the middle button
+        {"\x1b[<2;10;5M", KeyNone, 0, 0},                    // the right button
+        {"\x1b[<32;10;5M", KeyNone, 0, 0},                   // a drag
+        {"\x1b[<35;10;5M", KeyNone, 0, 0},                   // motion with no button
+        {"\x1b[<66;10;5M", KeyNone, 0, 0},                   // the wheel sideways
+        {"\x1b[<0;10M", KeyNone, 0, 0},                      // a report that lacks its row
+        {"\x1b[<0;10;5;7M", KeyNone, 0, 0},                  // one with a value too many
+        {"\x1b[M #%", Extended(ScanMouseClick), 3, 5},       // X10: the left button at (3, 5)
+        {"\x1b[M`(*", Extended(ScanWheelUp), 8, 10},
+        {"\x1b[Ma(*", Extended(ScanWheelDown), 8, 10},
+        {"\x1b[M##%", KeyNone, 0, 0},   // X10's release
+        {"\x1b[M\"#%", KeyNone, 0, 0},  // the right button
+    };
+    for (const MouseCase& c : cases) {
+        const std::string bytes = c.bytes;
+        const std::string name = testing::PrintToString(bytes);
+        for (const std::string& input : {bytes, bytes + "x", bytes + "\x1b[<0;1;1M"}) {
+            const DecodedKey decoded = DecodeKey(input, true);
+            EXPECT_EQ(decoded.key, c.key) << name;
+            EXPECT_EQ(decoded.length, bytes.size()) << name;
+            if (c.key == KeyNone) continue;
+            EXPECT_EQ(decoded.column, c.column) << name;
+            EXPECT_EQ(decoded.row, c.row) << name;
+        }
+        for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+            EXPECT_EQ(DecodeKey(bytes.substr(0, cut), true).length, 0u) << name << " cut at " << cut;
+        }
+    }
+}
+
+TEST(KeyDecoder, MouseReportsCutShortKeepTheNextKey) {
+    EXPECT_EQ(DecodeAll("\x1b[<0;10\x1b[A"), std::vector<KeyEvent>{KeyUp});
+    EXPECT_EQ(DecodeAll("\x1b[<0;10;5"), std::vector<KeyEvent>{});
+    EXPECT_EQ(DecodeAll("\x1b[M #"), std::vector<KeyEvent>{});
+    EXPECT_EQ(DecodeAll("\x1b[<0;1;1M\x1b[<0;1;1mq"), (std::vector<KeyEvent>{Extended(ScanMouseClick), 'q'}));
+}
+
+// A paste arrives in pieces; at every piece it waits, and the whole gives one key with the text.
+TEST(KeyDecoder, BracketedPasteIsOneKeyWithItsText) {
+    struct PasteCase {
+        std::string bytes;
+        std::string text;  // in code page 437
+    };
+    const PasteCase cases[] = {
+        {"\x1b[200~Smith\x1b[201~", "Smith"},
+        {"\x1b[200~\x1b[201~", ""},
+        {"\x1b[200~Ren\xc3\xa9"
+         "e \xe2\x96\x91\x1b[201~",
+         "Ren\x82"
+         "e \xb0"},                                                  // UTF-8 to the code page
+        {"\x1b[200~5\xe2\x82\xac\x1b[201~", "5"},                    // a character it lacks is left out
+        {"\x1b[200~a\tb\r\nc\x1b[Ad\x1b[201~", "a\tb\r\nc\x1b[Ad"},  // keys inside stay text
+        {"\x1b[200~\x1b[200~x\x1b[201~", "\x1b[200~x"},              // the first end marker ends it
+    };
+    for (const PasteCase& c : cases) {
+        const std::string name = testing::PrintToString(c.bytes);
+        for (const std::string& input : {c.bytes, c.bytes + "q", c.bytes + "\x1b[201~"}) {
+            const DecodedKey decoded = DecodeKey(input, true);
+            EXPECT_EQ(decoded.key, Extended(ScanPaste)) << name;
+            EXPECT_EQ(decoded.length, c.bytes.size()) << name;
+            EXPECT_EQ(decoded.text, c.text) << name;
+        }
+        for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+            EXPECT_EQ(DecodeKey(c.bytes.substr(0, cut), true).length, 0u) << name << " cut at " << cut;
+        }
+    }
+    EXPECT_EQ(DecodeAll("\x1b[200~ab\x1b[201~c"), (std::vector<KeyEvent>{Extended(ScanPaste), 'c'}));
+}
+
+TEST(KeyDecoder, APasteWhoseEndNeverComesIsEnded) {
+    const std::string unfinished = "\x1b[200~ab\x1b[20";
+    const DecodedKey cut = DecodeKey(unfinished, false);
+    EXPECT_EQ(cut.key, Extended(ScanPaste)) << "once nothing more comes, what arrived is the paste";
+    EXPECT_EQ(cut.length, unfinished.size());
+    EXPECT_EQ(cut.text, "ab\x1b[20");
+    EXPECT_EQ(DecodeAll("\x1b[200~y"), std::vector<KeyEvent>{Extended(ScanPaste)});
+
+    const std::string start = "\x1b[200~" + std::string(LongestPaste, 'a');
+    EXPECT_EQ(DecodeKey(start, true).length, 0u) << "an end marker may still come right after the limit";
+    const DecodedKey endless = DecodeKey(start + "bbbbbb", true);
+    EXPECT_EQ(endless.key, Extended(ScanPaste));
+    EXPECT_EQ(endless.length, 6 + LongestPaste);
+    EXPECT_EQ(endless.text, std::string(LongestPaste, 'a'));
+    const DecodedKey late = DecodeKey(start + "b\x1b[201~", true);
+    EXPECT_EQ(late.length, 6 + LongestPaste) << "an end marker after the limit changes nothing";
+    const DecodedKey justInTime = DecodeKey(start + "\x1b[201~", true);
+    EXPECT_EQ(justInTime.length, 12 + LongestPaste) << "an end marker right at the limit ends it";
+}
+
+// No sequence a keyboard sends may give the codes that stand for mouse and paste input.
+TEST(KeyDecoder, NoKeyGivesTheMouseAndPasteCodes) {
+    std::vector<std::string> sequences;
+    for (int byte = 0; byte < 256; ++byte) {
+        sequences.push_back(std::string(1, static_cast<char>(byte)));
+        sequences.push_back("\x1b" + std::string(1, static_cast<char>(byte)));
+    }
+    for (char final = 0x40; final <= 0x7E; ++final) {
+        for (const char* introducer : {"\x1b[", "\x1bO", "\x1b\x1b[", "\x1b\x1bO", "\x1b[["}) {
+            sequences.push_back(introducer + std::string(1, final));
+            for (int number = 0; number <= 40; ++number) {
+                for (int modifier = 0; modifier <= 16; ++modifier) {
+                    sequences.push_back(introducer + std::to_string(number) + ";" + std::to_string(modifier) +
+                                        final);
+                }
+                sequences.push_back(introducer + std::to_string(number) + final);
+            }
+        }
+    }
+    for (const std::string& bytes : sequences) {
+        if (bytes.starts_with("\x1b[M") || bytes.starts_with("\x1b[<")) continue;
+        const KeyEvent key = DecodeKey(bytes, false).key;
+        EXPECT_FALSE(key >= KeyExtended && IsMouseOrPasteScan(static_cast<uint8_t>(key - KeyExtended)))
+            << testing::PrintToString(bytes);
+    }
 }
 
 TEST(KeyDecoder, TypeAheadDecodesKeyByKey) {

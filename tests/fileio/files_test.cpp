@@ -2,12 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -15,6 +20,43 @@ namespace quorvix {
 namespace {
 
 using test::ScratchDir;
+
+// While it lives, no file of the process may grow: every write of a byte fails as on a full disk
+// (EFBIG, with the signal that would end the process ignored).
+class FullDisk {
+   public:
+    FullDisk() {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = saved_;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+   private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+bool SameText(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return std::toupper(x) == std::toupper(y); });
+}
+
+// The names in the current directory, in name order.
+std::vector<std::string> Entries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class FilesTest : public ::testing::Test {
    protected:
@@ -200,7 +242,8 @@ TEST_F(FilesTest, APipeOrADeviceInTheFilesPlaceIsRefusedAtOnce) {
     }
     TextFile pipe;
     AssignFile(pipe, "QUORVIX.CNF");
-    EXPECT_EQ(CreateForWriting(pipe), 152) << "a pipe without a reader is not ready, and no wait";
+    EXPECT_EQ(CreateForWriting(pipe), 5) << "only a file or a link is ever replaced, and no wait";
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"QUORVIX.BBS", "QUORVIX.CNF"}));
 }
 
 TEST_F(FilesTest, UnreadableFileIsAccessDenied) {
@@ -213,19 +256,117 @@ TEST_F(FilesTest, UnreadableFileIsAccessDenied) {
     EXPECT_EQ(CreateForWriting(file), 5);
 }
 
+TEST_F(FilesTest, AFileThatMayNotBeWrittenIsNotReplaced) {
+    dir.write("SMITH.APL", "kept");
+    ASSERT_EQ(chmod("SMITH.APL", 0444), 0);
+    ASSERT_EQ(chmod(".", 0777), 0);  // the folder itself may be written
+    const test::AsOrdinaryUser ordinaryUser;
+    TextFile file;
+    AssignFile(file, "SMITH.APL");
+    EXPECT_EQ(CreateForWriting(file), 5);
+    EXPECT_EQ(dir.read("SMITH.APL"), "kept");
+}
+
+struct LinkCase {
+    const char* what;
+    void (*prepare)();
+    const char* elsewhere;      // the file the link leads to, in the folder "elsewhere"
+    const char* elsewhereText;  // what it must still hold afterwards; null: it must not exist
+};
+
+TEST_F(FilesTest, ALinkNamedLikeTheFileIsReplacedNeverWrittenThrough) {
+    const LinkCase cases[] = {
+        {"symbolic link to a file elsewhere",
+         [] { std::filesystem::create_symlink("elsewhere/victim.txt", "SMITH.APL"); }, "elsewhere/victim.txt",
+         "precious"},
+        {"dangling symbolic link", [] { std::filesystem::create_symlink("elsewhere/new.txt", "SMITH.APL"); },
+         "elsewhere/new.txt", nullptr},
+        {"hard link", [] { std::filesystem::create_hard_link("elsewhere/victim.txt", "SMITH.APL"); },
+         "elsewhere/victim.txt", "precious"},
+        {"symbolic link in another case",
+         [] { std::filesystem::create_symlink("elsewhere/victim.txt", "smith.apl"); }, "elsewhere/victim.txt",
+         "precious"},
+    };
+    for (const LinkCase& c : cases) {
+        ScratchDir scratch;
+        std::filesystem::create_directory("elsewhere");
+        scratch.write("elsewhere/victim.txt", "precious");
+        c.prepare();
+        TextFile file;
+        AssignFile(file, "SMITH.APL");
+        ASSERT_EQ(CreateForWriting(file), 0) << c.what;
+        ASSERT_EQ(WriteLine(file, "answers"), 0);
+        ASSERT_EQ(CloseFile(file), 0);
+        std::vector<std::string> entries = Entries();
+        std::erase(entries, "elsewhere");
+        ASSERT_EQ(entries.size(), 1u) << c.what << ": no file of our own is left";
+        const std::string& written = entries[0];
+        EXPECT_TRUE(SameText(written, "SMITH.APL")) << written;
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(written))) << c.what;
+        EXPECT_EQ(scratch.read(written), "answers\r\n") << c.what;
+        if (c.elsewhereText == nullptr) {
+            EXPECT_FALSE(std::filesystem::exists(c.elsewhere)) << c.what;
+        } else {
+            EXPECT_EQ(scratch.read(c.elsewhere), c.elsewhereText) << c.what;
+        }
+    }
+}
+
+TEST_F(FilesTest, TheRealNameHoldsTheOldFileOrNothingUntilTheClose) {
+    dir.write("SMITH.APL", "old answers\r\n");
+    {
+        TextFile file;
+        AssignFile(file, "SMITH.APL");
+        ASSERT_EQ(CreateForWriting(file), 0);
+        for (int line = 0; line < 5000; ++line) ASSERT_EQ(WriteLine(file, std::string(40, 'n')), 0);
+        EXPECT_EQ(dir.read("SMITH.APL"), "old answers\r\n") << "written out, not yet in place";
+    }  // the run ends without the close: the half-written file goes
+    EXPECT_EQ(dir.read("SMITH.APL"), "old answers\r\n");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"SMITH.APL"});
+    {
+        TextFile file;
+        AssignFile(file, "JONES.APL");
+        ASSERT_EQ(CreateForWriting(file), 0);
+        ASSERT_EQ(WriteLine(file, "x"), 0);
+    }
+    EXPECT_EQ(Entries(), std::vector<std::string>{"SMITH.APL"});
+}
+
+TEST_F(FilesTest, AFailedReplaceHasItsOwnStatusAndTheCloseGoesOnFromThere) {
+    dir.write("SMITH.APL", "old");
+    TextFile file;
+    AssignFile(file, "SMITH.APL");
+    ASSERT_EQ(CreateForWriting(file), 0);
+    ASSERT_EQ(WriteLine(file, "new"), 0);
+    std::filesystem::remove("SMITH.APL");
+    std::filesystem::create_directory("SMITH.APL");  // a directory cannot be replaced by a file
+    EXPECT_EQ(CloseFile(file), StatusCannotReplace);
+    EXPECT_EQ(CloseFile(file), StatusCannotReplace);
+    EXPECT_EQ(WriteLine(file, "more"), StatusNotOpenForOutput) << "the output is complete";
+    std::filesystem::remove("SMITH.APL");
+    EXPECT_EQ(CloseFile(file), 0);
+    EXPECT_EQ(dir.read("SMITH.APL"), "new\r\n");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"SMITH.APL"});
+    EXPECT_EQ(CloseFile(file), StatusNotOpen);
+}
+
 TEST_F(FilesTest, FailedWriteBackIsReportedByTheClose) {
-    std::filesystem::create_symlink("/dev/full", dir.path() / "FULL.TXT");
     TextFile file;
     AssignFile(file, "FULL.TXT");
     ASSERT_EQ(CreateForWriting(file), 0);
     EXPECT_EQ(WriteLine(file, "lost?"), 0);
-    EXPECT_EQ(CloseFile(file), 101);
-    EXPECT_EQ(file.mode, FileMode::Output) << "kept open so that the close can be repeated";
-    EXPECT_EQ(CloseFile(file), 101);
+    {
+        const FullDisk full;
+        EXPECT_EQ(CloseFile(file), 101);
+        EXPECT_EQ(file.mode, FileMode::Output) << "kept open so that the close can be repeated";
+        EXPECT_EQ(CloseFile(file), 101);
+    }
+    EXPECT_FALSE(std::filesystem::exists("FULL.TXT"));
+    EXPECT_EQ(CloseFile(file), 0) << "with room again the repeated close writes the line";
+    EXPECT_EQ(dir.read("FULL.TXT"), "lost?\r\n");
 }
 
 TEST_F(FilesTest, AFileLeftOpenByAnIgnoredCloseGivesItsDescriptorBack) {
-    std::filesystem::create_symlink("/dev/full", dir.path() / "FULL.TXT");
     const auto openDescriptors = [] {
         return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
     };
@@ -235,16 +376,18 @@ TEST_F(FilesTest, AFileLeftOpenByAnIgnoredCloseGivesItsDescriptorBack) {
         AssignFile(file, "FULL.TXT");
         ASSERT_EQ(CreateForWriting(file), 0);
         EXPECT_EQ(WriteLine(file, "lost"), 0);
+        const FullDisk full;
         EXPECT_EQ(CloseFile(file), 101);
     }
     EXPECT_EQ(openDescriptors(), before);
+    EXPECT_TRUE(Entries().empty()) << "nor is the half-written file left";
 }
 
 TEST_F(FilesTest, FailedWriteOfAFullBufferIsReportedByTheWrite) {
-    std::filesystem::create_symlink("/dev/full", dir.path() / "FULL.TXT");
     TextFile file;
     AssignFile(file, "FULL.TXT");
     ASSERT_EQ(CreateForWriting(file), 0);
+    const FullDisk full;
     const std::string line(1000, 'x');
     uint16_t status = 0;
     int lines = 0;

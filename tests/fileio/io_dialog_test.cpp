@@ -62,7 +62,7 @@ TEST_F(IoDialogTest, SuccessDrawsNothingAndClearsRetry) {
     RunResult result = RunScripted({}, [] {
         PaintBusyScreen();
         const ScreenBuffer before = console.screen;
-        CheckIo("Opening QUORVIX.CNF", false);
+        CheckIo("Opening QUORVIX.CNF", FindMode::Normal);
         EXPECT_EQ(console.screen, before);
     });
     EXPECT_TRUE(result.returned);
@@ -72,7 +72,7 @@ TEST_F(IoDialogTest, SuccessDrawsNothingAndClearsRetry) {
 
 TEST_F(IoDialogTest, BoxShowsLabelHeadingAndMessage) {
     IoStatus = 2;
-    RunScripted({'I'}, [] { CheckIo("Opening QUORVIX.CNF", false); });
+    RunScripted({'I'}, [] { CheckIo("Opening QUORVIX.CNF", FindMode::Normal); });
     const ScreenShot& shot = LastShot();
     EXPECT_EQ(TextAt(shot.screen, 17, 10, 48), "An input/output error has occurred at this point");
     EXPECT_EQ(TextAt(shot.screen, 42 - 9, 12, 19), "Opening QUORVIX.CNF");
@@ -89,38 +89,42 @@ TEST_F(IoDialogTest, BoxShowsLabelHeadingAndMessage) {
 TEST_F(IoDialogTest, LabelOf75CharactersSpansColumns5To79) {
     IoStatus = 5;
     const std::string label = "Opening " + std::string(67, 'N');
-    RunScripted({'I'}, [&] { CheckIo(label, false); });
+    RunScripted({'I'}, [&] { CheckIo(label, FindMode::Normal); });
     EXPECT_EQ(TextAt(LastShot().screen, 5, 12, 75), label);
     EXPECT_EQ(BoxRow(LastShot().screen, 13), Heading);
 }
 
 struct MessageCase {
     uint16_t status;
-    bool findMode;
+    FindMode mode;
     std::string_view message;
 };
 
 TEST_F(IoDialogTest, MessagesComeFromTheTableOfTheMode) {
     const MessageCase cases[] = {
-        {6, false, "Invalid file handle - TERMINATE IMMEDIATELY!"},
-        {6, true, "Invalid handle - POSSIBLE DOS/SYSTEM ERROR"},
-        {4, false, "Too many open files"},
-        {4, true, ""},
-        {18, true, "No more files - Check CONFIG.SYS"},
-        {18, false, ""},
-        {8, true, "Not enough memory"},
-        {104, false, "File not open for input"},
-        {155, false, "Bad drv. req. struc. len. - POSSIBLE DOS/SYSTEM ERROR"},
-        {162, false, "Hardware failure"},
-        {7, false, ""},
-        {7, true, ""},
+        {6, FindMode::Normal, "Invalid file handle - TERMINATE IMMEDIATELY!"},
+        {6, FindMode::Find, "Invalid handle - POSSIBLE DOS/SYSTEM ERROR"},
+        {4, FindMode::Normal, "Too many open files"},
+        {4, FindMode::Find, ""},
+        {18, FindMode::Find, "No more files - Check CONFIG.SYS"},
+        {18, FindMode::Normal, ""},
+        {8, FindMode::Find, "Not enough memory"},
+        {8, FindMode::Normal, "Insufficient memory"},
+        {107, FindMode::Normal, "New file written, but it cannot replace the old one"},
+        {108, FindMode::Normal, "File too large - more than 4 GB cannot be shown"},
+        {104, FindMode::Normal, "File not open for input"},
+        {155, FindMode::Normal, "Bad drv. req. struc. len. - POSSIBLE DOS/SYSTEM ERROR"},
+        {162, FindMode::Normal, "Hardware failure"},
+        {7, FindMode::Normal, ""},
+        {7, FindMode::Find, ""},
     };
     for (const MessageCase& c : cases) {
         IoStatus = c.status;
-        RunResult result = RunScripted({'I'}, [&] { CheckIo("Searching", c.findMode); });
+        RunResult result = RunScripted({'I'}, [&] { CheckIo("Searching", c.mode); });
         EXPECT_TRUE(result.returned);
-        EXPECT_EQ(IoMessage(c.status, c.findMode), c.message);
-        EXPECT_EQ(BoxRow(LastShot().screen, 14), c.message) << c.status << (c.findMode ? " find" : "");
+        EXPECT_EQ(IoMessage(c.status, c.mode), c.message);
+        EXPECT_EQ(BoxRow(LastShot().screen, 14), c.message)
+            << c.status << (c.mode == FindMode::Find ? " find" : "");
         EXPECT_EQ(BoxRow(LastShot().screen, 13), Heading);
     }
 }
@@ -147,11 +151,26 @@ TEST_F(IoDialogTest, KeysChooseRetryIgnoreOrAbort) {
         {"PgUp is I", {KeyPgUp}, false, false, 1},
         {"F7 is A", {Extended(ScanF7)}, false, true, 1},
         {"F1 beeps twice", {f1, 'i'}, false, false, 2},
+        // The answers' words take clicks: "<R>etry the operation" on row 15 from column 27, and so on.
+        {"a click on <R>", {ClickAt(27, 15)}, true, false, 0},
+        {"a click on the end of Retry's words", {ClickAt(47, 15)}, true, false, 0},
+        {"a click on Ignore", {ClickAt(30, 16)}, false, false, 0},
+        {"a click on the end of Ignore's words", {ClickAt(45, 16)}, false, false, 0},
+        {"a click on Abort", {ClickAt(28, 18)}, false, true, 0},
+        // Clicks beside the words, on the "or" between them, the wheel and a paste ask nothing and
+        // make no sound.
+        {"clicks beside the answers",
+         {ClickAt(26, 15), ClickAt(48, 15), ClickAt(46, 16), ClickAt(28, 17), ClickAt(28, 14),
+          ClickAt(28, 19), 'i'},
+         false,
+         false,
+         0},
+        {"the wheel and a paste", {KeyWheelUp, KeyWheelDown, PasteOf("R"), 'i'}, false, false, 0},
     };
     for (const KeyCase& c : cases) {
         IoStatus = 5;
         RetryRequested = !c.retry;
-        RunResult result = RunScripted(c.keys, [] { CheckIo("Opening QUORVIX.CNF", false); });
+        RunResult result = RunScripted(c.keys, [] { CheckIo("Opening QUORVIX.CNF", FindMode::Normal); });
         EXPECT_EQ(result.ended, c.aborts) << c.what;
         EXPECT_EQ(result.returned, !c.aborts) << c.what;
         if (!c.aborts) {
@@ -167,7 +186,7 @@ TEST_F(IoDialogTest, AbortClearsTheScreenAndEndsWithCodeZero) {
     IoStatus = 2;
     RunResult result = RunScripted({'A'}, [] {
         PaintBusyScreen();
-        CheckIo("Opening QUORVIX.CNF", false);
+        CheckIo("Opening QUORVIX.CNF", FindMode::Normal);
     });
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.exitCode, 0);
@@ -186,7 +205,7 @@ TEST_F(IoDialogTest, RetryAndIgnoreRestoreScreenWindowAttributeAndCursor) {
         RunScripted({key}, [] {
             PaintBusyScreen();
             const ScreenBuffer before = console.screen;
-            CheckIo("Writing application file", false);
+            CheckIo("Writing application file", FindMode::Normal);
             EXPECT_EQ(console.screen, before);
             EXPECT_EQ(console.window, (Window{2, 2, 79, 24}));
             EXPECT_EQ(console.textAttribute, 0x1E);
@@ -205,7 +224,7 @@ TEST_F(IoDialogTest, MonochromeShowsTheBandInNormalText) {
         [&] {
             PaintBusyScreen();
             before = console.screen;
-            CheckIo("Opening QUORVIX.BBS", false);
+            CheckIo("Opening QUORVIX.BBS", FindMode::Normal);
         },
         true);
     const ScreenShot& shot = LastShot();
@@ -222,13 +241,13 @@ TEST_F(IoDialogTest, MonochromeShowsTheBandInNormalText) {
 }
 
 // One step of the caller protocol, counting its attempts.
-int OpenUnderRetry(TextFile& file) {
+int OpenUnderRetry(TextFile& file, uint16_t* status = nullptr) {
     int attempts = 0;
-    do {
+    const uint16_t last = CheckedFileStep("Opening QUORVIX.CNF", FindMode::Normal, [&] {
         ++attempts;
-        IoStatus = OpenForReading(file);
-        CheckIo("Opening QUORVIX.CNF", false);
-    } while (RetryRequested);
+        return OpenForReading(file);
+    });
+    if (status != nullptr) *status = last;
     return attempts;
 }
 
@@ -245,9 +264,11 @@ TEST_F(IoDialogTest, RetryRepeatsTheOperationAndIgnoreGoesOn) {
     CloseFile(file);
 
     InjectFileFault(FileOp::Open, 1, 161);
-    RunScripted({'I'}, [&] { attempts = OpenUnderRetry(file); });
+    uint16_t status = 0;
+    RunScripted({'I'}, [&] { attempts = OpenUnderRetry(file, &status); });
     EXPECT_EQ(attempts, 1);
     EXPECT_EQ(file.mode, FileMode::Closed);
+    EXPECT_EQ(status, 161) << "the step gives the failure that was ignored";
     EXPECT_EQ(IoStatus, 161);
 }
 

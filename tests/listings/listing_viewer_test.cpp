@@ -2,15 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/crunched.h"
 #include "fileio/files.h"
-#include "fileio/io_dialog.h"
 #include "screens/catalogue.h"
 #include "support/test_support.h"
+
+// Lets a test make the nth next request for raw memory fail once; the viewer asks for its memory
+// without exceptions.
+namespace {
+int nothrowAllocationsBeforeFailure = -1;
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (nothrowAllocationsBeforeFailure >= 0 && nothrowAllocationsBeforeFailure-- == 0) return nullptr;
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 namespace quorvix {
 namespace {
@@ -61,7 +76,6 @@ std::vector<std::string> Rows(std::vector<std::string> first) {
 
 class ListingViewerTest : public ::testing::Test {
    protected:
-    void SetUp() override { IoStatus = 0; }
     void TearDown() override { ClearFileFaults(); }
 
     RunResult View(std::string_view contents, std::vector<KeyEvent> keys, std::string name = "QUORVIX.CNF") {
@@ -74,12 +88,7 @@ class ListingViewerTest : public ::testing::Test {
     ScratchDir dir;
 };
 
-TEST_F(ListingViewerTest, ShowsTheFileInItsFrameAndReturnsToTheMenu) {
-    ScreenBuffer menu{};
-    console.screen = menu;
-    DrawCrunched(MainMenuImage, 0);
-    menu = console.screen;
-
+TEST_F(ListingViewerTest, ShowsTheFileInItsFrameAndReturnsWithTheFullScreen) {
     RunResult result = View("first\r\nsecond\r\n", {KeyEsc});
     ASSERT_TRUE(result.returned);
     const ScreenShot& shot = LastShot();
@@ -89,11 +98,9 @@ TEST_F(ListingViewerTest, ShowsTheFileInItsFrameAndReturnsToTheMenu) {
     EXPECT_EQ(test::AttrAt(shot.screen, 2, 2), 0x0E);
     EXPECT_TRUE(shot.cursorShape.hidden());
 
-    EXPECT_EQ(console.screen, menu);
     EXPECT_EQ(console.window, FullScreen);
     EXPECT_EQ(console.cursorShape, CursorHidden);
     EXPECT_EQ(console.textAttribute, 0x0E);
-    EXPECT_EQ(IoStatus, 0);
 }
 
 TEST_F(ListingViewerTest, FrameDependsOnTheExactName) {
@@ -177,6 +184,8 @@ TEST_F(ListingViewerTest, PagingOfAHundredLines) {
         {{KeyPgDn, KeyDown, KeyPgUp}, {24, 25, 2}},
         {{KeyPgDn, KeyPgUp}, {24, 1}},
         {{KeyPgUp, KeyUp}, {1, 1}},
+        {{KeyWheelDown, KeyWheelDown, KeyWheelUp, KeyWheelUp, KeyWheelUp}, {2, 3, 2, 1, 1}},
+        {{ClickAt(10, 10), PasteOf("\x1b"), KeyDown}, {1, 1, 2}},
     };
     for (const TopCase& c : cases) {
         std::vector<KeyEvent> keys = c.keys;
@@ -216,20 +225,23 @@ TEST_F(ListingViewerTest, LargeListingsPageCorrectlyToTheirEnd) {
     }
 }
 
-TEST_F(ListingViewerTest, MissingFileIsReportedAtEveryStep) {
-    RunResult result = RunScripted({'I', 'i', 'I', 'A'}, [] { ListingViewer("QUORVIX.CNF"); });
-    ASSERT_TRUE(result.ended);
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.lastWords, "Program aborted.");
-    ASSERT_EQ(Script().shots.size(), 4u);
+TEST_F(ListingViewerTest, IgnoreAfterAFailedOpenShowsAnEmptyListing) {
+    RunResult result = RunScripted({'I', KeyDown, KeyEsc}, [] { ListingViewer("QUORVIX.CNF"); });
+    ASSERT_TRUE(result.returned) << "one dialog, then the empty listing, and Esc leaves";
+    ASSERT_EQ(Script().shots.size(), 3u);
     const ScreenBuffer& first = Script().shots[0].screen;
     EXPECT_EQ(RowText(first, 1).substr(0, 25), "Reading QUORVIX.CNF . . .");
     EXPECT_EQ(TextAt(first, 33, 12, 19), "Opening QUORVIX.CNF");
     EXPECT_EQ(TextAt(first, 35, 14, 14), "File not found");
-    for (std::size_t i = 1; i < 4; ++i) {
-        EXPECT_EQ(TextAt(Script().shots[i].screen, 33, 12, 19), "Reading QUORVIX.CNF");
-        EXPECT_EQ(TextAt(Script().shots[i].screen, 31, 14, 23), "File not open for input");
-    }
+    EXPECT_EQ(TextAt(Script().shots[1].screen, 19, 1, 45), "Conference Listing (available in QUORVIX.CNF)");
+    EXPECT_EQ(Page(1), Blank());
+    EXPECT_EQ(Page(2), Blank());
+    EXPECT_EQ(console.window, FullScreen);
+
+    result = RunScripted({'A'}, [] { ListingViewer("QUORVIX.CNF"); });
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.lastWords, "Program aborted.");
 }
 
 TEST_F(ListingViewerTest, LabelsAreCutTo75Characters) {
@@ -240,26 +252,115 @@ TEST_F(ListingViewerTest, LabelsAreCutTo75Characters) {
 
 TEST_F(ListingViewerTest, RetriedOpenAndReadLoseNothing) {
     InjectFileFault(FileOp::Open, 1, 2);
-    InjectFileFault(FileOp::Read, 3, 161);
+    InjectFileFault(FileOp::Read, 1, 161);
     View("one\r\ntwo\r\n", {'R', 'R', KeyEsc});
     ASSERT_EQ(Script().shots.size(), 3u);
     EXPECT_EQ(TextAt(Script().shots[1].screen, 33, 12, 19), "Reading QUORVIX.CNF");
     EXPECT_EQ(Page(2), Rows({"one", "two"}));
+
+    // A read that fails between two fetches of a long file.
+    const std::string text = NumberedLines(10000);
+    dir.write("QUORVIX.CNF", text);
+    InjectFileFault(FileOp::Read, 2, 161);
+    Listing listing;
+    RunScripted({'R'}, [&] { LoadListing("QUORVIX.CNF", listing); });
+    ASSERT_EQ(Script().shots.size(), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(listing.text), listing.size), text);
+    EXPECT_EQ(listing.lineCount, 10001u);
 }
 
 TEST_F(ListingViewerTest, IgnoredReadKeepsTheCtrlZ) {
-    InjectFileFault(FileOp::Read, 2, 161);
+    InjectFileFault(FileOp::Read, 1, 161);
     View("ab\r\n", {'I', KeyEsc});
-    EXPECT_EQ(Page(1), Rows({"a\x1A"
-                             "b"}));
+    EXPECT_EQ(Page(1), Rows({"\x1A"
+                             "ab"}));
 }
 
-TEST_F(ListingViewerTest, CloseStatusIsKeptWithoutADialog) {
+struct MemoryCase {
+    const char* what;
+    int failingAllocation;  // 0: the text, 1: the table of line blocks, 2 on: the blocks of line starts
+    KeyEvent key;
+    std::size_t lineCount;  // when the reading goes on
+};
+
+TEST_F(ListingViewerTest, MemoryRunningOutIsReportedAndTheReadingStopsWithWhatItHas) {
+    constexpr int lines = 40000;  // three blocks of line starts
+    const MemoryCase cases[] = {
+        {"no room for the text, Retry", 0, 'R', lines + 1},
+        {"no room for the text, Ignore", 0, 'I', 1},
+        {"no room for the first block, Ignore", 2, 'I', 1},
+        {"no room for the third block, Retry", 4, 'R', lines + 1},
+        {"no room for the third block, Ignore", 4, 'I', 2 * 16384 + 1},
+    };
+    dir.write("QUORVIX.CNF", NumberedLines(lines));
+    for (const MemoryCase& c : cases) {
+        Listing listing;
+        nothrowAllocationsBeforeFailure = c.failingAllocation;
+        RunResult result = RunScripted({c.key}, [&] { LoadListing("QUORVIX.CNF", listing); });
+        nothrowAllocationsBeforeFailure = -1;
+        ASSERT_TRUE(result.returned) << c.what;
+        ASSERT_EQ(Script().shots.size(), 1u) << c.what;
+        EXPECT_EQ(TextAt(LastShot().screen, 33, 12, 19), "Reading QUORVIX.CNF") << c.what;
+        EXPECT_EQ(TextAt(LastShot().screen, 33, 14, 19), "Insufficient memory") << c.what;
+        ASSERT_EQ(listing.lineCount, c.lineCount) << c.what;
+        if (c.lineCount > 1) {
+            const std::size_t last = c.lineCount - 1;
+            const std::string lastLine(reinterpret_cast<const char*>(listing.text) + LineStart(listing, last),
+                                       LineEnd(listing, last) - LineStart(listing, last));
+            EXPECT_EQ(lastLine, "Line " + std::to_string(last)) << c.what;
+        }
+    }
+    nothrowAllocationsBeforeFailure = 0;
+    RunResult result = RunScripted({'A'}, [] { ListingViewer("QUORVIX.CNF"); });
+    nothrowAllocationsBeforeFailure = -1;
+    EXPECT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST_F(ListingViewerTest, AListingLongerThanItsPositionsIsRefusedNeverShownWrong) {
+    dir.write("QUORVIX.CNF", NumberedLines(100));
+    Listing listing;
+    listing.textLimit = 500;  // stands for the 4 GiB that 32-bit positions reach
+    RunResult result = RunScripted({'R', 'I'}, [&] { LoadListing("QUORVIX.CNF", listing); });
+    ASSERT_TRUE(result.returned);
+    ASSERT_EQ(Script().shots.size(), 2u) << "Retry meets the same size again";
+    EXPECT_EQ(TextAt(LastShot().screen, 19, 14, 47), "File too large - more than 4 GB cannot be shown");
+    EXPECT_EQ(listing.size, 0u);
+    EXPECT_EQ(listing.lineCount, 1u);
+
+    // A file that grows past the limit while it is read keeps what fitted, whole lines only.
+    Listing growing;
+    growing.textLimit = 12;
+    ASSERT_EQ(ReserveListing(growing, 8), 0);
+    const std::string first = "one\r\ntwo";
+    const auto* begin = reinterpret_cast<const uint8_t*>(first.data());
+    EXPECT_EQ(AddListingText(growing, begin, begin + first.size()), 0);
+    const std::string more = "\r\nthree\r\n";
+    begin = reinterpret_cast<const uint8_t*>(more.data());
+    EXPECT_EQ(AddListingText(growing, begin, begin + more.size()), StatusFileTooLarge);
+    EXPECT_EQ(begin, reinterpret_cast<const uint8_t*>(more.data())) << "nothing of the refused run was taken";
+    EXPECT_EQ(growing.size, first.size());
+    EXPECT_EQ(growing.lineCount, 2u);
+}
+
+TEST_F(ListingViewerTest, TheBreakKeyEndsALongLoad) {
+    dir.write("QUORVIX.CNF", NumberedLines(20000));  // several fetches
+    Listing listing;
+    RunResult result = RunScripted({}, [&] {
+        BreakFlag = 1;
+        LoadListing("QUORVIX.CNF", listing);
+    });
+    EXPECT_TRUE(result.ended) << "taken at a fetch, not at the next key wait";
+    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_EQ(listing.size, 0u);
+}
+
+TEST_F(ListingViewerTest, AFailedCloseIsNotReported) {
     InjectFileFault(FileOp::Close, 1, 160);
     RunResult result = View("a\r\n", {KeyEsc});
     EXPECT_TRUE(result.returned);
     EXPECT_EQ(Script().shots.size(), 1u);
-    EXPECT_EQ(IoStatus, 160);
+    EXPECT_EQ(Page(0), Rows({"a"}));
 }
 
 }  // namespace

@@ -31,22 +31,25 @@ std::string Systems(int count) {
     return bytes + "\x1a";
 }
 
-// The system name shown at the top of the page, or blanks.
-std::string TopName(const ScreenShot& shot) {
-    return TextAt(shot.screen, 20, 2, 9);
-}
-std::string NameAt(const ScreenShot& shot, int row) {
-    return TextAt(shot.screen, 20, row, 9);
-}
-
-// The top names of every page shown, one per key wait.
-std::vector<std::string> TopNames() {
-    std::vector<std::string> names;
-    for (const ScreenShot& shot : Script().shots) names.push_back(TopName(shot));
+// A page as the names of its three entry blocks, "-" for a block left blank:
+// "Zone Two|System B|System C". The rows between the blocks must be blank.
+std::string PageNames(const ScreenShot& shot) {
+    std::string names;
+    for (int block = 0; block < 3; ++block) {
+        const int firstRow = 2 + 8 * block;
+        bool blank = true;
+        for (int row = firstRow; row < firstRow + 7; ++row) {
+            blank = blank && RowText(shot.screen, row).substr(1, 77) == std::string(77, ' ');
+        }
+        std::string name = TextAt(shot.screen, 20, firstRow, 50);
+        name.erase(name.find_last_not_of(' ') + 1);
+        names += (block > 0 ? "|" : "") + (blank ? std::string("-") : name);
+        if (block < 2) {
+            EXPECT_EQ(RowText(shot.screen, firstRow + 7).substr(1, 77), std::string(77, ' '));
+        }
+    }
     return names;
 }
-
-const std::string Z = "Zone Two ";
 
 test::RunResult Browse(std::string_view list, std::vector<KeyEvent> keys, bool monochrome = false) {
     ScratchDir dir;
@@ -54,36 +57,67 @@ test::RunResult Browse(std::string_view list, std::vector<KeyEvent> keys, bool m
     return RunScripted(std::move(keys), ShowNodelist, monochrome);
 }
 
-TEST(ShowNodelist, PagesFiveEntries) {
-    ASSERT_TRUE(Browse(Systems(5), {KeyPgDn, KeyPgDn, KeyPgDn, KeyPgUp, KeyPgUp, KeyEsc}).returned);
-    EXPECT_EQ(TopNames(),
-              (std::vector<std::string>{Z, "System D ", "System E ", "System E ", "System B ", Z}));
-    const ScreenShot& dAndE = Script().shots[1];
-    EXPECT_EQ(NameAt(dAndE, 10), "System E ");
-    EXPECT_EQ(RowText(dAndE.screen, 18).substr(1, 77), std::string(77, ' '));
-    const ScreenShot& eAlone = Script().shots[2];
-    EXPECT_EQ(RowText(eAlone.screen, 10).substr(1, 77), std::string(77, ' '));
+struct PagingCase {
+    const char* what;
+    std::string list;
+    std::vector<KeyEvent> keys;      // Esc follows
+    std::vector<std::string> pages;  // one per key wait, as PageNames gives them
+};
+
+const std::string ZBC = "Zone Two|System B|System C";
+
+const PagingCase PagingCases[] = {
+    {"five entries by pages",
+     Systems(5),
+     {KeyPgDn, KeyPgDn, KeyPgDn, KeyPgUp, KeyPgUp},
+     {ZBC, "System D|System E|-", "System E|-|-", "System E|-|-", "System B|System C|System D", ZBC}},
+    {"seven entries by pages",
+     Systems(7),
+     {KeyPgDn, KeyPgDn, KeyPgUp, KeyPgUp},
+     {ZBC, "System D|System E|System F", "System G|-|-", "System D|System E|System F", ZBC}},
+    {"Up and Down move by one and other keys redraw",
+     Systems(3),
+     {KeyUp, KeyDown, KeyDown, KeyDown, 'x', KeyEnter, Extended(ScanF1), KeyUp},
+     {ZBC, ZBC, "System B|System C|-", "System C|-|-", "System C|-|-", "System C|-|-", "System C|-|-",
+      "System C|-|-", "System B|System C|-"}},
+    {"the wheel moves by one, and clicks and pastes redraw",
+     Systems(3),
+     {KeyWheelDown, KeyWheelDown, ClickAt(10, 3), PasteOf("x"), KeyWheelUp},
+     {ZBC, "System B|System C|-", "System C|-|-", "System C|-|-", "System C|-|-", "System B|System C|-"}},
+    {"one entry stays put",
+     Systems(1),
+     {KeyDown, KeyPgDn, KeyUp, KeyPgUp},
+     std::vector<std::string>(5, "Zone Two|-|-")},
+    {"an empty list shows a blank page",
+     ";A nothing but comments\r\nRegion,1,R,L,S,P,300\r\n",
+     {KeyDown, KeyPgDn, KeyUp},
+     std::vector<std::string>(4, "-|-|-")},
+};
+
+class ShowNodelistPaging : public ::testing::TestWithParam<PagingCase> {};
+
+TEST_P(ShowNodelistPaging, ShowsThePagesOfTheKeys) {
+    const PagingCase& c = GetParam();
+    std::vector<KeyEvent> keys = c.keys;
+    keys.push_back(KeyEsc);
+    ASSERT_TRUE(Browse(c.list, keys).returned);
+    std::vector<std::string> pages;
+    for (const ScreenShot& shot : Script().shots) pages.push_back(PageNames(shot));
+    EXPECT_EQ(pages, c.pages);
 }
 
-TEST(ShowNodelist, PagesSevenEntries) {
-    ASSERT_TRUE(Browse(Systems(7), {KeyPgDn, KeyPgDn, KeyPgUp, KeyPgUp, KeyEsc}).returned);
-    EXPECT_EQ(TopNames(), (std::vector<std::string>{Z, "System D ", "System G ", "System D ", Z}));
-    const ScreenShot& first = Script().shots[0];
-    EXPECT_EQ(NameAt(first, 10), "System B ");
-    EXPECT_EQ(NameAt(first, 18), "System C ");
-}
+INSTANTIATE_TEST_SUITE_P(Browser, ShowNodelistPaging, ::testing::ValuesIn(PagingCases),
+                         [](const auto& info) { return test::CaseName(info.param.what); });
 
-TEST(ShowNodelist, UpAndDownMoveByOneAndOtherKeysRedraw) {
-    ASSERT_TRUE(
-        Browse(Systems(3), {KeyUp, KeyDown, KeyDown, KeyDown, 'x', KeyEnter, Extended(ScanF1), KeyUp, KeyEsc})
-            .returned);
-    EXPECT_EQ(TopNames(), (std::vector<std::string>{Z, Z, "System B ", "System C ", "System C ", "System C ",
-                                                    "System C ", "System C ", "System B "}));
-}
-
-TEST(ShowNodelist, OneEntryStaysPut) {
-    ASSERT_TRUE(Browse(Systems(1), {KeyDown, KeyPgDn, KeyUp, KeyPgUp, KeyEsc}).returned);
-    EXPECT_EQ(TopNames(), std::vector<std::string>(5, Z));
+TEST(ShowNodelist, LeavesAScreenReaderOnTheTopEntry) {
+    ASSERT_TRUE(Browse(Systems(3), {KeyDown, KeyEsc}).returned);
+    for (const ScreenShot& shot : Script().shots) {
+        EXPECT_EQ(shot.readerColumn, 2);
+        EXPECT_EQ(shot.readerRow, 2);
+        EXPECT_EQ(test::TextAt(shot.screen, 2, 2, 18), "System name     : ");
+    }
+    ASSERT_TRUE(Browse(";nothing\r\n", {KeyEsc}).returned);
+    EXPECT_EQ(Script().shots[0].readerColumn, 0) << "with no entry there is nothing to read";
 }
 
 TEST(ShowNodelist, LaysOutAnEntryExactly) {
@@ -156,42 +190,24 @@ TEST(ShowNodelist, ColoursTheNameLineByScreen) {
     }
 }
 
-TEST(ShowNodelist, EmptyListShowsABlankPage) {
-    ASSERT_TRUE(
-        Browse(";A nothing but comments\r\nRegion,1,R,L,S,P,300\r\n", {KeyDown, KeyPgDn, KeyUp, KeyEsc})
-            .returned);
-    ASSERT_EQ(Script().shots.size(), 4u);
-    for (const ScreenShot& shot : Script().shots) {
-        for (int row = 2; row <= 24; ++row) EXPECT_EQ(TextAt(shot.screen, 2, row, 77), std::string(77, ' '));
-    }
-}
-
-TEST(ShowNodelist, LeavesTheMainMenuOnTheFullScreen) {
+TEST(ShowNodelist, LeavesTheFullScreenWindow) {
     ClearFileFaults();
     InjectFileFault(FileOp::Close, 1, 160);
     ASSERT_TRUE(Browse(Systems(4), {KeyPgDn, KeyEsc}).returned);
     ClearFileFaults();
-    EXPECT_EQ(IoStatus, 160);  // the failed close is recorded, not reported
-    EXPECT_EQ(Script().shots.size(), 2u);
+    EXPECT_EQ(Script().shots.size(), 2u) << "the failed close of the list that was read is not reported";
     EXPECT_EQ(GetWindow(), FullScreen);
     EXPECT_EQ(console.textAttribute, 0x0E);
-    const ScreenBuffer shown = console.screen;
-    console.screen.fill(0);
-    DrawCrunched(MainMenuImage, 0);
-    EXPECT_EQ(shown, console.screen);
-    CloseFile(NodelistFile);
 }
 
 TEST(ShowNodelist, EachVisitReadsTheNewestListAfresh) {
     ScratchDir dir;
     dir.write("QUORLIST.001", Systems(2));
     ASSERT_TRUE(RunScripted({KeyEsc}, ShowNodelist).returned);
-    EXPECT_EQ(IoStatus, 0);
-    EXPECT_EQ(TopName(Script().shots[0]), Z);
+    EXPECT_EQ(PageNames(Script().shots[0]), "Zone Two|System B|-");
     dir.write("QUORLIST.002", ",1,Newer_One,L,S,P,300\r\n");
     ASSERT_TRUE(RunScripted({KeyEsc}, ShowNodelist).returned);
-    EXPECT_EQ(TopName(Script().shots[0]), "Newer One");
-    EXPECT_EQ(RowText(Script().shots[0].screen, 10).substr(1, 77), std::string(77, ' '));
+    EXPECT_EQ(PageNames(Script().shots[0]), "Newer One|-|-");
 }
 
 TEST(ShowNodelist, MissingNodelistShowsTheSearchDialogOverTheFrame) {
@@ -204,6 +220,17 @@ TEST(ShowNodelist, MissingNodelistShowsTheSearchDialogOverTheFrame) {
     EXPECT_NE(RowText(search, 12).find("Searching for latest QUORLIST.??? file"), std::string::npos);
     EXPECT_NE(RowText(search, 1).find("Quorvix FIDO Systems Listing"), std::string::npos);
     EXPECT_NE(RowText(Script().shots[1].screen, 12).find("Opening FIDO node listing"), std::string::npos);
+
+    // Ignore at both gives the empty browser, and Esc goes back to the menu.
+    run = RunScripted({'i', 'i', KeyDown, KeyEsc}, ShowNodelist);
+    ASSERT_TRUE(run.returned);
+    ASSERT_EQ(Script().shots.size(), 4u);
+    for (std::size_t shot = 2; shot < 4; ++shot) {
+        EXPECT_EQ(PageNames(Script().shots[shot]), "-|-|-");
+        EXPECT_NE(RowText(Script().shots[shot].screen, 1).find("Quorvix FIDO Systems Listing"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(GetWindow(), FullScreen);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "listings/nodelist.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
-#include <cctype>
+#include <ctime>
 #include <new>
 #include <string>
 #include <vector>
@@ -11,15 +13,16 @@
 #include "fileio/io_dialog.h"
 #include "support/test_support.h"
 
-// Lets a test make the nth next allocation of an entry fail; the reader asks for entries without
-// exceptions.
+// Lets a test make the nth next allocation of an entry fail once, and see the size of the last one;
+// the reader asks for entries without exceptions.
 namespace {
 int nothrowAllocationsBeforeFailure = -1;
+std::size_t lastNothrowSize = 0;
 }  // namespace
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (nothrowAllocationsBeforeFailure == 0) return nullptr;
-    if (nothrowAllocationsBeforeFailure > 0) --nothrowAllocationsBeforeFailure;
+    if (nothrowAllocationsBeforeFailure >= 0 && nothrowAllocationsBeforeFailure-- == 0) return nullptr;
+    lastNothrowSize = size;
     try {
         return ::operator new(size);
     } catch (...) {
@@ -37,14 +40,15 @@ using test::ScratchDir;
 // One entry as a line of text: kind, address, the five texts, then the flags that are set.
 std::string Describe(const NodeEntry& entry) {
     static constexpr const char* Kinds[] = {"Zone", "Host", "Hub", "Node"};
-    std::string text = std::string(Kinds[entry.Kind]) + " " + std::to_string(entry.Zone) + ":" +
-                       std::to_string(entry.Net) + "/" + std::to_string(entry.Node) + " " +
-                       entry.SystemName.str() + "|" + entry.Location.str() + "|" + entry.Sysop.str() + "|" +
-                       entry.Phone.str() + "|" + entry.Speed.str();
-    if (entry.ModemType != ModemTypical) text += " m" + std::to_string(entry.ModemType);
-    if (entry.CrashMail) text += " CM";
-    if (entry.ErrorCorrection) text += " EC";
-    if (entry.Compression) text += " CP";
+    std::string text = std::string(Kinds[entry.kind]) + " " + std::to_string(entry.zone) + ":" +
+                       std::to_string(entry.net) + "/" + std::to_string(entry.node) + " " +
+                       std::string(entry.systemName()) + "|" + std::string(entry.location()) + "|" +
+                       std::string(entry.sysop()) + "|" + std::string(entry.phone()) + "|" +
+                       std::string(entry.speed());
+    if (entry.modemType != ModemTypical) text += " m" + std::to_string(entry.modemType);
+    if (entry.crashMail) text += " CM";
+    if (entry.errorCorrection) text += " EC";
+    if (entry.compression) text += " CP";
     return text;
 }
 
@@ -52,12 +56,12 @@ std::string Describe(const NodeEntry& entry) {
 std::vector<std::string> DescribeList(const NodeList& list) {
     std::vector<std::string> described;
     const NodeEntry* previous = nullptr;
-    for (const NodeEntry* entry = list.Head; entry != nullptr; entry = entry->Next) {
-        EXPECT_EQ(entry->Previous, previous);
+    for (const NodeEntry* entry = list.head; entry != nullptr; entry = entry->next) {
+        EXPECT_EQ(entry->previous, previous);
         described.push_back(Describe(*entry));
         previous = entry;
     }
-    EXPECT_EQ(list.Tail, previous);
+    EXPECT_EQ(list.tail, previous);
     return described;
 }
 
@@ -68,11 +72,10 @@ std::vector<std::string> LoadEntries(std::string_view bytes) {
     NodeList list;
     test::RunResult run = RunScripted({}, [&] { list = LoadNodelist(); });
     EXPECT_TRUE(run.returned) << "a dialog asked for a key";
-    CloseFile(NodelistFile);
     std::vector<std::string> described = DescribeList(list);
     ReleaseNodelist(list);
-    EXPECT_EQ(list.Head, nullptr);
-    EXPECT_EQ(list.Tail, nullptr);
+    EXPECT_EQ(list.head, nullptr);
+    EXPECT_EQ(list.tail, nullptr);
     return described;
 }
 
@@ -202,38 +205,76 @@ TEST_P(ReadNodelistCases, GivesTheEntriesOfItsLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodelist, ReadNodelistCases, ::testing::ValuesIn(ReadCases),
-                         [](const ::testing::TestParamInfo<ReadCase>& info) {
-                             std::string name;
-                             for (const char* c = info.param.title; *c != '\0'; ++c) {
-                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                             }
-                             return name;
-                         });
+                         [](const auto& info) { return test::CaseName(info.param.title); });
 
 TEST(Nodelist, FieldTextHoldsFiftyCharacters) {
     ScratchDir dir;
     dir.write("QUORLIST.001", std::string(60, 'x') + ",rest\r\n");
     RunScripted({}, [] {
-        AssignFile(NodelistFile, "QUORLIST.001");
-        ASSERT_EQ(OpenForReading(NodelistFile), 0);
-        EXPECT_FALSE(ReadNodelistField());
-        EXPECT_EQ(FieldText.view(), std::string(50, 'x'));
-        EXPECT_TRUE(ReadNodelistField());
-        EXPECT_EQ(FieldText.view(), "rest");
-        CloseFile(NodelistFile);
+        NodelistReader reader;
+        AssignFile(reader.file, "QUORLIST.001");
+        ASSERT_EQ(OpenForReading(reader.file), 0);
+        EXPECT_FALSE(ReadNodelistField(reader));
+        EXPECT_EQ(reader.fieldText.view(), std::string(50, 'x'));
+        EXPECT_TRUE(ReadNodelistField(reader));
+        EXPECT_EQ(reader.fieldText.view(), "rest");
     });
 }
 
-TEST(Nodelist, NoMemoryForAnEntryStopsTheReadingWithWhatItHas) {
-    nothrowAllocationsBeforeFailure = 2;
-    std::vector<std::string> entries = LoadEntries(",1,A,L,S,P,300\r\n,2,B,L,S,P,300\r\n,3,C,L,S,P,300\r\n");
+TEST(Nodelist, NoMemoryForAnEntryIsReportedAndIgnoreStopsTheReadingWithWhatItHas) {
+    const std::string bytes = ",1,A,L,S,P,300\r\n,2,B,L,S,P,300\r\n,3,C,L,S,P,300\r\n";
+    const std::vector<std::string> all = {"Node 0:0/1 A|L|S|P|300", "Node 0:0/2 B|L|S|P|300",
+                                          "Node 0:0/3 C|L|S|P|300"};
+    for (KeyEvent key : {KeyEvent{'r'}, KeyEvent{'i'}}) {
+        ScratchDir dir;
+        dir.write("QUORLIST.001", bytes);
+        nothrowAllocationsBeforeFailure = 2;
+        NodeList list;
+        test::RunResult run = RunScripted({key}, [&] { list = LoadNodelist(); });
+        nothrowAllocationsBeforeFailure = -1;
+        ASSERT_TRUE(run.returned);
+        ASSERT_EQ(Script().shots.size(), 1u);
+        EXPECT_NE(RowText(Script().shots[0].screen, 12).find("Reading FIDO node listing"), std::string::npos);
+        EXPECT_NE(RowText(Script().shots[0].screen, 14).find("Insufficient memory"), std::string::npos);
+        EXPECT_EQ(DescribeList(list),
+                  key == 'r' ? all : std::vector<std::string>(all.begin(), all.begin() + 2));
+        ReleaseNodelist(list);
+    }
+    ScratchDir dir;
+    dir.write("QUORLIST.001", bytes);
+    nothrowAllocationsBeforeFailure = 0;
+    test::RunResult run = RunScripted({'a'}, [] { LoadNodelist(); });
     nothrowAllocationsBeforeFailure = -1;
-    EXPECT_EQ(entries, (std::vector<std::string>{"Node 0:0/1 A|L|S|P|300", "Node 0:0/2 B|L|S|P|300"}));
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0);
 }
 
-TEST(Nodelist, EntriesAreFixedSize) {
-    // No heap per entry: the texts live inside the entry, so one allocation is all an entry costs.
-    EXPECT_LE(sizeof(NodeEntry), 240u);
+TEST(Nodelist, AnEntryTakesItsFixedPartAndItsCharactersOnly) {
+    EXPECT_LE(sizeof(NodeEntry), 32u);
+    const std::pair<std::string, std::size_t> cases[] = {
+        {",,,,,,\r\n", 0},
+        {",1,Name,Town,Op,555-0100,9600,CM,XA\r\n", 4 + 4 + 2 + 8 + 4},
+        {",1," + std::string(60, 'N') + "," + std::string(45, 'L') + ",S,P,115200\r\n", 50 + 40 + 1 + 1 + 5},
+    };
+    for (const auto& [line, characters] : cases) {
+        lastNothrowSize = 0;
+        EXPECT_EQ(LoadEntries(line).size(), 1u) << line;
+        EXPECT_EQ(lastNothrowSize, sizeof(NodeEntry) + characters) << line;
+    }
+}
+
+TEST(Nodelist, TheBreakKeyEndsALongLoad) {
+    std::string bytes;
+    for (int node = 1; node <= 5000; ++node)
+        bytes += "," + std::to_string(node) + ",System,Town,Op,555-0100,9600\r\n";
+    ScratchDir dir;
+    dir.write("QUORLIST.001", bytes);
+    test::RunResult run = RunScripted({}, [] {
+        BreakFlag = 1;
+        LoadNodelist();
+    });
+    EXPECT_TRUE(run.ended) << "taken at a fetch, not at the next key wait";
+    EXPECT_EQ(run.exitCode, 255);
 }
 
 struct NumberCase {
@@ -304,7 +345,6 @@ TEST(FindNewestNodelist, TakesTheHighestNumberWhateverTheOrder) {
         NodeList list;
         test::RunResult run = RunScripted({}, [&] { list = LoadNodelist(); });
         ASSERT_TRUE(run.returned);
-        CloseFile(NodelistFile);
         EXPECT_EQ(DescribeList(list), std::vector<std::string>{"Host 0:12/0 N|L|S|P|300"});
         ReleaseNodelist(list);
     }
@@ -317,14 +357,76 @@ TEST(FindNewestNodelist, OnlyBakGivesZeroAndTheOpenFails) {
     RunScripted({}, [&] { number = FindNewestNodelist(); });
     EXPECT_EQ(number, 0);
 
-    // Ignore on the open leaves the file closed: every read then fails and Abort is the way out.
-    test::RunResult run = RunScripted({'i', 'a'}, [] { LoadNodelist(); });
-    EXPECT_TRUE(run.ended);
-    EXPECT_EQ(run.exitCode, 0);
-    ASSERT_EQ(Script().shots.size(), 2u);
+    // Ignore on the open goes on with an empty list after that one dialog.
+    NodeList list;
+    test::RunResult run = RunScripted({'i'}, [&] { list = LoadNodelist(); });
+    ASSERT_TRUE(run.returned);
+    ASSERT_EQ(Script().shots.size(), 1u);
     EXPECT_NE(RowText(Script().shots[0].screen, 12).find("Opening FIDO node listing"), std::string::npos);
     EXPECT_NE(RowText(Script().shots[0].screen, 14).find("File not found"), std::string::npos);
-    EXPECT_NE(RowText(Script().shots[1].screen, 12).find("Reading FIDO node listing"), std::string::npos);
+    EXPECT_EQ(list.head, nullptr);
+}
+
+// Sets a file's modification time to noon of the day of the year.
+void SetChangeTime(const char* name, int year, int month, int day) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = 12;
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, name, times, 0), 0);
+}
+
+struct YearCase {
+    const char* what;
+    std::string december;  // QUORLIST.362's first line
+    int decemberYear;      // the year of its last change
+    std::string january;   // QUORLIST.004's first line
+    int januaryYear;
+    uint16_t newest;
+};
+
+TEST(FindNewestNodelist, ComparesTheYearBeforeTheDay) {
+    const std::string december = ";A Friday, December 28, 2025 -- Day number 362 : 11111\r\n";
+    const std::string january = ";A Friday, January 2, 2026 -- Day number 004 : 22222\r\n";
+    const std::string undated = ";A Quorvix nodelist\r\n";
+    const YearCase cases[] = {
+        {"dated lists across the year's turn", december, 2026, january, 2026, 4},
+        {"undated lists by their change times", undated, 2025, undated, 2026, 4},
+        {"a dated list beats the change time", december, 2026, ";A Monday, January 4, 2027 -- Day", 2025, 4},
+        {"lists of one year by their day", undated, 2026, undated, 2026, 362},
+        {"the date of the first line wins over the change time",
+         ";A Sunday, December 28, 2031 -- Day number 362 : 1\r\n", 2025, january, 2026, 362},
+    };
+    for (const YearCase& c : cases) {
+        ScratchDir dir;
+        dir.write("QUORLIST.362", c.december + ",1,A,L,S,P,300\r\n");
+        dir.write("QUORLIST.004", c.january + ",1,A,L,S,P,300\r\n");
+        dir.write("QUORLIST.BAK", "");
+        SetChangeTime("QUORLIST.362", c.decemberYear, 12, 28);
+        SetChangeTime("QUORLIST.004", c.januaryYear, 1, 2);
+        SetChangeTime("QUORLIST.BAK", 2040, 1, 1);
+        uint16_t number = 0;
+        ASSERT_TRUE(RunScripted({}, [&] { number = FindNewestNodelist(); }).returned) << c.what;
+        EXPECT_EQ(number, c.newest) << c.what;
+    }
+}
+
+TEST(NodelistHeaderYear, TakesTheYearOfTheDateOnTheFirstLine) {
+    const std::pair<const char*, int> cases[] = {
+        {";A Friday, January 2, 2026 -- Day number 002 : 12345", 2026},
+        {";A Saturday, December 31, 1994 -- Day number 365 : 07777", 1994},
+        {";A Friday,January 2,2026 -- Day number 002 : 12345", 2026},
+        {";A Quorvix nodelist -- Day number 002 : 12345", 0},
+        {";A Friday, January 2, 26 -- Day number 002 : 12345", 0},
+        {";S Friday, January 2, 2026 -- Day number 002 : 12345", 0},
+        {";A Friday, January 2, 2026", 0},
+        {"", 0},
+    };
+    for (const auto& [line, year] : cases) EXPECT_EQ(NodelistHeaderYear(line), year) << line;
 }
 
 TEST(FindNewestNodelist, NoFileShowsTheSearchDialogAndIgnoreGivesZero) {
@@ -366,17 +468,19 @@ TEST(ReadNodelist, RetryRereadsAndIgnoreKeepsCtrlZ) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         ScratchDir dir;
         dir.write("QUORLIST.001", bytes);
+        NodelistReader reader;
+        AssignFile(reader.file, "QUORLIST.001");
+        ASSERT_EQ(OpenForReading(reader.file), 0);
         ClearFileFaults();
         InjectFileFault(FileOp::Read, 4, 154);  // the read of the "N" of Name
         NodeList list;
-        test::RunResult run = RunScripted({attempt == 0 ? 'r' : 'i'}, [&] { list = LoadNodelist(); });
+        test::RunResult run = RunScripted({attempt == 0 ? 'r' : 'i'}, [&] { list = ReadNodelist(reader); });
         ClearFileFaults();
-        ASSERT_TRUE(run.returned);
-        CloseFile(NodelistFile);
-        ASSERT_EQ(Script().shots.size(), 1u);
-        EXPECT_NE(RowText(Script().shots[0].screen, 12).find("Reading FIDO node listing"), std::string::npos);
         std::vector<std::string> entries = DescribeList(list);
         ReleaseNodelist(list);
+        ASSERT_TRUE(run.returned);
+        ASSERT_EQ(Script().shots.size(), 1u);
+        EXPECT_NE(RowText(Script().shots[0].screen, 12).find("Reading FIDO node listing"), std::string::npos);
         ASSERT_EQ(entries.size(), 2u);
         EXPECT_EQ(entries[0], attempt == 0 ? "Node 0:0/1 Name|L|S|P|300" : "Node 0:0/1 \x1aName|L|S|P|300");
     }

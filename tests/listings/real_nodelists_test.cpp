@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -111,19 +110,19 @@ std::vector<Expected> ReadLineByLine(const std::string& bytes) {
 
 void ExpectSame(const NodeEntry& got, const Expected& want, std::size_t index) {
     SCOPED_TRACE("entry " + std::to_string(index) + " " + want.systemName);
-    EXPECT_EQ(got.Kind, want.kind);
-    EXPECT_EQ(got.Zone, want.zone);
-    EXPECT_EQ(got.Net, want.net);
-    EXPECT_EQ(got.Node, want.node);
-    EXPECT_EQ(got.SystemName.view(), want.systemName);
-    EXPECT_EQ(got.Location.view(), want.location);
-    EXPECT_EQ(got.Sysop.view(), want.sysop);
-    EXPECT_EQ(got.Phone.view(), want.phone);
-    EXPECT_EQ(got.Speed.view(), want.speed);
-    EXPECT_EQ(got.CrashMail, want.crashMail);
-    EXPECT_EQ(got.ModemType, want.modemType);
-    EXPECT_EQ(got.ErrorCorrection, want.errorCorrection);
-    EXPECT_EQ(got.Compression, want.compression);
+    EXPECT_EQ(got.kind, want.kind);
+    EXPECT_EQ(got.zone, want.zone);
+    EXPECT_EQ(got.net, want.net);
+    EXPECT_EQ(got.node, want.node);
+    EXPECT_EQ(got.systemName(), want.systemName);
+    EXPECT_EQ(got.location(), want.location);
+    EXPECT_EQ(got.sysop(), want.sysop);
+    EXPECT_EQ(got.phone(), want.phone);
+    EXPECT_EQ(got.speed(), want.speed);
+    EXPECT_EQ(got.crashMail, want.crashMail);
+    EXPECT_EQ(got.modemType, want.modemType);
+    EXPECT_EQ(got.errorCorrection, want.errorCorrection);
+    EXPECT_EQ(got.compression, want.compression);
 }
 
 struct RealList {
@@ -148,7 +147,7 @@ void PrintTo(const RealList& real, std::ostream* out) {
 }
 
 std::string Address(const NodeEntry& entry) {
-    return std::to_string(entry.Zone) + ":" + std::to_string(entry.Net) + "/" + std::to_string(entry.Node);
+    return std::to_string(entry.zone) + ":" + std::to_string(entry.net) + "/" + std::to_string(entry.node);
 }
 
 struct Loaded {
@@ -163,7 +162,6 @@ bool LoadReal(const char* file, Loaded& loaded) {
     ScratchDir dir;
     dir.write("QUORLIST.001", loaded.bytes);
     test::RunResult run = RunScripted({}, [&] { loaded.list = LoadNodelist(); });
-    CloseFile(NodelistFile);
     return run.returned;
 }
 
@@ -181,42 +179,37 @@ TEST_P(RealNodelists, GiveTheEntriesOfTheirLines) {
     std::vector<Expected> expected = ReadLineByLine(loaded.bytes);
     std::array<int, 4> counts{};
     std::size_t index = 0;
-    for (const NodeEntry* entry = loaded.list.Head; entry != nullptr; entry = entry->Next, ++index) {
-        ++counts[entry->Kind];
+    for (const NodeEntry* entry = loaded.list.head; entry != nullptr; entry = entry->next, ++index) {
+        ++counts[entry->kind];
         if (index < expected.size()) ExpectSame(*entry, expected[index], index);
     }
     EXPECT_EQ(counts, real.countsByKind);
     EXPECT_EQ(index, expected.size());
-    ASSERT_NE(loaded.list.Head, nullptr);
-    EXPECT_EQ(Address(*loaded.list.Head), real.firstAddress);
-    EXPECT_EQ(Address(*loaded.list.Tail), real.lastAddress);
+    ASSERT_NE(loaded.list.head, nullptr);
+    EXPECT_EQ(Address(*loaded.list.head), real.firstAddress);
+    EXPECT_EQ(Address(*loaded.list.tail), real.lastAddress);
     ReleaseNodelist(loaded.list);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, RealNodelists, ::testing::ValuesIn(RealLists),
-                         [](const ::testing::TestParamInfo<RealList>& info) {
-                             std::string name;
-                             for (const char* c = info.param.file; *c != '\0'; ++c) {
-                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                             }
-                             return name;
-                         });
+                         [](const auto& info) { return test::CaseName(info.param.file); });
 
 TEST(RealNodelistLineEnds, CarriageReturnsChangeNothing) {
     if (!std::filesystem::is_directory(QUORVIX_NODELISTS)) GTEST_SKIP() << "no real nodelists here";
     Loaded withCr, withoutCr;
     ASSERT_TRUE(LoadReal("fidonet_NODELIST.122", withCr));
     ASSERT_TRUE(LoadReal("fidonet_z2_2014-122.txt", withoutCr));
-    const NodeEntry* a = withCr.list.Head;
-    const NodeEntry* b = withoutCr.list.Head;
+    const NodeEntry* a = withCr.list.head;
+    const NodeEntry* b = withoutCr.list.head;
     std::size_t index = 0;
-    for (; a != nullptr && b != nullptr; a = a->Next, b = b->Next, ++index) {
+    for (; a != nullptr && b != nullptr; a = a->next, b = b->next, ++index) {
         SCOPED_TRACE("entry " + std::to_string(index));
-        ExpectSame(*a,
-                   Expected{b->Kind, b->Zone, b->Net, b->Node, b->SystemName.str(), b->Location.str(),
-                            b->Sysop.str(), b->Phone.str(), b->Speed.str(), b->CrashMail, b->ModemType,
-                            b->ErrorCorrection, b->Compression},
-                   index);
+        ExpectSame(
+            *a,
+            Expected{b->kind, b->zone, b->net, b->node, std::string(b->systemName()),
+                     std::string(b->location()), std::string(b->sysop()), std::string(b->phone()),
+                     std::string(b->speed()), b->crashMail, b->modemType, b->errorCorrection, b->compression},
+            index);
     }
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(b, nullptr);

@@ -38,8 +38,8 @@ ScreenBuffer ExpectedPage(InfoTopicId topic, std::size_t index) {
 struct PagingCase {
     const char* what;
     InfoTopicId topic;
-    std::vector<KeyEvent> keys;         // Esc follows
-    std::vector<std::size_t> pages;     // the page shown at each key wait, Esc's wait included
+    std::vector<KeyEvent> keys;      // Esc follows
+    std::vector<std::size_t> pages;  // the page shown at each key wait, Esc's wait included
 };
 
 const std::vector<PagingCase> PagingCases = {
@@ -51,6 +51,14 @@ const std::vector<PagingCase> PagingCases = {
      {KeyPgDn, KeyPgDn, KeyPgDn, KeyPgDn, KeyPgDn, KeyPgDn, KeyPgDn, KeyPgUp},
      {0, 1, 2, 3, 4, 5, 6, 6, 5}},
     {"I pages once", InfoTopicId::Newcomer, {KeyPgDn}, {0, 1}},
+    {"the wheel pages as PgUp and PgDn do",
+     InfoTopicId::Council,
+     {KeyWheelUp, KeyWheelDown, KeyWheelDown, KeyWheelDown, KeyWheelUp},
+     {0, 0, 1, 2, 2, 1}},
+    {"a click or a paste keeps the page",
+     InfoTopicId::General,
+     {KeyPgDn, ClickAt(40, 12), PasteOf("x")},
+     {0, 1, 1, 1}},
     {"other keys keep the page",
      InfoTopicId::Methods,
      {KeyPgDn, KeyDown, KeyUp, 'a', KeyEnter, Extended(ScanF1), KeyHome},
@@ -160,11 +168,14 @@ TEST(InfoTopicsTest, GoingToTheLastCouncilPageLeavesNoRemnantOfTheLongerText) {
 }
 
 TEST(InfoTopicsTest, RulesWaitForEscOnlyAndDrawOnce) {
-    // Alt-] has the scan code 27, the code of Esc: it must not leave either.
-    const std::vector<KeyEvent> keys = {KeyPgUp, KeyPgDn, KeyEnter, 'q', KeyDown, Extended(27), KeyEsc};
+    // Alt-] has the scan code 27, the code of Esc: it must not leave either; nor the mouse or a paste of
+    // an Esc.
+    const std::vector<KeyEvent> keys = {KeyPgUp,         KeyPgDn,      KeyEnter,     'q',
+                                        KeyDown,         Extended(27), KeyWheelDown, ClickAt(40, 25),
+                                        PasteOf("\x1b"), KeyEsc};
     const test::RunResult result = test::RunScripted(keys, [] { ShowInfoTopic(InfoTopicId::Rules); });
     ASSERT_TRUE(result.returned);
-    ASSERT_EQ(Script().shots.size(), 7u);  // a scan code is read without a wait
+    ASSERT_EQ(Script().shots.size(), keys.size());  // a scan code is read without a wait
     const ScreenBuffer rules = ImageOf(InfoTopicPages(InfoTopicId::Rules)[0]);
     for (const ScreenShot& shot : Script().shots) EXPECT_EQ(shot.screen, rules);
     EXPECT_EQ(console.screen, rules);

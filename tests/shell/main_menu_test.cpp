@@ -14,8 +14,8 @@ namespace {
 constexpr KeyEvent AnyKey = ' ';
 
 // Runs the whole program with these keys after the opening screen's key.
-test::RunResult RunProgram(std::vector<KeyEvent> keys, std::vector<std::string> args = {}, bool monochrome = false,
-                           KeyEvent openingKey = AnyKey) {
+test::RunResult RunProgram(std::vector<KeyEvent> keys, std::vector<std::string> args = {},
+                           bool monochrome = false, KeyEvent openingKey = AnyKey) {
     keys.insert(keys.begin(), openingKey);
     std::vector<std::string> storage = {"quorvix"};
     storage.insert(storage.end(), args.begin(), args.end());
@@ -49,7 +49,8 @@ TEST(OpeningScreenTest, ShowsTheCellsAndWaitsForAKey) {
         for (int column = 1; column <= OpeningScreenWidth; ++column) {
             const int cell = 2 * ((row - 1) * OpeningScreenWidth + column - 1);
             ASSERT_EQ(test::CharAt(opening, column, row), OpeningScreenCells[cell]) << column << "," << row;
-            ASSERT_EQ(test::AttrAt(opening, column, row), OpeningScreenCells[cell + 1]) << column << "," << row;
+            ASSERT_EQ(test::AttrAt(opening, column, row), OpeningScreenCells[cell + 1])
+                << column << "," << row;
         }
         EXPECT_EQ(test::TextAt(opening, 79, row, 2), "  ");
     }
@@ -64,6 +65,18 @@ TEST(OpeningScreenTest, AnExtendedKeyOnlyLeavesTheOpeningScreen) {
         ASSERT_TRUE(result.ended);
         EXPECT_EQ(Script().shots.size(), 2u) << key;  // the opening screen's wait, then the menu's
     }
+}
+
+TEST(OpeningScreenTest, AClickGoesOnAndTheWheelOrAPasteDoNot) {
+    const test::RunResult click = RunProgram({'x'}, {}, false, ClickAt(10, 20));
+    ASSERT_TRUE(click.ended);
+    EXPECT_EQ(Script().shots.size(), 2u);
+    // Each of these is passed over; the space then leaves the opening screen.
+    const test::RunResult others = RunProgram({KeyWheelUp, PasteOf("x"), ' ', 'x'}, {}, false, KeyWheelDown);
+    ASSERT_TRUE(others.ended);
+    EXPECT_EQ(Script().shots.size(), 5u);
+    EXPECT_EQ(test::TextAt(Script().shots[3].screen, 1, 24, 31), "Press any key to continue . . .");
+    EXPECT_EQ(BarRow(Script().shots[4].screen), 8) << "the wheel on the opening screen does not move the bar";
 }
 
 TEST(OpeningScreenTest, MonochromeShowsTheLowerRowsPlain) {
@@ -92,6 +105,12 @@ TEST(MainMenuTest, TheBarMovesAndWraps) {
         {{KeyUp, KeyDown}, 8},
         {{KeyUp, KeyUp}, 17},
         {{KeyLeft, KeyRight, KeyPgUp, KeyPgDn, KeyHome, KeyEnd, Extended(ScanF1), 'k', '5', KeyEsc, 'Y'}, 8},
+        {{KeyWheelDown}, 9},
+        {{KeyWheelUp}, 18},
+        {{KeyWheelDown, KeyWheelDown, KeyWheelUp}, 9},
+        // Clicks off the items, on the border or the rows around them, and a paste leave the bar.
+        {{ClickAt(1, 9), ClickAt(80, 9), ClickAt(40, 7), ClickAt(40, 19), ClickAt(40, 2), PasteOf("dj\r")},
+         8},
     };
     for (const Case& c : cases) {
         std::vector<KeyEvent> keys = c.keys;
@@ -170,6 +189,30 @@ TEST_P(MenuActionTest, TheMenuStandsAgainAfterTheAction) {
     EXPECT_EQ(back.cursorY, GetParam().barRow);
 }
 
+TEST(MainMenuTest, AClickOnAnItemMovesTheBarThereAndChoosesIt) {
+    // Item C's row, clicked at either end of its bar and on its text.
+    for (uint8_t column : {2, 20, 79}) {
+        ASSERT_TRUE(RunProgram({ClickAt(column, 10), KeyEsc, 'x'}).ended);
+        const ScreenBuffer& topic = Script().shots[2].screen;
+        EXPECT_EQ(test::RowText(topic, 25).find("<PgDn> next screen"), 17u) << "topic C's first page";
+        EXPECT_EQ(Script().shots.back().screen, MenuWithBarOn(10)) << "the bar stays on the clicked item";
+    }
+    const test::RunResult exit = RunProgram({ClickAt(30, 18)});
+    ASSERT_TRUE(exit.ended);
+    EXPECT_EQ(exit.lastWords, "Thank you for considering Quorvix!");
+}
+
+TEST(MainMenuTest, TheHiddenCursorIsLeftOnTheBarsItemForScreenReaders) {
+    RunProgram({KeyDown, KeyDown, 'a', KeyEsc, 'x'});
+    const std::vector<ScreenShot>& shots = Script().shots;
+    ASSERT_EQ(shots.size(), 6u);
+    const int expected[][2] = {{0, 0}, {20, 8}, {20, 9}, {20, 10}, {0, 0}, {20, 10}};
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        EXPECT_EQ(shots[i].readerColumn, expected[i][0]) << "wait " << i;
+        EXPECT_EQ(shots[i].readerRow, expected[i][1]) << "wait " << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Items, MenuActionTest, testing::ValuesIn(ActionCases),
                          [](const auto& info) { return test::CaseName(info.param.what); });
 
@@ -180,7 +223,8 @@ TEST(MainMenuTest, ExitsWithTheClosingMessage) {
         ASSERT_TRUE(result.ended);
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.lastWords, "Thank you for considering Quorvix!");
-        EXPECT_EQ(test::RowText(console.screen, 1), std::string("Thank you for considering Quorvix!") + std::string(46, ' '));
+        EXPECT_EQ(test::RowText(console.screen, 1),
+                  std::string("Thank you for considering Quorvix!") + std::string(46, ' '));
         EXPECT_EQ(console.cursorY, 2);
         EXPECT_EQ(console.cursorX, 1);
         EXPECT_EQ(console.cursorShape, CursorNormal);
@@ -189,8 +233,8 @@ TEST(MainMenuTest, ExitsWithTheClosingMessage) {
 
 TEST(StartUpTest, NoSnowIsTheFirstArgumentInAnyCase) {
     const std::pair<std::vector<std::string>, bool> cases[] = {
-        {{}, false},           {{"nosnow"}, true},  {{"NoSnow"}, true},          {{"NOSNOW"}, true},
-        {{"/NOSNOW"}, false},  {{"NOSNOWS"}, false}, {{"x", "NOSNOW"}, false}, {{"NOSNOW", "x"}, true},
+        {{}, false},          {{"nosnow"}, true},   {{"NoSnow"}, true},       {{"NOSNOW"}, true},
+        {{"/NOSNOW"}, false}, {{"NOSNOWS"}, false}, {{"x", "NOSNOW"}, false}, {{"NOSNOW", "x"}, true},
     };
     for (const auto& [args, noSnow] : cases) {
         RunProgram({'x'}, args);
