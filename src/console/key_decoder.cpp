@@ -456,4 +456,14 @@ DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome, KeyEncoding encod
     return {first, 1};
 }
 
+int EscapeDelayMilliseconds(const char* escdelay) {
+    if (escdelay == nullptr || *escdelay == '\0') return DefaultEscapeDelay;
+    int milliseconds = 0;
+    for (const char* digit = escdelay; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9') return DefaultEscapeDelay;
+        milliseconds = std::min(milliseconds * 10 + (*digit - '0'), LongestEscapeDelay);
+    }
+    return milliseconds;
+}
+
 }  // namespace quorvix

@@ -42,4 +42,11 @@ enum class KeyEncoding { Utf8, LocaleBytes };
 // wheel step for the wheel; other buttons, releases and motion are swallowed.
 DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome, KeyEncoding encoding = KeyEncoding::Utf8);
 
+// How long the rest of an escape sequence may take before a lone Esc counts as the Esc key, from the
+// value of ESCDELAY as curses programs take it: milliseconds, a whole number, 10 000 at most (more counts
+// as 10 000). Unset, empty or anything else: 50.
+inline constexpr int DefaultEscapeDelay = 50;
+inline constexpr int LongestEscapeDelay = 10000;
+int EscapeDelayMilliseconds(const char* escdelay);
+
 }  // namespace quorvix

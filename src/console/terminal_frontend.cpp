@@ -31,9 +31,6 @@ namespace quorvix {
 
 namespace {
 
-// How long the rest of an escape sequence may take before a lone Esc counts as the Esc key.
-constexpr int EscapeWaitMilliseconds = 50;
-
 struct WindowSize {
     int width = 0;
     int height = 0;
@@ -57,8 +54,13 @@ struct Terminal {
     int cursorVisibility = -1;
     int cursorStyle = -1;        // the last DECSCUSR style sent, -1 when unknown
     std::string setCursorStyle;  // the terminal's Ss, when it has one
-    std::string pending;         // bytes read from the terminal and not yet decoded
-    int endSignal = 0;           // the signal the run ends with, SIGHUP when the terminal went away
+    bool cursorStyles = false;   // the terminal takes DECSCUSR
+    bool noticeShown = false;    // the size notice hides the screen
+    Console lastShown{};         // drawn again after a stop or a resize during a long load
+    bool shownOnce = false;
+    std::string pending;  // bytes read from the terminal and not yet decoded
+    int escapeWait = DefaultEscapeDelay;
+    int endSignal = 0;  // the signal the run ends with, SIGHUP when the terminal went away
     termios shellModes{};
     FILE* frameDump = nullptr;
 };
@@ -171,18 +173,24 @@ void SetCursorVisibility(int visibility, std::string& out) {
     terminal.cursorStyle = -1;  // showing the cursor may reset its style on some terminals
 }
 
+// The terminal's own form of DECSCUSR where terminfo gives it.
+std::string CursorStyleForm(int style) {
+    if (terminal.setCursorStyle.empty()) return CursorStyleBytes(style);
+    return tiparm(terminal.setCursorStyle.c_str(), style);
+}
+
 // The PC's cursor blinks: DECSCUSR 1 is a blinking block, 3 a blinking underline.
 void SetCursorStyle(bool block, std::string& out) {
     const int style = block ? 1 : 3;
-    if (terminal.setCursorStyle.empty() || style == terminal.cursorStyle) return;
-    out += tiparm(terminal.setCursorStyle.c_str(), style);
+    if (!terminal.cursorStyles || style == terminal.cursorStyle) return;
+    out += CursorStyleForm(style);
     terminal.cursorStyle = style;
 }
 
 // Where the terminal cannot set the style, its "very visible" cursor stands in for the block.
 void ShowCursorShape(CursorShape shape, std::string& out) {
     const bool block = shape.end - shape.start >= 4;
-    SetCursorVisibility(block && terminal.setCursorStyle.empty() ? 2 : 1, out);
+    SetCursorVisibility(block && !terminal.cursorStyles ? 2 : 1, out);
     SetCursorStyle(block, out);
 }
 
@@ -197,7 +205,7 @@ std::string RestoreBytes() {
     const std::string& alternateOff = terminal.capabilities.alternateOff;
     if (bytes.find(alternateOff) == std::string::npos) bytes += alternateOff;
     bytes += TerminfoString("cnorm") + TerminfoString("rmcup");
-    if (!terminal.setCursorStyle.empty()) bytes += TerminfoString("Se");
+    if (terminal.cursorStyles) bytes += CursorStyleForm(0);
     if (terminal.resizeRequested) bytes += SizeRequest(terminal.startWindow);
     return bytes;
 }
@@ -209,7 +217,7 @@ void AskToGrow(std::string& out) {
     out += SizeRequest({ScreenColumns, ScreenRows});
     terminal.askedToGrow = true;
     terminal.resizeRequested = true;
-    SetTerminalRestore(RestoreBytes());
+    HoldTerminal(RestoreBytes());
 }
 
 // A frame of the whole window through the writer, the cursor's visibility changed where it cannot be seen
@@ -239,6 +247,7 @@ void ShowSizeNotice() {
     }
     screen.cursorRow = -1;
     ShowFrame(screen, CursorHidden, out);
+    terminal.noticeShown = true;
 }
 
 // The 80 x 25 screen centred in the window, the margin blank in the screen's black.
@@ -280,6 +289,7 @@ bool DrawScreen(const Console& shownConsole) {
         return false;
     }
     terminal.askedToGrow = false;
+    terminal.noticeShown = false;
     std::string out;
     ShowFrame(CentredScreen(shownConsole), shownConsole.cursorShape, out);
     DumpFrame(shownConsole);
@@ -293,11 +303,12 @@ void ApplyResize() {
 }
 
 // As curses left a terminal: the bottom line erased in the terminal's own colours where colours were in
-// use, the cursor there and shown, the normal screen back, the keypad's usual keys.
+// use, the cursor there and shown in the user's own shape, the normal screen back, the keypad's usual
+// keys.
 std::string GiveBackBytes() {
     const Capabilities& capabilities = terminal.capabilities;
     std::string bytes;
-    if (!terminal.setCursorStyle.empty()) bytes += TerminfoString("Se");
+    if (terminal.cursorStyles) bytes += CursorStyleForm(0);
     bytes += capabilities.reset;
     if (bytes.find(capabilities.alternateOff) == std::string::npos) bytes += capabilities.alternateOff;
     bytes += tiparm(capabilities.cursorAddress.c_str(), terminal.window.height - 1, 0);
@@ -308,15 +319,58 @@ std::string GiveBackBytes() {
     return bytes;
 }
 
+// As curses' cbreak, noecho and nonl: keys one at a time, unechoed, CR as it comes; no output
+// translation of LF, which the writer sends as a bare line feed. Ctrl-C is the interrupt key whatever
+// the user's settings say, and an interrupt keeps the output; ^S, ^Q, ^V and ^O arrive as keys.
+termios ProgramModes(termios modes) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF);
+    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    modes.c_lflag |= ISIG | NOFLSH;
+    modes.c_cc[VINTR] = 0x03;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+// The program's modes and the alternate screen, and what curses also made sure of: the line-drawing set
+// enabled where the terminal must be told, no insert mode, wrapping at the margin. Nothing of what the
+// terminal shows is known: the next show draws it all, and a window still too small is asked again.
+void TakeTerminal() {
+    const termios modes = ProgramModes(terminal.shellModes);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+    HoldTerminal(RestoreBytes());
+    Send(TerminfoString("smcup") + TerminfoString("enacs") + TerminfoString("rmir") +
+         terminal.capabilities.autoMarginsOn);
+    terminal.active = true;
+    ForgetTerminal(terminal.writer);
+    terminal.cursorVisibility = -1;
+    terminal.cursorStyle = -1;
+    terminal.askedToGrow = false;
+}
+
+// As at the end of the run: the modes and the screen as they were, the cursor in the user's own shape.
+void GiveTerminalBack() {
+    HoldTerminal({});
+    Send(GiveBackBytes());
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal.shellModes);
+    terminal.active = false;
+}
+
+// Job control: the terminal goes back to the shell, and once the shell continues the program it is
+// taken again, at whatever size it has now, and shown afresh by the next show.
+void StopForTheShell() {
+    GiveTerminalBack();
+    StopAsAsked();
+    TakeTerminal();
+}
+
 void Shutdown(std::string_view lastWords) {
     if (terminal.active) {
         // Without an alternate screen the final screen itself stays behind and carries the last words,
         // unless the terminal is too small for it.
         const bool screenStays = !terminal.alternateScreen && DrawScreen(console);
-        Send(GiveBackBytes());
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal.shellModes);
-        terminal.active = false;
-        ForgetTerminalRestore();
+        GiveTerminalBack();
         if (terminal.frameDump != nullptr) std::fclose(terminal.frameDump);
         terminal.frameDump = nullptr;
         if (screenStays) return;
@@ -337,7 +391,8 @@ bool TakeSignals() {
     const ArrivedSignals arrived = TakeArrivedSignals();
     if (arrived.endSignal != 0) EndBySignal(arrived.endSignal);
     if (terminal.endSignal != 0) EndBySignal(terminal.endSignal);
-    if (!arrived.resized) return false;
+    if (arrived.stopAsked) StopForTheShell();
+    if (!arrived.resized && !arrived.stopAsked && !arrived.continued) return false;
     ApplyResize();
     return true;
 }
@@ -345,6 +400,14 @@ bool TakeSignals() {
 void TerminalShow(const Console& shownConsole) {
     TakeSignals();
     DrawScreen(shownConsole);
+    terminal.lastShown = shownConsole;
+    terminal.shownOnce = true;
+}
+
+// During a long load: an ending signal ends the run, a stop stops it, and after a stop or a resize the
+// last screen shown is drawn again, since the next show may be far off.
+void TerminalPollSignals() {
+    if (TakeSignals() && terminal.shownOnce) DrawScreen(terminal.lastShown);
 }
 
 enum class Input { Bytes, Timeout, Interrupted };
@@ -381,12 +444,13 @@ KeyEvent TerminalWaitKey() {
         const KeyEncoding encoding = terminal.utf8 ? KeyEncoding::Utf8 : KeyEncoding::LocaleBytes;
         DecodedKey decoded = DecodeKey(terminal.pending, true, encoding);
         if (decoded.length == 0) {
-            const Input more = ReadInput(EscapeWaitMilliseconds);
+            const Input more = ReadInput(terminal.escapeWait);
             if (more != Input::Timeout) continue;
             decoded = DecodeKey(terminal.pending, false, encoding);
         }
         terminal.pending.erase(0, decoded.length);
-        if (decoded.key != KeyNone) return decoded.key;
+        // While the size notice hides the screen a key would act unseen; only the break key counts.
+        if (decoded.key != KeyNone && !terminal.noticeShown) return decoded.key;
     }
 }
 
@@ -430,42 +494,20 @@ bool SetUpTerminalType(const char* type, std::string& error) {
     return false;
 }
 
-// As curses' cbreak, noecho and nonl: keys one at a time, unechoed, CR as it comes; no output
-// translation of LF, which the writer sends as a bare line feed. Ctrl-C is the interrupt key whatever
-// the user's settings say, and an interrupt keeps the output; ^S, ^Q, ^V and ^O arrive as keys.
-termios ProgramModes(termios modes) {
-    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF);
-    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-    modes.c_lflag |= ISIG | NOFLSH;
-    modes.c_cc[VINTR] = 0x03;
-    modes.c_cc[VMIN] = 1;
-    modes.c_cc[VTIME] = 0;
-    return modes;
-}
-
-// The alternate screen, and what curses also made sure of: the line-drawing set enabled where the
-// terminal must be told, no insert mode, wrapping at the margin.
-void TakeTerminal() {
-    const termios modes = ProgramModes(terminal.shellModes);
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
-    Send(TerminfoString("smcup") + TerminfoString("enacs") + TerminfoString("rmir") +
-         terminal.capabilities.autoMarginsOn);
-    terminal.active = true;
-}
-
 void OpenFrameDump() {
     const char* path = std::getenv("QUORVIX_DUMP_FRAMES");
     if (path != nullptr && *path != '\0') terminal.frameDump = std::fopen(path, "ab");
 }
 
-void SetUpOutput() {
+void SetUpOutput(const char* type) {
     terminal.capabilities = CapabilitiesFromTerminfo();
     terminal.colours = ChooseColours();
     BuildTables();
     terminal.alternateScreen = !TerminfoString("smcup").empty();
     terminal.windowOperations = terminal.capabilities.cursorAddress.starts_with("\x1b[");
     terminal.setCursorStyle = TerminfoString("Ss");
+    terminal.cursorStyles = TakesCursorStyle(type, !terminal.setCursorStyle.empty());
+    terminal.escapeWait = EscapeDelayMilliseconds(std::getenv("ESCDELAY"));
     terminal.window = terminal.startWindow = ReadWindowSize();
 }
 
@@ -488,8 +530,8 @@ bool StartTerminalFrontEnd(FrontEnd& frontEnd, std::string& error) {
     }
     std::setlocale(LC_CTYPE, "");
     terminal.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    SetUpOutput();
-    if (!InstallTerminalSignals(RestoreBytes(), terminal.shellModes)) {
+    SetUpOutput(type);
+    if (!InstallTerminalSignals(terminal.shellModes)) {
         error = std::string("cannot set up the terminal: ") + std::strerror(errno);
         return false;
     }
@@ -504,6 +546,7 @@ bool StartTerminalFrontEnd(FrontEnd& frontEnd, std::string& error) {
     frontEnd.bell = TerminalBeep;
     frontEnd.sleep = TerminalSleep;
     frontEnd.isMonochrome = TerminalIsMonochrome;
+    frontEnd.pollSignals = TerminalPollSignals;
     frontEnd.shutdown = Shutdown;
     return true;
 }

@@ -47,6 +47,8 @@ constexpr LineGroup LineGroups[] = {
     {'l', "\xC9\xD5\xD6\xDA"},  // upper left corner
 };
 
+constexpr std::string_view CursorStyleFamilies[] = {"xterm", "rxvt-unicode", "vte", "tmux", "screen"};
+
 int FullPair(int foreground, int background) {
     return 1 + background * 16 + foreground;
 }
@@ -193,6 +195,20 @@ char LineDrawing(uint8_t code) {
         if (group.codes.find(static_cast<char>(code)) != std::string_view::npos) return group.line;
     }
     return 0;
+}
+
+bool TakesCursorStyle(std::string_view terminalType, bool terminfoSetsIt) {
+    if (terminfoSetsIt) return true;
+    for (const std::string_view family : CursorStyleFamilies) {
+        if (!terminalType.starts_with(family)) continue;
+        const std::string_view rest = terminalType.substr(family.size());
+        if (rest.empty() || rest[0] == '-' || rest[0] == '.') return true;
+    }
+    return false;
+}
+
+std::string CursorStyleBytes(int style) {
+    return "\x1b[" + std::to_string(style) + " q";
 }
 
 }  // namespace quorvix

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace quorvix {
 
@@ -61,5 +63,13 @@ char AsciiStandIn(uint8_t code);
 // The VT100 line-drawing character (the letter curses' ACS names stand for) of a box or shade
 // character, double lines as single ones; 0 for the others.
 char LineDrawing(uint8_t code);
+
+// Whether the terminal takes DECSCUSR (CSI n SP q), which sets the cursor's shape: where its terminfo
+// entry says so (Ss), and in the families known to take it whose entries often lack Ss: the terminal
+// types xterm, rxvt-unicode, vte, tmux and screen (the type tmux gives itself), with or without a
+// suffix after "-" or ".". Others (the Linux console among them) may print the sequence.
+bool TakesCursorStyle(std::string_view terminalType, bool terminfoSetsIt);
+// DECSCUSR for a style: 0 the user's own shape, 1 a blinking block, 3 a blinking underline.
+std::string CursorStyleBytes(int style);
 
 }  // namespace quorvix

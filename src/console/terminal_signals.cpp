@@ -18,11 +18,13 @@ namespace {
 
 // Left by the handlers for the main flow; a byte in wakePipe ends the key wait at once.
 volatile std::sig_atomic_t resizePending = 0;
+volatile std::sig_atomic_t stopPending = 0;
+volatile std::sig_atomic_t continuePending = 0;
 volatile std::sig_atomic_t endSignal = 0;
 int wakePipe[2] = {-1, -1};
 
 char restoreBytes[256];
-volatile std::sig_atomic_t restoreLength = 0;
+volatile std::sig_atomic_t restoreLength = 0;  // 0 while the program does not hold the terminal
 termios shellModes{};
 
 constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
@@ -43,13 +45,12 @@ void WakeMainFlow() {
     errno = savedErrno;
 }
 
-void OnBreak(int) {
-    BreakFlag = 1;
-    WakeMainFlow();
-}
-
-void OnResize(int) {
-    resizePending = 1;
+// The break key, a resize, a stop (Ctrl-Z) and a continue are taken by the main flow at its next key
+// wait or check: the handler only notes them and wakes it. Curses' own handler for a stop would give
+// the terminal back from inside the signal, perhaps in the middle of drawing.
+template <volatile std::sig_atomic_t* Flag>
+void Note(int) {
+    *Flag = 1;
     WakeMainFlow();
 }
 
@@ -98,14 +99,21 @@ bool OpenWakePipe() {
     return true;
 }
 
+bool Take(volatile std::sig_atomic_t& flag) {
+    if (flag == 0) return false;
+    flag = 0;
+    return true;
+}
+
 }  // namespace
 
-bool InstallTerminalSignals(std::string_view bytes, const termios& modes) {
+bool InstallTerminalSignals(const termios& modes) {
     if (!OpenWakePipe()) return false;
     shellModes = modes;
-    SetTerminalRestore(bytes);
-    Handle(SIGINT, OnBreak);
-    Handle(SIGWINCH, OnResize);
+    Handle(SIGINT, Note<&BreakFlag>);
+    Handle(SIGWINCH, Note<&resizePending>);
+    Handle(SIGTSTP, Note<&stopPending>);
+    Handle(SIGCONT, Note<&continuePending>);
     Handle(SIGTERM, OnEndRequest);
     Handle(SIGHUP, OnEndRequest);
     Handle(SIGQUIT, OnEndRequest);
@@ -125,23 +133,25 @@ ArrivedSignals TakeArrivedSignals() {
     }
     ArrivedSignals arrived;
     arrived.endSignal = endSignal;
-    if (resizePending != 0) {
-        resizePending = 0;
-        arrived.resized = true;
-    }
+    arrived.resized = Take(resizePending);
+    arrived.stopAsked = Take(stopPending);
+    arrived.continued = Take(continuePending);
     return arrived;
 }
 
-// A handler that runs meanwhile sends nothing rather than half of the old bytes and half of the new.
-void SetTerminalRestore(std::string_view bytes) {
+void HoldTerminal(std::string_view bytes) {
     restoreLength = 0;
     const std::size_t length = bytes.size() < sizeof restoreBytes ? bytes.size() : sizeof restoreBytes;
-    std::memcpy(restoreBytes, bytes.data(), length);
+    if (length > 0) std::memcpy(restoreBytes, bytes.data(), length);
     restoreLength = static_cast<std::sig_atomic_t>(length);
 }
 
-void ForgetTerminalRestore() {
-    restoreLength = 0;
+// The default action of SIGTSTP stops the process, except in a process group that no shell controls
+// any more, which the system does not stop: raise then returns at once.
+void StopAsAsked() {
+    Handle(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);
+    Handle(SIGTSTP, Note<&stopPending>);
 }
 
 }  // namespace quorvix

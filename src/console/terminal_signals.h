@@ -13,12 +13,14 @@ namespace quorvix {
 struct ArrivedSignals {
     int endSignal = 0;  // SIGTERM, SIGHUP or SIGQUIT: the run must end with 128 plus its number
     bool resized = false;
+    bool stopAsked = false;  // SIGTSTP: the user asked to stop (Ctrl-Z)
+    bool continued = false;  // SIGCONT: the terminal may hold anything now
 };
 
-// Installs the handlers. restoreBytes (at most 256) and shellModes are what a fatal signal, or an
-// ending signal that arrives while the main flow is stuck, writes and sets before the process ends.
-// False, with nothing installed, when the wake pipe cannot be made.
-bool InstallTerminalSignals(std::string_view restoreBytes, const termios& shellModes);
+// Installs the handlers; call it before curses starts, which then installs none of its own (its
+// handlers would draw from inside the signal, and it would ignore Ctrl-Z while it draws). shellModes
+// are the terminal modes to give back. False, with nothing installed, when the wake pipe cannot be made.
+bool InstallTerminalSignals(const termios& shellModes);
 
 // Readable whenever a signal has arrived and not been taken: for poll beside the terminal.
 int SignalWakeDescriptor();
@@ -26,10 +28,13 @@ int SignalWakeDescriptor();
 // Takes what the handlers left and empties the wake pipe.
 ArrivedSignals TakeArrivedSignals();
 
-// Replaces the restore bytes when what gives the terminal back has changed.
-void SetTerminalRestore(std::string_view restoreBytes);
+// From now on, a fatal signal, or an ending signal that arrives while the main flow is stuck, writes
+// restoreBytes (at most 256) and sets the shell's modes before the process ends; with no bytes (the
+// terminal given back, at the end or for a stop) it leaves the terminal alone.
+void HoldTerminal(std::string_view restoreBytes);
 
-// Once the terminal has been given back, the handlers leave it alone.
-void ForgetTerminalRestore();
+// Stops the process as Ctrl-Z would have (the terminal already given back) and returns once it is
+// continued; at once where a stop is not allowed (a process group the shell has left).
+void StopAsAsked();
 
 }  // namespace quorvix

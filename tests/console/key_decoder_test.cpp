@@ -437,5 +437,20 @@ TEST(KeyDecoder, TypeAheadDecodesKeyByKey) {
               (std::vector<KeyEvent>{'a', 'b', KeyDown, KeyPgDn, KeyEnter, Extended(59), KeyBackspace}));
 }
 
+TEST(KeyDecoder, EscdelayGivesTheWaitForTheRestOfASequence) {
+    const struct {
+        const char* value;
+        int milliseconds;
+    } cases[] = {
+        {nullptr, 50},  {"", 50},         {"100", 100},     {"0", 0},
+        {"1000", 1000}, {"10000", 10000}, {"10001", 10000}, {"99999999999999", 10000},
+        {"-5", 50},     {"25ms", 50},     {" 25", 50},      {"abc", 50},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EscapeDelayMilliseconds(c.value), c.milliseconds)
+            << (c.value == nullptr ? "unset" : c.value);
+    }
+}
+
 }  // namespace
 }  // namespace quorvix

@@ -172,6 +172,32 @@ TEST(TerminalLook, BoxCharactersBecomeTheTerminalsLineDrawing) {
     for (const auto& c : cases) EXPECT_EQ(LineDrawing(static_cast<uint8_t>(c.code)), c.line) << Hex(c.code);
 }
 
+TEST(TerminalLook, CursorShapesGoWhereTheTerminalTakesDecscusr) {
+    const struct {
+        const char* type;
+        bool terminfoSetsIt;
+        bool takes;
+    } cases[] = {
+        {"xterm-256color", true, true},
+        {"xterm", false, true},
+        {"rxvt-unicode-256color", false, true},
+        {"rxvt-unicode", false, true},
+        {"vte-256color", false, true},
+        {"tmux-256color", false, true},
+        {"screen.xterm-256color", false, true},
+        {"screen", false, true},
+        {"foot", true, true},
+        {"linux", false, false},
+        {"vt100", false, false},
+        {"rxvt", false, false},
+        {"xtermish", false, false},
+        {"dumb-xterm", false, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TakesCursorStyle(c.type, c.terminfoSetsIt), c.takes) << c.type;
+    EXPECT_EQ(CursorStyleBytes(0), "\x1b[0 q");
+    EXPECT_EQ(CursorStyleBytes(3), "\x1b[3 q");
+}
+
 // Sets LC_CTYPE for one test and puts the old one back.
 class TerminalLookInLocale : public testing::Test {
    protected:

@@ -1,14 +1,18 @@
 """What only a terminal shows: the PC colours on terminals with 256, 16 and 8 colours, the monochrome
-look, glyphs in UTF-8 and other locales, the keys of other terminal families, and resizing."""
+look, glyphs in UTF-8 and other locales, the keys of other terminal families, the escape wait, resizing
+and job control."""
 
+import itertools
 import os
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
-from harness import DEFAULT_TIMEOUT, POLL_INTERVAL, TerminalTest, compile_terminfo, screen_origin
+from harness import (DEFAULT_TIMEOUT, POLL_INTERVAL, Terminal, TerminalTest, binary_path, compile_terminfo,
+                     screen_origin)
 
 # Cells of the main menu and of the opening screen whose attribute is known: (column, row, character,
 # attribute). 07 frame, 0E title and items, 70 the bar; 1E and 1F the opening screen's upper box.
@@ -174,17 +178,30 @@ class TerminalLookTest(TerminalTest):
             barred = [line for line in range(8, 19) if screen.cell(20, line).bg == bar]
             self.assertEqual(barred, [row], "after %r" % data)
 
-    def test_a_small_terminal_shows_a_notice_until_it_is_large_enough(self):
+    def at_the_notice(self, term, keys):
+        """Sends keys while the size notice shows; the resize after them shows the notice again once the
+        program has read them."""
+        term.resize(60, 20)
+        term.wait_for("Quorvix needs a terminal of at least 80 x 25 (now 60 x 20)")
+        for key in keys:
+            term.send_keys(key)
+        term.resize(61, 20)
+        term.wait_for("(now 61 x 20)")
+
+    def test_a_small_terminal_shows_a_notice_and_throws_keys_away_until_it_is_large_enough(self):
         term = self.menu(self.opening())
         bar = term.cell(20, 8).bg
         term.send_keys("Down")
-        term.resize(60, 20)
-        term.wait_for("Quorvix needs a terminal of at least 80 x 25 (now 60 x 20)")
-        term.send_keys("Down")
+        term.wait_for(lambda t: t.cell(20, 9).bg == bar)
+        self.at_the_notice(term, ["Space", "Down", "Down", "x", "Enter", "Escape"])
+        self.assertFalse(term.has_ended(), "x at the notice ended the program")
         term.resize(80, 25)
         term.wait_for("Exit this program")
-        term.wait_for(lambda t: t.cell(20, 10).bg == bar)
+        term.wait_for(lambda t: t.cell(20, 9).bg == bar)
+        self.assertEqual([row for row in range(8, 19) if term.cell(20, row).bg == bar], [9])
         self.assertEqual(term.cell(1, 1).char, "╔")
+        term.send_keys("Down")
+        term.wait_for(lambda t: t.cell(20, 10).bg == bar)
         term.type("x")
         self.assertEqual(term.exit_code(), 0)
 
@@ -198,20 +215,21 @@ class TerminalLookTest(TerminalTest):
         term.wait_for(lambda t: t.cell(left + 20, top + 8).bg == bar)
         self.assertNotIn("terminal of at least", whole_pane(term))  # the notice's right half
 
-    def test_last_words_stay_on_a_small_terminal_without_an_alternate_screen(self):
-        for key, code, words in (("x", 0, "Thank you for considering Quorvix!"), ("C-c", 255, "^C")):
-            with self.subTest(key=key):
-                term = self.menu(self.opening(term="linux"))
-                term.resize(70, 20)
-                term.wait_for("(now 70 x 20)")
-                term.send_keys(key)
-                self.assertEqual(term.exit_code(), code)
-                term.wait_for(words)
-                term.close()
+    def test_the_break_key_still_ends_the_run_at_the_notice_and_its_words_stay(self):
+        term = self.menu(self.opening(term="linux"))
+        self.at_the_notice(term, ["x"])
+        term.send_keys("C-c")
+        self.assertEqual(term.exit_code(), 255)
+        term.wait_for("^C")
 
     def test_the_cursor_is_an_underline_normally_and_a_block_for_insert(self):
-        term = self.start(settle=True)
-        output = os.path.join(self.folder, "output")
+        for term_type in ("xterm-256color", "rxvt-unicode-256color"):  # the second has no Ss in terminfo
+            with self.subTest(term=term_type):
+                self.assert_cursor_shapes(term_type)
+
+    def assert_cursor_shapes(self, term_type):
+        term = self.start(settle=True, term=term_type)
+        output = os.path.join(term.state_dir, "output")
         term._tmux("pipe-pane", "-o", "-t", "e2e", "cat >> " + output)
         term.press("q")
         term.press("j")
@@ -223,7 +241,18 @@ class TerminalLookTest(TerminalTest):
         term.press("Escape")
         term.type("x")
         self.assertEqual(term.exit_code(), 0)
-        wait_for_output(output, b"\x1b[2 q", after=b"\x1b[1 q")
+        wait_for_output(output, b"\x1b[0 q", after=b"\x1b[1 q")  # the user's own cursor again
+
+    def test_escdelay_gives_a_slow_escape_sequence_its_time(self):
+        # Down as three bytes 100 ms apart, as over a slow link; without the longer wait they would be
+        # Esc, [ and B, which opens topic B.
+        term = self.start(settle=True, env={"ESCDELAY": "400"})
+        bar = term.press("q").cell(20, 8).bg
+        for byte in (b"\x1b", b"["):
+            term.send_bytes(byte)
+            time.sleep(0.1)
+        screen = term.press_bytes(b"B")
+        self.assertEqual([row for row in range(8, 19) if screen.cell(20, row).bg == bar], [9], screen.dump())
 
     def test_characters_typed_in_a_single_byte_locale(self):
         locales = tempfile.mkdtemp(prefix="quorvix-locale-")
@@ -240,6 +269,80 @@ class TerminalLookTest(TerminalTest):
         term.press_bytes(b"\xe9")  # Latin-1 e acute
         frame = term.last_frame()
         self.assertEqual(frame[2 * (3 * 80 + 12)], 0x82, "e acute is code page byte 82 in the first field")
+
+
+# Rounds of Ctrl-Z and fg while the window is resized all the time; before the program handled job
+# control itself it stopped obeying Ctrl-Z after 150 to 200 of them.
+STORM_ROUNDS = 300
+STORM_SIZES = [(100, 30), (81, 26), (60, 20), (120, 40)]
+PAGE1_STATUS = "<PgDn> for next screen, <Esc> to exit w/o creating application file"
+
+
+class JobControlTest(TerminalTest):
+    """Ctrl-Z and fg under an interactive shell with job control, the way a user suspends the program."""
+
+    def start_under_a_shell(self):
+        shell = shutil.which("bash")
+        if shell is None:
+            self.skipTest("bash is not installed")
+        term = Terminal(args=["--norc", "--noprofile", "-i"], cwd=self.folder, binary=shell, settle=True,
+                        env={"PS1": "shell$ ", "QUORVIX": binary_path()})
+        self.addCleanup(term.close)
+        term.wait_for("shell$ ")
+        term.type('"$QUORVIX"')
+        term.send_keys("Enter")
+        term.wait_for("Press any key to continue . . .")
+        return term
+
+    def keep_resizing(self, term):
+        """Resizes the window over and over until the returned function is called."""
+        done = threading.Event()
+
+        def resize():
+            for n in itertools.count():
+                if done.is_set():
+                    return
+                width, height = STORM_SIZES[n % len(STORM_SIZES)]
+                term._tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height), check=False)
+
+        resizer = threading.Thread(target=resize, daemon=True)
+        resizer.start()
+
+        def stop():
+            done.set()
+            resizer.join()
+
+        self.addCleanup(stop)
+        return stop
+
+    def test_a_storm_of_ctrl_z_fg_and_resizes_leaves_the_form_as_it_was(self):
+        term = self.start_under_a_shell()
+        term.type("q")
+        term.wait_for("Exit this program")
+        term.type("j")
+        term.wait_for(lambda t: t.cursor() == (56, 24) and t.cursor_visible())
+        term.type("Y")
+        term.wait_for(PAGE1_STATUS)
+        term.type("Quillfeather")
+        term.wait_for(lambda t: t.text_at(13, 4, 12) == "Quillfeather")
+        stop_resizing = self.keep_resizing(term)
+        for round in range(STORM_ROUNDS):
+            try:
+                term.send_keys("C-z")
+                term.wait_for(lambda t: "Stopped" in whole_pane(t) and whole_pane(t).rstrip().endswith("shell$"))
+                term.send_keys("clear; fg", "Enter")
+                term.wait_for(lambda t: "Quillfeather" in whole_pane(t))
+            except AssertionError as failure:
+                raise AssertionError("round %d of %d: %s" % (round + 1, STORM_ROUNDS, failure)) from None
+        stop_resizing()
+        term.resize(80, 25)
+        screen = term.settle()
+        self.assertEqual(screen.text_at(13, 4, 12), "Quillfeather", screen.dump())
+        self.assertIn(PAGE1_STATUS, screen.row(25))
+        term.send_keys("Tab")
+        term.type("Marla")
+        term.wait_for(lambda t: t.text_at(53, 4, 5) == "Marla")
+        self.assertEqual(term.text_at(13, 4, 12), "Quillfeather")
 
 
 def whole_pane(term):
