@@ -41,6 +41,8 @@ struct Terminal {
     bool utf8 = false;
     bool alternateScreen = false;
     bool windowOperations = false;  // an ANSI terminal, which may take xterm's window operations
+    std::string inputModesOn;       // mouse reports and bracketed paste, where the terminal has them
+    std::string inputModesOff;
     ColourMode colours = ColourMode::None;
     Capabilities capabilities;
     WriterState writer;
@@ -204,7 +206,7 @@ std::string RestoreBytes() {
     std::string bytes = terminal.capabilities.reset;
     const std::string& alternateOff = terminal.capabilities.alternateOff;
     if (bytes.find(alternateOff) == std::string::npos) bytes += alternateOff;
-    bytes += TerminfoString("cnorm") + TerminfoString("rmcup");
+    bytes += TerminfoString("cnorm") + TerminfoString("rmcup") + terminal.inputModesOff;
     if (terminal.cursorStyles) bytes += CursorStyleForm(0);
     if (terminal.resizeRequested) bytes += SizeRequest(terminal.startWindow);
     return bytes;
@@ -250,13 +252,34 @@ void ShowSizeNotice() {
     terminal.noticeShown = true;
 }
 
+// The window cell of the screen's top left corner less one in each direction: 0 and 0 unless the window
+// is larger than the screen.
+WindowSize ScreenOrigin() {
+    return {(terminal.window.width - ScreenColumns) / 2, (terminal.window.height - ScreenRows) / 2};
+}
+
+// Where the cursor is left: where the console has it, or while it is hidden on the cell that a screen
+// reader should speak; nowhere in particular without one.
+void PlaceCursor(const Console& shownConsole, WindowSize origin, TerminalScreen& screen) {
+    int column = shownConsole.cursorX;
+    int row = shownConsole.cursorY;
+    if (shownConsole.cursorShape.hidden()) {
+        column = shownConsole.readerColumn;
+        row = shownConsole.readerRow;
+    }
+    const bool placed = column != 0 && row != 0;
+    screen.cursorColumn = placed ? origin.width + column - 1 : -1;
+    screen.cursorRow = placed ? origin.height + row - 1 : -1;
+}
+
 // The 80 x 25 screen centred in the window, the margin blank in the screen's black.
 TerminalScreen CentredScreen(const Console& shownConsole) {
     TerminalCell margin = terminal.glyphs[' '];
     margin.pen = terminal.pens[0x00];
     TerminalScreen screen = BlankScreen(terminal.window.width, terminal.window.height, margin);
-    const int left = (terminal.window.width - ScreenColumns) / 2;
-    const int top = (terminal.window.height - ScreenRows) / 2;
+    const WindowSize origin = ScreenOrigin();
+    const int left = origin.width;
+    const int top = origin.height;
     for (int row = 0; row < ScreenRows; ++row) {
         for (int column = 0; column < ScreenColumns; ++column) {
             const int offset = CellOffset(column + 1, row + 1);
@@ -267,9 +290,7 @@ TerminalScreen CentredScreen(const Console& shownConsole) {
             cell.pen = terminal.pens[attribute];
         }
     }
-    const bool hidden = shownConsole.cursorShape.hidden();
-    screen.cursorRow = hidden ? -1 : top + shownConsole.cursorY - 1;
-    screen.cursorColumn = hidden ? -1 : left + shownConsole.cursorX - 1;
+    PlaceCursor(shownConsole, origin, screen);
     return screen;
 }
 
@@ -314,7 +335,7 @@ std::string GiveBackBytes() {
     bytes += tiparm(capabilities.cursorAddress.c_str(), terminal.window.height - 1, 0);
     if (terminal.colours != ColourMode::None) bytes += capabilities.clearToEnd;
     bytes += TerminfoString("cnorm") + TerminfoString("rmcup") + capabilities.carriageReturn;
-    bytes += TerminfoString("rmkx");
+    bytes += TerminfoString("rmkx") + terminal.inputModesOff;
     if (terminal.resizeRequested) bytes += SizeRequest(terminal.startWindow);
     return bytes;
 }
@@ -341,7 +362,7 @@ void TakeTerminal() {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
     HoldTerminal(RestoreBytes());
     Send(TerminfoString("smcup") + TerminfoString("enacs") + TerminfoString("rmir") +
-         terminal.capabilities.autoMarginsOn);
+         terminal.capabilities.autoMarginsOn + terminal.inputModesOn);
     terminal.active = true;
     ForgetTerminal(terminal.writer);
     terminal.cursorVisibility = -1;
@@ -434,6 +455,17 @@ Input ReadInput(int timeoutMilliseconds) {
     return Input::Interrupted;
 }
 
+// A click's or a wheel step's cell in the screen's own coordinates, a paste's text.
+void NoteMouseOrPaste(const DecodedKey& decoded) {
+    if (decoded.key == Extended(ScanPaste)) {
+        NotePaste(decoded.text);
+    } else if (decoded.key >= KeyExtended &&
+               IsMouseOrPasteScan(static_cast<uint8_t>(decoded.key - KeyExtended))) {
+        const WindowSize origin = ScreenOrigin();
+        NoteMouse(decoded.column - origin.width, decoded.row - origin.height);
+    }
+}
+
 KeyEvent TerminalWaitKey() {
     for (;;) {
         if (BreakFlag != 0 || TakeSignals()) return KeyNone;
@@ -450,7 +482,9 @@ KeyEvent TerminalWaitKey() {
         }
         terminal.pending.erase(0, decoded.length);
         // While the size notice hides the screen a key would act unseen; only the break key counts.
-        if (decoded.key != KeyNone && !terminal.noticeShown) return decoded.key;
+        if (decoded.key == KeyNone || terminal.noticeShown) continue;
+        NoteMouseOrPaste(decoded);
+        return decoded.key;
     }
 }
 
@@ -499,6 +533,28 @@ void OpenFrameDump() {
     if (path != nullptr && *path != '\0') terminal.frameDump = std::fopen(path, "ab");
 }
 
+// Mouse reports of the buttons (in the SGR form where the terminal has it) and bracketed paste: as
+// terminfo's XM, BE and BD give them, or in xterm's form on a terminal that reports the mouse as xterm
+// does (kmous) but whose entry lacks them.
+void SetUpInputModes() {
+    const std::string mouseForm = TerminfoString("XM");
+    const bool xtermMouse = !TerminfoString("kmous").empty();
+    std::string pasteOn = TerminfoString("BE");
+    std::string pasteOff = TerminfoString("BD");
+    if (xtermMouse && pasteOn.empty()) pasteOn = "\x1b[?2004h";
+    if (xtermMouse && pasteOff.empty()) pasteOff = "\x1b[?2004l";
+    std::string mouseOn, mouseOff;
+    if (!mouseForm.empty()) {
+        mouseOn = tiparm(mouseForm.c_str(), 1);
+        mouseOff = tiparm(mouseForm.c_str(), 0);
+    } else if (xtermMouse) {
+        mouseOn = "\x1b[?1000h\x1b[?1006h";
+        mouseOff = "\x1b[?1006l\x1b[?1000l";
+    }
+    terminal.inputModesOn = mouseOn + pasteOn;
+    terminal.inputModesOff = mouseOff + pasteOff;
+}
+
 void SetUpOutput(const char* type) {
     terminal.capabilities = CapabilitiesFromTerminfo();
     terminal.colours = ChooseColours();
@@ -508,6 +564,7 @@ void SetUpOutput(const char* type) {
     terminal.setCursorStyle = TerminfoString("Ss");
     terminal.cursorStyles = TakesCursorStyle(type, !terminal.setCursorStyle.empty());
     terminal.escapeWait = EscapeDelayMilliseconds(std::getenv("ESCDELAY"));
+    SetUpInputModes();
     terminal.window = terminal.startWindow = ReadWindowSize();
 }
 
