@@ -12,6 +12,11 @@ void ClearApplication() {
     applicationForm = ApplicationForm{};
 }
 
+void PresetApplicantName(std::string_view firstName, std::string_view lastName) {
+    applicationForm.firstName = firstName;
+    applicationForm.lastName = lastName;
+}
+
 WizardStep StepAfterLeaving(FieldExit exit, WizardStep previous, WizardStep next) {
     switch (exit) {
         case FieldExitPageUp:

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "application/field_editor.h"
 #include "console/limited_text.h"
@@ -57,6 +58,9 @@ extern ApplicationForm applicationForm;
 
 // Empties every answer of the application; called once at start-up.
 void ClearApplication();
+
+// A caller who came through a board: the name the board knows goes into the name fields, still editable.
+void PresetApplicantName(std::string_view firstName, std::string_view lastName);
 
 // Where the wizard goes next: one of the three pages, or out of the application with or without a file.
 enum class WizardStep : uint8_t { Page1, Page2, Page3, Cancelled, Generate };

@@ -16,6 +16,7 @@ struct Field {
     LimitedText<255> text;
     ClickPlace place;
     std::span<const ClickPlace> places;
+    bool offersPick = false;
     int position = 1;
     bool insertMode = false;
 };
@@ -145,6 +146,10 @@ bool HandleExtendedKey(Field& field, uint8_t scanCode, FieldExit& exit) {
         case ScanPgDn:
             exit = FieldExitPageDown;
             return true;
+        case ScanF2:
+            if (!field.offersPick) return false;
+            exit = FieldExitPick;
+            return true;
         default:
             return false;
     }
@@ -198,9 +203,11 @@ std::optional<std::size_t> ClickedPlace(std::span<const ClickPlace> places) {
     return std::nullopt;
 }
 
-FieldExit EditField(uint8_t column, uint8_t row, TextRef text, std::span<const ClickPlace> places) {
-    Field field{column, row, text.capacity(), LimitedText<255>(text.view()), {column, row, text.capacity()},
-                places};
+FieldExit EditField(uint8_t column, uint8_t row, TextRef text, std::span<const ClickPlace> places,
+                    bool offersPick) {
+    Field field{
+        column, row,       text.capacity(), LimitedText<255>(text.view()), {column, row, text.capacity()},
+        places, offersPick};
 
     const uint8_t pageAttribute = console.textAttribute;
     SetFieldAttribute();

@@ -19,6 +19,7 @@ enum FieldExit : uint8_t {
     FieldExitPageUp = 4,
     FieldExitPageDown = 5,
     FieldExitClick = 6,  // a click on another of the page's places (ClickedPlace tells which)
+    FieldExitPick = 7,   // F2, only in a field that offers a list to pick its answer from
 };
 
 // Cells on one row that a click can choose: a field, an option; in the active window's coordinates.
@@ -35,7 +36,9 @@ std::optional<std::size_t> ClickedPlace(std::span<const ClickPlace> places);
 // hold characters, until one of Enter, Tab, Shift-Tab, Esc, Up, Down, PgUp or PgDn, or a click on one
 // of places outside the field; the edits are kept whichever way the field is left. A click inside the
 // field moves the edit position there; a paste is typed into the field, its control characters left
-// out. On return the field shows the final text in the attribute that was current on entry.
-FieldExit EditField(uint8_t column, uint8_t row, TextRef text, std::span<const ClickPlace> places = {});
+// out. On return the field shows the final text in the attribute that was current on entry. A field that
+// offers a pick list is left with F2 too.
+FieldExit EditField(uint8_t column, uint8_t row, TextRef text, std::span<const ClickPlace> places = {},
+                    bool offersPick = false);
 
 }  // namespace quorvix

@@ -5,6 +5,7 @@
 
 #include "application/field_editor.h"
 #include "console/console.h"
+#include "listings/nodelist_browser.h"
 
 namespace quorvix {
 
@@ -24,6 +25,12 @@ constexpr uint8_t ProcessorRow = RowOf(8);
 constexpr uint8_t DoorRow = RowOf(9);
 constexpr uint8_t MailerRow = RowOf(10);
 constexpr uint8_t FirstCommentRow = RowOf(11);
+
+// At the hub system's stop, F2 picks the system from the nodelist; the row under its field says so.
+constexpr StatusStop HubStop = 4;
+constexpr uint8_t PickHintRow = HubRow + 1;
+constexpr uint8_t PickHintAttribute = 0x0E;
+constexpr std::string_view PickHint = "F2 picks the system from the nodelist";
 
 constexpr std::string_view RegionalOnEntry = "Not applicable - you must go through The Halcyon Workshop";
 constexpr std::string_view RegionalSelected = "You must go through The Halcyon Workshop host system";
@@ -205,6 +212,53 @@ std::optional<FieldExit> RunChoiceStop(StatusStop stop, std::span<const ClickPla
     }
 }
 
+// The hint stands over cells of the page that are kept and given back when it goes.
+struct PickHintCells {
+    std::array<uint8_t, 2 * PickHint.size()> saved;
+};
+
+PickHintCells ShowPickHint() {
+    PickHintCells cells;
+    const uint16_t offset = static_cast<uint16_t>(CellOffset(TextColumn, PickHintRow));
+    SaveScreenBytes(offset, cells.saved.size(), cells.saved.data());
+    const uint8_t attribute = console.textAttribute;
+    console.textAttribute = PickHintAttribute;
+    PutAt(TextColumn, PickHintRow, PickHint);
+    console.textAttribute = attribute;
+    return cells;
+}
+
+void HidePickHint(const PickHintCells& cells) {
+    RestoreScreenBytes(static_cast<uint16_t>(CellOffset(TextColumn, PickHintRow)), cells.saved.data(),
+                       cells.saved.size());
+}
+
+// The browser covers the page while the user picks; the page comes back as it was.
+void PickHubSystem() {
+    std::array<uint8_t, ScreenBytes> page;
+    SaveScreenBytes(0, ScreenBytes, page.data());
+    const uint8_t attribute = console.textAttribute;
+    const CursorShape shape = console.cursorShape;
+    SetCursorShape(CursorHidden);
+    const std::optional<std::string> picked = PickNodelistSystem();
+    RestoreScreenBytes(0, page.data(), ScreenBytes);
+    console.textAttribute = attribute;
+    SetCursorShape(shape);
+    if (picked) applicationForm.hubSystem = *picked;
+}
+
+// Edits a text stop; at the hub system's stop F2 offers the nodelist, and the stop stays.
+std::optional<FieldExit> RunTextStop(StatusStop stop, std::span<const ClickPlace> places) {
+    const StopPlace& place = StatusStopPlaces[stop - 1];
+    if (stop != HubStop) return EditField(place.column, place.row, AnswerOfStop(stop), places);
+    const PickHintCells hint = ShowPickHint();
+    const FieldExit exit = EditField(place.column, place.row, AnswerOfStop(stop), places, true);
+    HidePickHint(hint);
+    if (exit != FieldExitPick) return exit;
+    PickHubSystem();
+    return std::nullopt;
+}
+
 }  // namespace
 
 LimitedText<255> PadRight(std::string_view text, uint8_t width) {
@@ -250,8 +304,7 @@ WizardStep EditStatusPage() {
         const StopPlace& place = StatusStopPlaces[stop - 1];
         const std::array<ClickPlace, StopCount> places = StopClickPlaces();
         const std::optional<FieldExit> exit =
-            place.choice ? RunChoiceStop(stop, places)
-                         : EditField(place.column, place.row, AnswerOfStop(stop), places);
+            place.choice ? RunChoiceStop(stop, places) : RunTextStop(stop, places);
         if (!exit) continue;
         switch (*exit) {
             case FieldExitClick:

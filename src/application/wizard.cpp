@@ -29,6 +29,10 @@ constexpr std::string_view NotCreatedWords =
     "Your application file was NOT written: it could not be created. Its name";
 constexpr std::string_view NotWholeWords =
     "Your application file was NOT written in full: writing it failed. Its name";
+constexpr std::string_view ReceivedWords =
+    "Your application file has been received by the board you called; its name";
+
+bool fileReceivedByBoard = false;
 
 void PutStatusLine(uint8_t column, std::string_view text) {
     console.textAttribute = 0x07;
@@ -137,15 +141,29 @@ FileOutcome WriteApplicationFile(std::string_view name) {
     return whole ? FileOutcome::Written : FileOutcome::NotWhole;
 }
 
-// The closing screen: where the file could not be written whole, row 2 says so in the place of the
-// image's words, which say it has been created.
+// Row 2's words in the place of the image's, which say the file has been created; none for those.
+std::string_view OutcomeWords(FileOutcome outcome) {
+    switch (outcome) {
+        case FileOutcome::NotCreated:
+            return NotCreatedWords;
+        case FileOutcome::NotWhole:
+            return NotWholeWords;
+        case FileOutcome::Written:
+            break;
+    }
+    return fileReceivedByBoard ? ReceivedWords : std::string_view();
+}
+
+// The closing screen: where the file could not be written whole, or went to the board of a caller in a
+// door, row 2 says so in the place of the image's words.
 void ShowSubmission(std::string_view name, FileOutcome outcome) {
     SetCursorShape(CursorHidden);
     DrawCrunched(SubmissionImage, 0);
     console.textAttribute = 0x0E;
-    if (outcome != FileOutcome::Written) {
+    const std::string_view words = OutcomeWords(outcome);
+    if (!words.empty()) {
         MoveCursor(2, 2);
-        PutText(PadRight(outcome == FileOutcome::NotCreated ? NotCreatedWords : NotWholeWords, 78).view());
+        PutText(PadRight(words, 78).view());
     }
     MoveCursor(5, 3);
     PutText(name);
@@ -170,6 +188,10 @@ LimitedText<12> MakeApplicationFileName() {
     }
     name += ".APL";
     return LimitedText<12>(name);
+}
+
+void SayFileReceivedByBoard(bool receivedByBoard) {
+    fileReceivedByBoard = receivedByBoard;
 }
 
 void RunApplicationWizard() {

@@ -9,6 +9,10 @@ namespace quorvix {
 // The caller draws what follows.
 void RunApplicationWizard();
 
+// In a door the file stays on the board the caller came through, and the closing screen says that the
+// board has received it.
+void SayFileReceivedByBoard(bool receivedByBoard);
+
 // The application file's name in CP437, as the screen shows it: the last name without spaces, dots
 // and control characters, at most 8 characters of it, then ".APL", a-z in capitals. The host's name
 // of the file is this name in the locale's encoding.

@@ -56,6 +56,9 @@ enum ScanCode : uint8_t {
     ScanAltA = 30,          // the middle row: A S D F G H J K L ; ' `
     ScanAltBackslash = 43,  // the bottom row: \ Z X C V B N M , . /
     ScanF1 = 59,            // F1-F10 run on from here, as Shift, Ctrl and Alt with them do
+    ScanF2 = 60,
+    ScanF3 = 61,
+    ScanF4 = 62,
     ScanF7 = 65,
     ScanF10 = 68,
     ScanHome = 71,
@@ -70,6 +73,7 @@ enum ScanCode : uint8_t {
     ScanIns = 82,
     ScanDel = 83,
     ScanShiftF1 = 84,
+    ScanShiftF3 = 86,
     ScanCtrlF1 = 94,
     ScanAltF1 = 104,
     ScanCtrlLeft = 115,

@@ -66,6 +66,7 @@ std::optional<ScanSet> LetterKey(char final) {
         case 'H':
             return HomeKey;
         case 'F':
+        case 'K':  // ANSI-BBS clients send End as CSI K
             return EndKey;
         case 'E':
             return CentreKey;

@@ -24,13 +24,25 @@ struct NodeFields {
     LimitedText<35> sysop;
     LimitedText<35> phone;
     LimitedText<5> speed;
+    // The flags as they come, left uninitialised: the reader fills only what a line holds.
+    char flags[255];
+    uint8_t flagsLength = 0;
 };
+
+// Appends to the flags what still fits of the text.
+void AppendToFlags(NodeFields& fields, std::string_view text) {
+    const std::size_t room = sizeof fields.flags - fields.flagsLength;
+    const std::size_t count = std::min(room, text.size());
+    std::copy_n(text.data(), count, fields.flags + fields.flagsLength);
+    fields.flagsLength = static_cast<uint8_t>(fields.flagsLength + count);
+}
 
 // The entry as one allocation of its fixed part and its texts' characters; null when memory cannot
 // be had.
 NodeEntry* NewEntry(const NodeFields& fields) {
-    const std::string_view texts[NodeTextCount] = {fields.systemName, fields.location, fields.sysop,
-                                                   fields.phone, fields.speed};
+    const std::string_view texts[NodeTextCount] = {fields.systemName, fields.location,
+                                                   fields.sysop,      fields.phone,
+                                                   fields.speed,      {fields.flags, fields.flagsLength}};
     std::size_t characters = 0;
     for (std::string_view text : texts) characters += text.size();
     void* memory = ::operator new(sizeof(NodeEntry) + characters, std::nothrow);
@@ -214,9 +226,11 @@ bool ReadEntryFields(NodelistReader& reader, NodeFields& fields) {
     fields.phone = field.view();
     bool endOfLine = readField();
     fields.speed = field.view();
-    while (!endOfLine) {
+    for (bool first = true; !endOfLine; first = false) {
         endOfLine = readField();
         ApplyFlag(field.view(), fields.entry);
+        if (!first) AppendToFlags(fields, ",");
+        AppendToFlags(fields, field.view());
     }
     return heldText;
 }

@@ -28,8 +28,16 @@ enum ModemTypeCode : uint8_t {
     ModemHayes = 5,
 };
 
-// The five texts of an entry, in the order they follow it in memory.
-enum NodeText : uint8_t { TextSystemName, TextLocation, TextSysop, TextPhone, TextSpeed, NodeTextCount };
+// The texts of an entry, in the order they follow it in memory.
+enum NodeText : uint8_t {
+    TextSystemName,
+    TextLocation,
+    TextSysop,
+    TextPhone,
+    TextSpeed,
+    TextFlags,
+    NodeTextCount
+};
 
 // One system. An entry is one allocation of its fixed part and then the characters of its texts, no
 // more than they hold: a list of many short lines costs little more than the file.
@@ -41,9 +49,10 @@ struct NodeEntry {
     uint16_t node = 0;
     NodeKind kind = OrdinaryNode;
     uint8_t modemType = ModemTypical;
-    bool crashMail = false;
-    bool errorCorrection = false;
-    bool compression = false;
+    // One byte for the three, so that the fixed part stays 32 bytes with the flags' length.
+    bool crashMail : 1 = false;
+    bool errorCorrection : 1 = false;
+    bool compression : 1 = false;
     uint8_t textLengths[NodeTextCount] = {};
 
     std::string_view text(NodeText which) const;
@@ -52,6 +61,8 @@ struct NodeEntry {
     std::string_view sysop() const { return text(TextSysop); }            // at most 35
     std::string_view phone() const { return text(TextPhone); }            // at most 35
     std::string_view speed() const { return text(TextSpeed); }            // at most 5
+    // The fields after the speed as the line gave them, joined by commas (at most 255 characters).
+    std::string_view flags() const { return text(TextFlags); }
 };
 
 // The entries in the order of their lines; both ends are null when the list is empty.

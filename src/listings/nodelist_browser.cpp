@@ -1,7 +1,10 @@
 #include "listings/nodelist_browser.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "console/crunched.h"
+#include "listings/browser_boxes.h"
 #include "screens/catalogue.h"
 
 namespace quorvix {
@@ -37,30 +40,197 @@ void PutAddress(const NodeEntry& entry) {
     PutNumber(entry.node);
 }
 
-NodeEntry* MovedTop(NodeEntry* top, uint8_t scanCode) {
-    if (top == nullptr) return top;
-    int steps = 0;
+// The top after a paging key: Up and Down by one, PgUp and PgDn by a page, never past either end.
+std::size_t MovedTop(const ShownEntries& shown, uint8_t scanCode) {
+    const std::size_t last = shown.entries.empty() ? 0 : shown.entries.size() - 1;
     switch (scanCode) {
         case ScanUp:
         case ScanWheelUp:
-            steps = -1;
-            break;
+            return shown.top == 0 ? 0 : shown.top - 1;
         case ScanDown:
         case ScanWheelDown:
-            steps = 1;
-            break;
+            return std::min(shown.top + 1, last);
         case ScanPgUp:
-            steps = -EntriesPerPage;
-            break;
+            return shown.top < EntriesPerPage ? 0 : shown.top - EntriesPerPage;
         case ScanPgDn:
-            steps = EntriesPerPage;
+            return std::min(shown.top + EntriesPerPage, last);
+        default:
+            return shown.top;
+    }
+}
+
+enum class BrowseMode : uint8_t { Look, Pick };
+
+// One run of the browser: the list, what of it is shown, and what the user last searched for.
+struct Browser {
+    NodeList list;
+    std::vector<NodeEntry*> listed;
+    ShownEntries shown;
+    NodeFilter filter;
+    std::optional<std::vector<FilterChoice>> choices;  // gathered when the filter is first opened
+    LimitedText<50> findText;
+    bool searched = false;
+    std::string_view notice;  // a word for the bottom border until the next key
+    BrowseMode mode = BrowseMode::Look;
+};
+
+constexpr uint8_t BorderRow = 25;
+constexpr uint8_t BorderAttribute = 0x07;
+constexpr uint8_t HintAttribute = 0x0E;
+constexpr uint8_t HintColumn = 3;
+constexpr uint8_t BorderEndColumn = 78;
+constexpr uint8_t DoubleHorizontal = 0xCD;
+constexpr std::string_view LookHint = " / Find  G Go  F4 Filter  F2 Flags ";
+constexpr std::string_view PickHint = " Enter picks  / Find  G Go  F4 Filter  F2 Flags ";
+constexpr std::string_view NotFound = "Not found";
+constexpr std::string_view NotAnAddress = "Write zone:net/node, zone:net or net/node";
+constexpr std::string_view NoSuchAddress = "No system at that address";
+
+// The keys on the left of the frame's bottom border; on the right what the filter shows, or a word
+// about the last key.
+void DrawBottomBorder(const Browser& browser) {
+    PutCells(2, BorderRow, std::string(ScreenColumns - 2, static_cast<char>(DoubleHorizontal)),
+             BorderAttribute);
+    PutCells(HintColumn, BorderRow, browser.mode == BrowseMode::Pick ? PickHint : LookHint, HintAttribute);
+    std::string right;
+    if (!browser.notice.empty()) {
+        right = " " + std::string(browser.notice) + " ";
+    } else if (browser.filter.active()) {
+        right = " Filter: " + std::to_string(browser.shown.entries.size()) + " of " +
+                std::to_string(browser.listed.size()) + " ";
+    }
+    PutCells(static_cast<uint8_t>(BorderEndColumn + 1 - right.size()), BorderRow, right, HintAttribute);
+}
+
+void Find(Browser& browser, int direction) {
+    const std::optional<std::size_t> found = FindText(browser.shown, browser.findText, direction);
+    if (found) {
+        browser.shown.top = *found;
+    } else {
+        browser.notice = NotFound;
+        ErrorBeep();
+    }
+}
+
+// The prompt starts empty; the text it found with (or failed to) is the one F3 and Shift-F3 look for.
+void PromptFind(Browser& browser) {
+    LimitedText<50> typed;
+    const auto answer = [&](std::string_view text) -> std::optional<std::string_view> {
+        if (text.empty()) return NotFound;
+        browser.findText = text;
+        browser.searched = true;
+        const std::optional<std::size_t> found = FindText(browser.shown, text, +1);
+        if (!found) return NotFound;
+        browser.shown.top = *found;
+        return std::nullopt;
+    };
+    RunPrompt(" Find: name, location, sysop, phone or zone:net/node ", " Enter finds  Esc closes ", typed,
+              answer);
+}
+
+void PromptGo(Browser& browser) {
+    LimitedText<17> text;
+    const uint16_t zone = browser.shown.topEntry() != nullptr ? browser.shown.topEntry()->zone : 0;
+    const auto answer = [&](std::string_view typed) -> std::optional<std::string_view> {
+        const std::optional<NodeAddress> address = ParseAddress(typed, zone);
+        if (!address) return NotAnAddress;
+        const std::optional<std::size_t> found = FindAddress(browser.shown, *address);
+        if (!found) return NoSuchAddress;
+        browser.shown.top = *found;
+        return std::nullopt;
+    };
+    RunPrompt(" Go to zone:net/node, zone:net or net/node ", " Enter goes  Esc closes ", text, answer);
+}
+
+void SetFilter(Browser& browser, const NodeFilter& filter) {
+    browser.filter = filter;
+    ApplyFilter(browser.listed, browser.filter, browser.shown);
+}
+
+void ChangeFilter(Browser& browser) {
+    if (!browser.choices) browser.choices = FilterChoices(UserFlagsOf(browser.list));
+    if (const std::optional<NodeFilter> filter = EditFilter(*browser.choices, browser.filter)) {
+        SetFilter(browser, *filter);
+    }
+}
+
+std::string PickedText(const NodeEntry& entry) {
+    return std::string(entry.systemName()) + " (" + std::to_string(entry.zone) + ":" +
+           std::to_string(entry.net) + "/" + std::to_string(entry.node) + ")";
+}
+
+void ActOnExtendedKey(Browser& browser, uint8_t scanCode) {
+    switch (scanCode) {
+        case ScanF2:
+            if (browser.shown.topEntry() != nullptr) ShowFlagsBox(*browser.shown.topEntry());
+            break;
+        case ScanF3:
+            if (browser.searched) {
+                Find(browser, +1);
+            } else {
+                PromptFind(browser);
+            }
+            break;
+        case ScanShiftF3:
+            if (browser.searched) Find(browser, -1);
+            break;
+        case ScanF4:
+            ChangeFilter(browser);
             break;
         default:
+            browser.shown.top = MovedTop(browser.shown, scanCode);
             break;
     }
-    for (; steps < 0 && top->previous != nullptr; ++steps) top = top->previous;
-    for (; steps > 0 && top->next != nullptr; --steps) top = top->next;
-    return top;
+}
+
+// Pages until Esc, or in the pick mode until Enter on an entry; gives the picked entry.
+std::optional<std::string> Browse(Browser& browser) {
+    for (;;) {
+        DrawNodePage(browser.shown);
+        // The top entry begins in the first cell of the page's window; a screen reader starts there.
+        if (browser.shown.topEntry() != nullptr) SetReaderCursor(GetWindow().x1, GetWindow().y1);
+        DrawBottomBorder(browser);
+        browser.notice = {};
+        const uint8_t key = GetKey();
+        const NodeEntry* top = browser.shown.topEntry();
+        switch (key) {
+            case CharEscape:
+                return std::nullopt;
+            case 0:
+                ActOnExtendedKey(browser, GetKey());
+                break;
+            case '/':
+                PromptFind(browser);
+                break;
+            case 'G':
+            case 'g':
+                PromptGo(browser);
+                break;
+            case '*':
+                SetFilter(browser, NodeFilter{});
+                break;
+            case CharEnter:
+                if (browser.mode == BrowseMode::Pick && top != nullptr) return PickedText(*top);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+std::optional<std::string> RunBrowser(BrowseMode mode, const NodeFilter& filter) {
+    console.textAttribute = YellowOnBlack;
+    ClearWindow();
+    DrawCrunched(NodelistFrameImage, 0);
+    Browser browser;
+    browser.mode = mode;
+    browser.list = LoadNodelist();
+    browser.listed = ListedEntries(browser.list);
+    SetFilter(browser, filter);
+    const std::optional<std::string> picked = Browse(browser);
+    SetWindow(1, 1, ScreenColumns, ScreenRows);
+    ReleaseNodelist(browser.list);
+    return picked;
 }
 
 }  // namespace
@@ -90,39 +260,25 @@ void DrawNodeEntry(const NodeEntry* entry) {
     PutText(YesNo(entry->crashMail));
 }
 
-void DrawNodePage(const NodeEntry* topEntry) {
+void DrawNodePage(const ShownEntries& shown) {
     SetWindow(2, 2, 78, 24);
     ClearWindow();
-    DrawNodeEntry(topEntry);
-    const NodeEntry* entry = topEntry;
-    for (int shown = 1; shown < EntriesPerPage && entry != nullptr && entry->next != nullptr; ++shown) {
-        entry = entry->next;
-        NewLine();
-        NewLine();
-        DrawNodeEntry(entry);
+    for (std::size_t at = shown.top; at < shown.entries.size() && at < shown.top + EntriesPerPage; ++at) {
+        if (at > shown.top) {
+            NewLine();
+            NewLine();
+        }
+        DrawNodeEntry(shown.entries[at]);
     }
 }
 
 void ShowNodelist() {
-    console.textAttribute = YellowOnBlack;
-    ClearWindow();
-    DrawCrunched(NodelistFrameImage, 0);
-    NodeList list = LoadNodelist();
-    NodeEntry* topEntry = list.head;
-    bool done = false;
-    while (!done) {
-        DrawNodePage(topEntry);
-        // The top entry begins in the first cell of the page's window; a screen reader starts there.
-        if (topEntry != nullptr) SetReaderCursor(GetWindow().x1, GetWindow().y1);
-        uint8_t key = GetKey();
-        if (key == CharEscape) {
-            done = true;
-        } else if (key == 0) {
-            topEntry = MovedTop(topEntry, GetKey());
-        }
-    }
-    SetWindow(1, 1, ScreenColumns, ScreenRows);
-    ReleaseNodelist(list);
+    RunBrowser(BrowseMode::Look, NodeFilter{});
+}
+
+std::optional<std::string> PickNodelistSystem() {
+    return RunBrowser(BrowseMode::Pick,
+                      NodeFilter{KindBit(ZoneCoordinator) | KindBit(RegionalHost) | KindBit(AreaHub), {}});
 }
 
 }  // namespace quorvix

@@ -140,8 +140,9 @@ void RunMainMenu() {
     }
 }
 
-void RunQuorvix(int argc, char** argv, const FrontEnd& frontEnd) {
-    const bool noSnow = NoSnowRequested(argc, argv);
+namespace {
+
+[[noreturn]] void Run(bool noSnow, const Caller* caller, const FrontEnd& frontEnd) {
     InitConsole(frontEnd);
     console.snowCheck = !noSnow;
     console.directOutput = true;
@@ -151,8 +152,25 @@ void RunQuorvix(int argc, char** argv, const FrontEnd& frontEnd) {
     DrawMenu();
     MenuItem = 1;
     ClearApplication();
+    if (caller != nullptr) PresetApplicantName(caller->firstName, caller->lastName);
+    SayFileReceivedByBoard(caller != nullptr);
     RunMainMenu();
+    CloseQuorvix();
+}
 
+}  // namespace
+
+void RunQuorvix(int argc, char** argv, const FrontEnd& frontEnd) {
+    Run(NoSnowRequested(argc, argv), nullptr, frontEnd);
+}
+
+void RunQuorvixForCaller(const Caller& caller, const FrontEnd& frontEnd) {
+    Run(false, &caller, frontEnd);
+}
+
+// Also when a caller's time is up in the middle of a screen: the whole screen is the window again.
+void CloseQuorvix() {
+    RestoreWindow(FullScreen);
     console.textAttribute = 0x07;
     ClearWindow();
     SetCursorShape(CursorNormal);

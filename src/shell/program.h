@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "console/frontend.h"
 
@@ -9,6 +10,18 @@ namespace quorvix {
 
 // Runs the whole program on the front end; ends through EndProgram and never returns.
 [[noreturn]] void RunQuorvix(int argc, char** argv, const FrontEnd& frontEnd);
+
+// A caller who came through a board and runs the program as a door.
+struct Caller {
+    std::string_view firstName;
+    std::string_view lastName;
+};
+// The whole program for a caller: their name preset in the application, whose closing screen says the
+// board has received the file.
+[[noreturn]] void RunQuorvixForCaller(const Caller& caller, const FrontEnd& frontEnd);
+
+// The closing message on a cleared screen, then the end of the run with exit code 0.
+[[noreturn]] void CloseQuorvix();
 
 // True when the first argument, upper-cased letter by letter, is exactly "NOSNOW".
 bool NoSnowRequested(int argc, char** argv);

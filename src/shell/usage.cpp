@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view UsageText =
     "Usage: quorvix [NOSNOW]\n"
+    "       quorvix --door FILE\n"
     "       quorvix --help | --version\n"
     "\n"
     "The Quorvix network's information and application generator: a full-screen\n"
@@ -21,6 +22,11 @@ constexpr std::string_view UsageText =
     "\n"
     "  NOSNOW     turn off the retrace wait of old colour adapters (any letter case;\n"
     "             on a terminal it changes nothing you can see)\n"
+    "  --door FILE\n"
+    "             run as a BBS door for the caller that the drop file FILE\n"
+    "             (DOOR32.SYS, DOOR.SYS or DORINFOn.DEF) describes: code page 437\n"
+    "             and ANSI over the board's telnet socket or standard input and\n"
+    "             output (\"Running as a door\" in the README)\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"

@@ -435,6 +435,64 @@ TEST_F(PageTest, TextStopsEditInPlaceAndLeftRightStayInTheText) {
     EXPECT_EQ(StopAt(LastShot()), 5);
 }
 
+// A nodelist of a zone, a host, a hub and a node, for picking the hub system from it.
+const std::string PickList =
+    "Zone,57,Quorvix_Zone,Cityville,Ann_Coord,555-0100,9600,CM\r\n"
+    ",1,Zone_Node,Cityville,Bo_Op,555-0101,9600\r\n"
+    "Host,100,Rainshadow_Data_BBS,Townsend,Cy_Host,555-0102,9600,CM,IBN\r\n"
+    "Hub,10,Hub_Ten_" +
+    std::string(42, 'x') +
+    ",Hubton,Di_Hub,555-0103,9600\r\n"
+    ",11,Plain_Node,Hubton,Ed_Op,555-0104,9600\r\n";
+
+constexpr KeyEvent KeyF2 = Extended(ScanF2);
+
+TEST_F(PageTest, F2AtTheHubStopPicksTheSystemFromTheNodelist) {
+    test::ScratchDir dir;
+    dir.write("QUORLIST.001", PickList);
+    struct PickCase {
+        const char* what;
+        std::vector<KeyEvent> browserKeys;
+        std::string answer;
+    };
+    const std::string longest = "Hub Ten " + std::string(42, 'x') + " (57:100/10)";
+    const PickCase cases[] = {
+        {"Enter picks the top entry, the hosts and hubs shown", {KeyEnter}, "Quorvix Zone (57:57/0)"},
+        {"the first host", {KeyDown, KeyEnter}, "Rainshadow Data BBS (57:100/0)"},
+        {"a name of 50 characters fits whole", {KeyDown, KeyDown, KeyEnter}, longest},
+        {"Esc leaves the answer", {KeyDown, KeyEsc}, "typed"},
+        {"the browser's Find", Keys({{'/'}, TypedKeys("rain"), {KeyEnter, KeyEnter}}),
+         "Rainshadow Data BBS (57:100/0)"},
+    };
+    for (const PickCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearApplication();
+        const std::vector<KeyEvent> keys =
+            Keys({{KeyTab, KeyTab, KeyTab}, TypedKeys("typed"), {KeyF2}, c.browserKeys, {KeyTab, KeyEsc}});
+        ASSERT_TRUE(Run(keys, EditStatusPage).returned);
+        EXPECT_EQ(form.hubSystem, c.answer);
+        const auto& shots = Script().shots;
+        const ScreenShot& beforeF2 = shots[3 + 5];
+        const ScreenShot& afterPick = shots[shots.size() - 2];
+        EXPECT_EQ(TextAt(beforeF2.screen, 2, 9, 37), "F2 picks the system from the nodelist");
+        EXPECT_EQ(TextAt(afterPick.screen, 2, 8, 78), Padded(c.answer)) << "back on the page, in the field";
+        EXPECT_EQ(TextAt(afterPick.screen, 2, 9, 37), "F2 picks the system from the nodelist");
+        EXPECT_EQ(TextAt(LastShot().screen, 2, 9, 37), std::string(37, '~'))
+            << "the hint gives its cells back";
+        EXPECT_EQ(TextAt(afterPick.screen, 1, 1, 80), TextAt(beforeF2.screen, 1, 1, 80));
+        EXPECT_EQ(afterPick.cursorX, 2 + c.answer.size());
+        EXPECT_EQ(afterPick.cursorY, 8);
+    }
+}
+
+TEST_F(PageTest, F2ElsewhereOnThePageDoesNothing) {
+    ASSERT_TRUE(Run({KeyTab, KeyTab, KeyTab, KeyTab, KeyTab, KeyTab, KeyTab, KeyF2, 'a', KeyTab, KeyEsc},
+                    EditStatusPage)
+                    .returned);
+    EXPECT_EQ(form.mailProcessor, "a");
+    EXPECT_EQ(Script().shots.size(), 11u) << "no browser was opened";
+}
+
 struct LeaveCase {
     const char* name;
     std::vector<KeyEvent> keys;

@@ -40,6 +40,8 @@ constexpr std::string_view NotCreated =
     "Your application file was NOT written: it could not be created. Its name";
 constexpr std::string_view NotWhole =
     "Your application file was NOT written in full: writing it failed. Its name";
+constexpr std::string_view Received =
+    "Your application file has been received by the board you called; its name";
 
 std::string Fixture(const std::string& name) {
     std::ifstream in(std::string(QUORVIX_FIXTURES) + "/application/" + name, std::ios::binary);
@@ -119,7 +121,10 @@ class WizardTest : public testing::Test {
         ClearApplication();
         ClearFileFaults();
     }
-    void TearDown() override { ClearFileFaults(); }
+    void TearDown() override {
+        ClearFileFaults();
+        SayFileReceivedByBoard(false);
+    }
 
     test::RunResult Run(std::vector<KeyEvent> keys) {
         return RunScripted(std::move(keys), RunApplicationWizard);
@@ -164,6 +169,25 @@ TEST_F(WizardTest, FilledFormGivesTheGoldenFileAndTheSubmissionScreen) {
     EXPECT_EQ(test::AttrAt(submission.screen, 5, 3), 0x0E);
     EXPECT_EQ(submission.cursorShape, CursorHidden);
     EXPECT_EQ(applicationForm.lastName, "Quillfeather");  // generating keeps the answers
+}
+
+// A caller in a door: the board's name for them fills the two name fields, and the closing screen says
+// where the file went, in the place and the colour of the usual words; a failure still says so.
+TEST_F(WizardTest, InADoorTheNamesArePresetAndTheClosingScreenSaysTheBoardReceivedTheFile) {
+    PresetApplicantName("Tobias R.", "Wendlow");
+    SayFileReceivedByBoard(true);
+    ASSERT_TRUE(Run(Keys({Generate, {AnyKey}})).returned);
+    EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"WENDLOW.APL"});
+    const std::string file = dir.read("WENDLOW.APL");
+    EXPECT_NE(file.find("\r\nWendlow\r\nTobias R.\r\n"), std::string::npos) << file;
+    const ScreenBuffer& closing = LastShot().screen;
+    EXPECT_EQ(test::RowText(closing, 2), "\xBA" + PadRight(Received, 78).str() + "\xBA");
+    EXPECT_EQ(test::AttrAt(closing, 2, 2), 0x0E);
+    EXPECT_EQ(TextAt(closing, 2, 3, 15), "is WENDLOW.APL.");
+
+    InjectFileFault(FileOp::Create, 1, 5);
+    ASSERT_TRUE(Run(Keys({Generate, {'I', AnyKey}})).returned);
+    EXPECT_EQ(test::RowText(LastShot().screen, 2), "\xBA" + PadRight(NotCreated, 78).str() + "\xBA");
 }
 
 TEST_F(WizardTest, EmptyFormGivesTheEmptyGoldenFile) {

@@ -93,6 +93,8 @@ TEST(KeyDecoder, CursorAndEditingKeysOfEveryTerminalFamily) {
         // rxvt
         {"\x1b[7~", KeyHome},
         {"\x1b[8~", KeyEnd},
+        // ANSI-BBS clients
+        {"\x1b[K", KeyEnd},
     });
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ namespace quorvix {
 namespace {
 
 using test::AttrAt;
+using test::CharAt;
+using test::Keys;
 using test::RowText;
 using test::RunScripted;
 using test::ScratchDir;
@@ -230,6 +234,185 @@ TEST(ShowNodelist, MissingNodelistShowsTheSearchDialogOverTheFrame) {
         EXPECT_NE(RowText(Script().shots[shot].screen, 1).find("Quorvix FIDO Systems Listing"),
                   std::string::npos);
     }
+    EXPECT_EQ(GetWindow(), FullScreen);
+}
+
+constexpr KeyEvent KeyF2 = Extended(ScanF2);
+constexpr KeyEvent KeyF3 = Extended(ScanF3);
+constexpr KeyEvent KeyShiftF3 = Extended(ScanShiftF3);
+constexpr KeyEvent KeyF4 = Extended(ScanF4);
+
+std::string TopName(const ScreenShot& shot) {
+    return PageNames(shot).substr(0, PageNames(shot).find('|'));
+}
+
+std::string Trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+}
+
+TEST(NodelistBrowser, TheBottomBorderNamesTheKeysAndTheFilter) {
+    ASSERT_TRUE(Browse(Systems(5), {KeyF4, ' ', KeyEnter, '*', KeyEsc}).returned);
+    const auto& shots = Script().shots;
+    const std::string plain = RowText(shots[0].screen, 25);
+    EXPECT_EQ(plain.substr(0, 38), "\xC8\xCD / Find  G Go  F4 Filter  F2 Flags \xCD");
+    EXPECT_EQ(plain.substr(38), std::string(41, '\xCD') + "\xBC");
+    EXPECT_EQ(AttrAt(shots[0].screen, 4, 25), 0x0E);
+    EXPECT_EQ(AttrAt(shots[0].screen, 40, 25), 0x07);
+    EXPECT_EQ(RowText(shots[3].screen, 25).substr(62), " Filter: 1 of 5 \xCD\xBC");
+    EXPECT_EQ(RowText(shots[4].screen, 25), plain) << "* clears the filter";
+}
+
+struct BrowseCase {
+    const char* what;
+    std::vector<KeyEvent> keys;     // Esc follows
+    std::vector<std::string> tops;  // the top entry at every key wait that is not in a prompt or box
+    int beeps;
+};
+
+const BrowseCase BrowseCases[] = {
+    {"find a name", Keys({{'/'}, TypedKeys("system d"), {KeyEnter}}), {"Zone Two", "System D"}, 0},
+    {"find from the entry after the top, round the end",
+     Keys({{KeyPgDn, '/'}, TypedKeys("sys"), {KeyEnter, KeyF3, KeyF3, KeyShiftF3, KeyShiftF3, KeyShiftF3}}),
+     {"Zone Two", "System D", "System E", "System B", "System C", "System B", "System E", "System D"},
+     0},
+    {"F3 opens the prompt when nothing was searched",
+     Keys({{KeyF3}, TypedKeys("555-0111"), {KeyEnter}}),
+     {"Zone Two", "System C"},
+     0},
+    {"not found says so and beeps, Esc closes",
+     Keys({{KeyDown, '/'}, TypedKeys("Atlantis"), {KeyEnter, KeyEsc, KeyDown}}),
+     {"Zone Two", "System B", "System B", "System C"},
+     1},
+    {"the top entry itself is found last",
+     Keys({{'/'}, TypedKeys("cityville"), {KeyEnter, KeyF3}}),
+     {"Zone Two", "Zone Two", "Zone Two"},
+     0},
+    {"F3 after a failed search beeps again",
+     Keys({{'/'}, TypedKeys("zz"), {KeyEnter, KeyEsc, KeyF3}}),
+     {"Zone Two", "Zone Two", "Zone Two"},
+     2},
+    {"go to net/node", Keys({{'g'}, TypedKeys("0/3"), {KeyEnter}}), {"Zone Two", "System D"}, 0},
+    {"go to zone:net/node",
+     Keys({{KeyPgDn, 'G'}, TypedKeys("2:2/0"), {KeyEnter}}),
+     {"Zone Two", "System D", "Zone Two"},
+     0},
+    {"go nowhere",
+     Keys({{'G'}, TypedKeys("9:9/9"), {KeyEnter}, TypedKeys("x"), {KeyEnter, KeyEsc}}),
+     {"Zone Two", "Zone Two"},
+     2},
+    {"a filter of nodes, paged, found in",
+     Keys({{KeyF4, KeyDown, KeyDown, KeyDown, ' ', KeyEnter, KeyPgDn, '/'},
+           TypedKeys("system c"),
+           {KeyEnter}}),
+     {"Zone Two", "System B", "System E", "System C"},
+     0},
+    {"Esc in the filter's list leaves it",
+     {KeyF4, ' ', KeyEsc, KeyDown},
+     {"Zone Two", "Zone Two", "System B"},
+     0},
+};
+
+class NodelistBrowserKeys : public ::testing::TestWithParam<BrowseCase> {};
+
+// The shots of a box or prompt are told by their top-left corners: a prompt's at (11, 11), the tall
+// boxes' at row 3.
+bool InABox(const ScreenShot& shot) {
+    return CharAt(shot.screen, 11, 11) == 0xC9 || CharAt(shot.screen, 4, 3) == 0xC9 ||
+           CharAt(shot.screen, 3, 3) == 0xC9;
+}
+
+TEST_P(NodelistBrowserKeys, MoveTheTopAsTheKeysSay) {
+    const BrowseCase& c = GetParam();
+    std::vector<KeyEvent> keys = c.keys;
+    keys.push_back(KeyEsc);
+    ASSERT_TRUE(Browse(Systems(5), keys).returned);
+    std::vector<std::string> tops;
+    for (const ScreenShot& shot : Script().shots) {
+        if (!InABox(shot)) tops.push_back(TopName(shot));
+    }
+    EXPECT_EQ(tops, c.tops);
+    EXPECT_EQ(std::count(Script().tones.begin(), Script().tones.end(), 100), c.beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Browser, NodelistBrowserKeys, ::testing::ValuesIn(BrowseCases),
+                         [](const auto& info) { return test::CaseName(info.param.what); });
+
+TEST(NodelistBrowser, ThePromptIsASmallBoxWithTheFieldAndItsMessage) {
+    ASSERT_TRUE(Browse(Systems(3), Keys({{'/'}, TypedKeys("zz"), {KeyEnter, KeyEsc, KeyEsc}})).returned);
+    const auto& shots = Script().shots;
+    const ScreenBuffer& open = shots[1].screen;
+    EXPECT_NE(TextAt(open, 11, 11, 60).find(" Find: name, location, sysop, phone or zone:net/node "),
+              std::string::npos);
+    EXPECT_EQ(AttrAt(open, 13, 12), 0x1E) << "the field editor's field";
+    EXPECT_EQ(AttrAt(open, 12, 12), 0x70) << "the box";
+    EXPECT_EQ(shots[1].cursorX, 13);
+    EXPECT_EQ(shots[1].cursorY, 12);
+    EXPECT_EQ(Trimmed(TextAt(shots[4].screen, 13, 13, 56)), "Not found");
+    EXPECT_EQ(TextAt(shots[4].screen, 13, 12, 2), "zz") << "the text stays for another try";
+    EXPECT_EQ(PageNames(shots[5]), ZBC) << "Esc closes the prompt";
+    EXPECT_EQ(shots[5].cursorShape, shots[0].cursorShape);
+}
+
+TEST(NodelistBrowser, F2ShowsTheLineAndEveryFlagInWords) {
+    const std::string list = ",1,Birch_BBS,Tver,Dasha_Op,555-0103,9600,CM,IBN:24555,QQX,U,ENC\r\n";
+    ASSERT_TRUE(Browse(list, {KeyF2, 'x', KeyEsc}).returned);
+    const ScreenBuffer& box = Script().shots[1].screen;
+    EXPECT_NE(RowText(box, 3).find(" Flags of 0:0/1 "), std::string::npos);
+    const std::vector<std::string> expected = {
+        "Nodelist line:",
+        ",1,Birch_BBS,Tver,Dasha_Op,555-0103,9600,CM,IBN:24555,QQX,U,ENC",
+        "",
+        "Flags:",
+        "CM            continuous mail: takes mail at any hour",
+        "IBN:24555     binkp mail sessions over the internet, port 24555",
+        "QQX           unknown flag",
+        "ENC           user flag: takes encrypted mail",
+        "",
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(Trimmed(TextAt(box, 5, static_cast<int>(4 + i), 72)), expected[i]) << i;
+    }
+    EXPECT_NE(RowText(box, 23).find(" Any key closes "), std::string::npos);
+    EXPECT_EQ(PageNames(Script().shots[2]), "Birch BBS|-|-");
+}
+
+TEST(NodelistBrowser, AFlagsBoxWithMoreFlagsThanRowsTurnsItsPages) {
+    std::string flags;
+    for (int hour = 0; hour < 24; ++hour)
+        flags += ",#" + std::string(hour < 10 ? "0" : "") + std::to_string(hour);
+    ASSERT_TRUE(
+        Browse(",1,Clock,L,S,P,300" + flags + "\r\n", {KeyF2, KeyPgDn, KeyPgUp, KeyPgDn, KeyEnter, KeyEsc})
+            .returned);
+    const auto& shots = Script().shots;
+    EXPECT_NE(RowText(shots[1].screen, 23).find("Page 1 of 2"), std::string::npos);
+    std::vector<std::string> rows;
+    for (int shot : {1, 2}) {
+        for (int row = 4; row <= 22; ++row) rows.push_back(Trimmed(TextAt(shots[shot].screen, 5, row, 72)));
+    }
+    for (int hour = 0; hour < 24; ++hour) {
+        const std::string text = std::string(hour < 10 ? "0" : "") + std::to_string(hour);
+        EXPECT_NE(std::find(rows.begin(), rows.end(),
+                            "#" + text + "           mail hour: takes mail at " + text + ":00 UTC"),
+                  rows.end())
+            << "hour " << hour << " is on one of the pages";
+    }
+    EXPECT_EQ(shots[3].screen, shots[1].screen);
+    EXPECT_EQ(PageNames(shots[5]), "Clock|-|-") << "Enter closes it";
+}
+
+TEST(NodelistBrowser, PickGivesTheTopHostOrHubOrNothing) {
+    ScratchDir dir;
+    dir.write("QUORLIST.001",
+              "Zone,2,Zone_Two,L,S,P,300\r\n,1,Node_One,L,S,P,300\r\nHost,5,Net_Five,L,S,P,300\r\n");
+    std::optional<std::string> picked;
+    ASSERT_TRUE(RunScripted({KeyDown, KeyEnter}, [&] { picked = PickNodelistSystem(); }).returned);
+    EXPECT_EQ(picked, "Net Five (2:5/0)") << "the node is filtered out";
+    EXPECT_NE(RowText(Script().shots[0].screen, 25).find(" Enter picks  / Find"), std::string::npos);
+    EXPECT_NE(RowText(Script().shots[0].screen, 25).find("Filter: 2 of 3"), std::string::npos);
+    ASSERT_TRUE(RunScripted({'*', KeyDown, KeyEsc}, [&] { picked = PickNodelistSystem(); }).returned);
+    EXPECT_EQ(picked, std::nullopt);
+    EXPECT_EQ(TopName(Script().shots[2]), "Node One") << "* clears the filter here too";
     EXPECT_EQ(GetWindow(), FullScreen);
 }
 

@@ -253,13 +253,39 @@ TEST(Nodelist, AnEntryTakesItsFixedPartAndItsCharactersOnly) {
     EXPECT_LE(sizeof(NodeEntry), 32u);
     const std::pair<std::string, std::size_t> cases[] = {
         {",,,,,,\r\n", 0},
-        {",1,Name,Town,Op,555-0100,9600,CM,XA\r\n", 4 + 4 + 2 + 8 + 4},
+        {",1,Name,Town,Op,555-0100,9600,CM,XA\r\n", 4 + 4 + 2 + 8 + 4 + 5},
         {",1," + std::string(60, 'N') + "," + std::string(45, 'L') + ",S,P,115200\r\n", 50 + 40 + 1 + 1 + 5},
     };
     for (const auto& [line, characters] : cases) {
         lastNothrowSize = 0;
         EXPECT_EQ(LoadEntries(line).size(), 1u) << line;
         EXPECT_EQ(lastNothrowSize, sizeof(NodeEntry) + characters) << line;
+    }
+}
+
+TEST(Nodelist, KeepsTheFlagsAsTheLineGaveThem) {
+    // Each flag is a field, cut to 50 characters like every field; the flags together to 255.
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += ",IBN:2455" + std::to_string(i % 10);
+    const std::string long60 = "INA:" + std::string(56, 'h');
+    const std::pair<std::string, std::string> cases[] = {
+        {",1,N,L,S,P,300\r\n", ""},
+        {",1,N,L,S,P,300,CM,IBN:24555,INA:bbs.example.org,U,ENC\r\n",
+         "CM,IBN:24555,INA:bbs.example.org,U,ENC"},
+        {",1,N,L,S,P,300,CM,\r\n", "CM,"},
+        {",1,N,L,S,P,300,XA,U_NC_NEC\n", "XA,U NC NEC"},
+        {",1,N,L,S,P,300,CM" + many + "\r\n", ("CM" + many).substr(0, 255)},
+        {",1,N,L,S,P,300," + long60 + ",MO\r\n", long60.substr(0, 50) + ",MO"},
+    };
+    for (const auto& [line, flags] : cases) {
+        ScratchDir dir;
+        dir.write("QUORLIST.001", line);
+        NodeList list;
+        ASSERT_TRUE(RunScripted({}, [&] { list = LoadNodelist(); }).returned);
+        ASSERT_NE(list.head, nullptr) << line;
+        EXPECT_EQ(list.head->flags(), flags) << line;
+        EXPECT_EQ(list.head->speed(), "300") << line;
+        ReleaseNodelist(list);
     }
 }
 

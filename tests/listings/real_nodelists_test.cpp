@@ -30,6 +30,7 @@ struct Expected {
     uint8_t modemType = 0;
     bool errorCorrection = false;
     bool compression = false;
+    std::string flags;  // the fields after the speed, joined by commas
 };
 
 std::string ReadWhole(const std::filesystem::path& path) {
@@ -103,6 +104,9 @@ std::vector<Expected> ReadLineByLine(const std::string& bytes) {
         entry.phone = fields[5].substr(0, 35);
         entry.speed = fields[6].substr(0, 5);
         ApplyFlags(fields, entry);
+        for (std::size_t i = 7; i < fields.size(); ++i)
+            entry.flags += (i > 7 ? "," : "") + fields[i].substr(0, 50);
+        entry.flags.resize(std::min<std::size_t>(entry.flags.size(), 255));
         entries.push_back(entry);
     }
     return entries;
@@ -123,6 +127,7 @@ void ExpectSame(const NodeEntry& got, const Expected& want, std::size_t index) {
     EXPECT_EQ(got.modemType, want.modemType);
     EXPECT_EQ(got.errorCorrection, want.errorCorrection);
     EXPECT_EQ(got.compression, want.compression);
+    EXPECT_EQ(got.flags(), want.flags);
 }
 
 struct RealList {
@@ -204,12 +209,12 @@ TEST(RealNodelistLineEnds, CarriageReturnsChangeNothing) {
     std::size_t index = 0;
     for (; a != nullptr && b != nullptr; a = a->next, b = b->next, ++index) {
         SCOPED_TRACE("entry " + std::to_string(index));
-        ExpectSame(
-            *a,
-            Expected{b->kind, b->zone, b->net, b->node, std::string(b->systemName()),
-                     std::string(b->location()), std::string(b->sysop()), std::string(b->phone()),
-                     std::string(b->speed()), b->crashMail, b->modemType, b->errorCorrection, b->compression},
-            index);
+        ExpectSame(*a,
+                   Expected{b->kind, b->zone, b->net, b->node, std::string(b->systemName()),
+                            std::string(b->location()), std::string(b->sysop()), std::string(b->phone()),
+                            std::string(b->speed()), b->crashMail, b->modemType, b->errorCorrection,
+                            b->compression, std::string(b->flags())},
+                   index);
     }
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(b, nullptr);

@@ -1,0 +1,417 @@
+#include "door/drop_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace quorvix {
+
+namespace {
+
+// Far more than any drop file holds; a bigger file is something else given by mistake.
+constexpr std::size_t LargestDropFile = 64 * 1024;
+constexpr int LargestNumberDigits = 9;
+constexpr int LargestScreenSide = 999;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Upper(a[i]) != Upper(b[i])) return false;
+    }
+    return true;
+}
+
+bool StartsWithLetters(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && SameLetters(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view BaseName(std::string_view path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The file's lines, trimmed; the text ends at a Ctrl-Z, and empty lines after the last are dropped.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    const std::size_t ctrlZ = text.find('\x1a');
+    if (ctrlZ != std::string_view::npos) text = text.substr(0, ctrlZ);
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        lines.push_back(Trim(text.substr(0, end)));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+bool AllDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+bool ParseNumber(std::string_view text, int& value) {
+    if (!AllDigits(text) || text.size() > LargestNumberDigits) return false;
+    value = 0;
+    for (char c : text) value = value * 10 + (c - '0');
+    return true;
+}
+
+// A value quoted in an error line: control characters shown as "?", long values cut.
+std::string Quoted(std::string_view value) {
+    constexpr std::size_t Longest = 24;
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < value.size() && i < Longest; ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        quoted += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+    }
+    if (value.size() > Longest) quoted += "...";
+    return quoted + "\"";
+}
+
+// The lines of one drop file and where its errors go.
+struct Reader {
+    std::string_view path;
+    std::string_view kindName;
+    std::vector<std::string_view> lines;
+    std::string& error;
+
+    std::string_view Line(int number) const { return lines[static_cast<std::size_t>(number - 1)]; }
+
+    bool Fail(int number, std::string_view field, std::string_view problem) const {
+        error = std::string(path) + ": line " + std::to_string(number) + " (" + std::string(field) + ") is " +
+                Quoted(Line(number)) + ", " + std::string(problem);
+        return false;
+    }
+
+    bool HasLines(int count) const {
+        if (lines.size() >= static_cast<std::size_t>(count)) return true;
+        error = std::string(path) + ": ends after line " + std::to_string(lines.size()) + "; a " +
+                std::string(kindName) + " drop file has at least " + std::to_string(count) + " lines";
+        return false;
+    }
+
+    bool Count(int number, std::string_view field, int& value) const {
+        const std::string_view text = Line(number);
+        if (ParseNumber(text, value)) return true;
+        if (!text.empty() && text[0] == '-' && AllDigits(text.substr(1))) {
+            return Fail(number, field, "a negative number");
+        }
+        return Fail(number, field, "not a number of 0 or more");
+    }
+};
+
+// "COM1:", "COM0" or a bare "1": the port number, 0 for the local console.
+bool ParseComPort(std::string_view text, int& port) {
+    if (StartsWithLetters(text, "COM")) text.remove_prefix(3);
+    if (!text.empty() && text.back() == ':') text.remove_suffix(1);
+    return ParseNumber(text, port);
+}
+
+bool ComPort(const Reader& reader, int number, DropFile& drop) {
+    if (!ParseComPort(reader.Line(number), drop.commHandle)) {
+        return reader.Fail(number, "comm port", "not COM0: to COMn: or a port number");
+    }
+    drop.commType = drop.commHandle == 0 ? CommType::Local : CommType::Serial;
+    return true;
+}
+
+// A name as text for the screen and the application file: a control character (a CR would break the
+// file's lines) counts as a blank.
+std::string Printable(std::string_view text) {
+    std::string printable;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        printable += (byte < 0x20 || byte == 0x7F) ? ' ' : c;
+    }
+    return std::string(Trim(printable));
+}
+
+void SplitName(std::string_view line, DropFile& drop) {
+    drop.realName = Printable(line);
+    const std::string_view name = drop.realName;
+    const std::size_t lastBlank = name.find_last_of(' ');
+    if (lastBlank == std::string_view::npos) {
+        drop.firstName = std::string(name);
+        drop.lastName.clear();
+        return;
+    }
+    drop.firstName = std::string(Trim(name.substr(0, lastBlank)));
+    drop.lastName = std::string(name.substr(lastBlank + 1));
+}
+
+int32_t MinutesToSeconds(int minutes) {
+    const int64_t seconds = static_cast<int64_t>(minutes) * 60;
+    return seconds > INT32_MAX ? INT32_MAX : static_cast<int32_t>(seconds);
+}
+
+bool ParseDoor32(const Reader& reader, DropFile& drop) {
+    if (!reader.HasLines(11)) return false;
+    int commType = 0;
+    if (!ParseNumber(reader.Line(1), commType) || commType > 2) {
+        return reader.Fail(1, "comm type", "not 0 (local), 1 (serial) or 2 (telnet)");
+    }
+    drop.commType = static_cast<CommType>(commType);
+    int minutes = 0;
+    int emulation = 0;
+    if (!reader.Count(2, "comm or socket handle", drop.commHandle) ||
+        !reader.Count(9, "time left in minutes", minutes) || !reader.Count(10, "emulation", emulation) ||
+        !reader.Count(11, "node number", drop.node)) {
+        return false;
+    }
+    SplitName(reader.Line(6), drop);
+    drop.timeLeftSeconds = MinutesToSeconds(minutes);
+    drop.emulation = emulation == 0 ? Emulation::Ascii : Emulation::Ansi;
+    return true;
+}
+
+// GR (and RIP, whose terminals show ANSI too) take ANSI; NG, 7E (a 7-bit caller) and anything else the
+// safe plain form.
+Emulation GraphicsMode(std::string_view mode) {
+    return SameLetters(mode, "GR") || SameLetters(mode, "RIP") ? Emulation::Ansi : Emulation::Ascii;
+}
+
+bool ParseDoorSys(const Reader& reader, DropFile& drop) {
+    if (!reader.HasLines(21)) return false;
+    int seconds = 0;
+    int minutes = 0;
+    if (!ComPort(reader, 1, drop) || !reader.Count(4, "node number", drop.node) ||
+        !reader.Count(18, "seconds left", seconds) || !reader.Count(19, "minutes left", minutes) ||
+        !reader.Count(21, "page length", drop.pageLength)) {
+        return false;
+    }
+    SplitName(reader.Line(10), drop);
+    drop.timeLeftSeconds = seconds > 0 ? seconds : MinutesToSeconds(minutes);  // some boards leave one 0
+    drop.emulation = GraphicsMode(reader.Line(20));
+    return true;
+}
+
+bool ParseDorInfo(const Reader& reader, DropFile& drop) {
+    if (!reader.HasLines(12)) return false;
+    int graphics = 0;
+    int minutes = 0;
+    if (!ComPort(reader, 4, drop) || !reader.Count(10, "graphics", graphics) ||
+        !reader.Count(12, "minutes left", minutes)) {
+        return false;
+    }
+    drop.firstName = Printable(reader.Line(7));
+    drop.lastName = Printable(reader.Line(8));
+    drop.realName = drop.firstName.empty() || drop.lastName.empty() ? drop.firstName + drop.lastName
+                                                                    : drop.firstName + " " + drop.lastName;
+    drop.emulation = graphics == 0 ? Emulation::Ascii : Emulation::Ansi;
+    drop.timeLeftSeconds = MinutesToSeconds(minutes);
+    return true;
+}
+
+// A file of another name: DOOR.SYS begins with its COM port, DOOR32.SYS with a comm type 0-2 and a
+// handle, DORINFOn.DEF has its COM port on line 4.
+bool KindFromContent(const std::vector<std::string_view>& lines, DropFileKind& kind) {
+    int number = 0;
+    if (StartsWithLetters(lines[0], "COM") && ParseComPort(lines[0], number)) {
+        kind = DropFileKind::DoorSys;
+    } else if (lines.size() >= 2 && ParseNumber(lines[0], number) && number <= 2 && AllDigits(lines[1])) {
+        kind = DropFileKind::Door32Sys;
+    } else if (lines.size() >= 4 && ParseComPort(lines[3], number)) {
+        kind = DropFileKind::DorInfo;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string_view KindName(DropFileKind kind) {
+    switch (kind) {
+        case DropFileKind::Door32Sys:
+            return "DOOR32.SYS";
+        case DropFileKind::DoorSys:
+            return "DOOR.SYS";
+        case DropFileKind::DorInfo:
+            break;
+    }
+    return "DORINFOn.DEF";
+}
+
+// The whole of a small regular file, or the host's reason why not.
+bool ReadSmallFile(const std::string& path, std::string& text, std::string& error) {
+    // O_NONBLOCK keeps a FIFO given by mistake from hanging the open; the file type is checked next.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = "cannot read " + path + ": " + (S_ISDIR(status.st_mode) ? "it is a folder" : "not a file");
+        close(fd);
+        return false;
+    }
+    text.clear();
+    char buffer[4096];
+    while (text.size() <= LargestDropFile) {
+        const ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            error = "cannot read " + path + ": " + std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (count == 0) break;
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(fd);
+    if (text.size() > LargestDropFile) {
+        error = path + ": larger than 64 KiB, not a drop file";
+        return false;
+    }
+    return true;
+}
+
+// The entry of dir named BBSDEV.DRP, an exact match first, else one in any letter case.
+bool FindDeviceFile(const std::string& dir, std::string& found) {
+    DIR* listing = opendir(dir.c_str());
+    if (listing == nullptr) return false;
+    bool any = false;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name == "BBSDEV.DRP") {
+            found = dir + "/" + std::string(name);
+            any = true;
+            break;
+        }
+        if (!any && SameLetters(name, "BBSDEV.DRP")) {
+            found = dir + "/" + std::string(name);
+            any = true;
+        }
+    }
+    closedir(listing);
+    return any;
+}
+
+void ReadDeviceFile(const std::string& dropPath, DropFile& drop) {
+    const std::size_t slash = dropPath.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : dropPath.substr(0, slash == 0 ? 1 : slash);
+    std::string devicePath;
+    std::string text;
+    std::string ignored;
+    if (!FindDeviceFile(dir, devicePath) || !ReadSmallFile(devicePath, text, ignored)) return;
+    if (ParseDeviceFile(text, drop.columns, drop.rows)) drop.screenFromDevice = true;
+}
+
+}  // namespace
+
+bool DropFileKindFromName(std::string_view path, DropFileKind& kind, int& node) {
+    const std::string_view name = BaseName(path);
+    if (SameLetters(name, "DOOR32.SYS")) {
+        kind = DropFileKind::Door32Sys;
+        return true;
+    }
+    if (SameLetters(name, "DOOR.SYS")) {
+        kind = DropFileKind::DoorSys;
+        return true;
+    }
+    constexpr std::string_view Head = "DORINFO";
+    constexpr std::string_view Tail = ".DEF";
+    if (name.size() <= Head.size() + Tail.size() || !StartsWithLetters(name, Head) ||
+        !SameLetters(name.substr(name.size() - Tail.size()), Tail)) {
+        return false;
+    }
+    const std::string_view digits = name.substr(Head.size(), name.size() - Head.size() - Tail.size());
+    if (digits.size() > 3 || !ParseNumber(digits, node)) return false;
+    kind = DropFileKind::DorInfo;
+    return true;
+}
+
+bool ParseDropFile(std::string_view path, std::string_view text, DropFile& drop, std::string& error) {
+    drop = DropFile{};
+    const std::vector<std::string_view> lines = SplitLines(text);
+    if (lines.empty()) {
+        error = std::string(path) + ": the file is empty";
+        return false;
+    }
+    if (!DropFileKindFromName(path, drop.kind, drop.node) && !KindFromContent(lines, drop.kind)) {
+        error = std::string(path) + ": neither its name nor its first lines are those of a DOOR32.SYS, " +
+                "DOOR.SYS or DORINFO1.DEF drop file";
+        return false;
+    }
+    const Reader reader{path, KindName(drop.kind), lines, error};
+    switch (drop.kind) {
+        case DropFileKind::Door32Sys:
+            return ParseDoor32(reader, drop);
+        case DropFileKind::DoorSys:
+            return ParseDoorSys(reader, drop);
+        case DropFileKind::DorInfo:
+            break;
+    }
+    return ParseDorInfo(reader, drop);
+}
+
+bool ParseDeviceFile(std::string_view text, int& columns, int& rows) {
+    int keyed[2] = {-1, -1};  // COLUMNS, ROWS
+    std::vector<int> bare;
+    int* pending = nullptr;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t start = text.find_first_not_of(" \t\r\n=", at);
+        if (start == std::string_view::npos) break;
+        const std::size_t end = text.find_first_of(" \t\r\n=", start);
+        const std::string_view word = text.substr(start, end - start);
+        at = end == std::string_view::npos ? text.size() : end;
+        int value = 0;
+        if (SameLetters(word, "COLUMNS")) {
+            pending = &keyed[0];
+        } else if (SameLetters(word, "ROWS")) {
+            pending = &keyed[1];
+        } else if (ParseNumber(word, value)) {
+            if (pending != nullptr) {
+                *pending = value;
+            } else {
+                bare.push_back(value);
+            }
+            pending = nullptr;
+        } else {
+            pending = nullptr;
+        }
+    }
+    int found[2] = {keyed[0], keyed[1]};
+    if (found[0] < 0 && found[1] < 0 && bare.size() >= 2) {
+        found[0] = bare[0];
+        found[1] = bare[1];
+    }
+    for (int side : found) {
+        if (side < 1 || side > LargestScreenSide) return false;
+    }
+    columns = found[0];
+    rows = found[1];
+    return true;
+}
+
+bool ReadDropFile(const std::string& path, DropFile& drop, std::string& error) {
+    std::string text;
+    if (!ReadSmallFile(path, text, error) || !ParseDropFile(path, text, drop, error)) return false;
+    ReadDeviceFile(path, drop);
+    return true;
+}
+
+}  // namespace quorvix

@@ -1,0 +1,184 @@
+#include "listings/node_flags.h"
+
+namespace quorvix {
+
+namespace {
+
+using enum FlagValue;
+
+// In the words of the nodelist flag documents; the filter offers the first rows, up to ISDN.
+constexpr FlagMeaning FlagTable[] = {
+    {"CM", "continuous mail: takes mail at any hour"},
+    {"MO", "mail only: no human callers"},
+    {"LO", "takes calls from listed systems only"},
+    {"IBN", "binkp mail sessions over the internet", PortOrHost, "24554"},
+    {"IFC", "EMSI mail sessions over raw TCP", PortOrHost, "60179"},
+    {"ITN", "mail sessions over telnet", PortOrHost, "23"},
+    {"IVM", "mail sessions over VModem", PortOrHost, "3141"},
+    {"IFT", "mail by FTP", PortOrHost, "21"},
+    {"INA", "internet host name", Text},
+    {"IEM", "takes mail by e-mail", Text},
+    {"ICM", "continuous mail on its internet connections"},
+    {"V34", "modem: ITU-T V.34, up to 33600 bps"},
+    {"V32B", "modem: ITU-T V.32bis, 14400 bps"},
+    {"X75", "ISDN: X.75, 64 kbit/s"},
+    {"ISDN", "ISDN: another ISDN protocol"},
+    {"XA", "file requests: Bark and WaZOO, with update requests"},
+    {"XB", "file requests: Bark with update requests, WaZOO"},
+    {"XC", "file requests: Bark, WaZOO with update requests"},
+    {"XP", "file requests: Bark, with update requests"},
+    {"XR", "file requests: Bark and WaZOO, no update requests"},
+    {"XW", "file requests: WaZOO only"},
+    {"XX", "file requests: WaZOO, with update requests"},
+    {"V21", "modem: ITU-T V.21, 300 bps"},
+    {"V22", "modem: ITU-T V.22, 1200 bps"},
+    {"V23", "modem: ITU-T V.23, 1200/75 bps"},
+    {"V29", "modem: ITU-T V.29, 9600 bps half duplex"},
+    {"V32", "modem: ITU-T V.32, 9600 bps"},
+    {"V32T", "modem: V.32 terbo, 19200 bps"},
+    {"V33", "modem: ITU-T V.33"},
+    {"V90C", "modem: ITU-T V.90, client side"},
+    {"V90S", "modem: ITU-T V.90, server side"},
+    {"X2C", "modem: X2, client side"},
+    {"X2S", "modem: X2, server side"},
+    {"VFC", "modem: V.Fast Class, 28800 bps"},
+    {"HST", "modem: USR Courier HST"},
+    {"H14", "modem: USR HST, 14400 bps"},
+    {"H16", "modem: USR HST, 16800 bps"},
+    {"H96", "modem: Hayes V9600"},
+    {"HAY", "modem: Hayes V-series"},
+    {"DS", "modem: USR dual standard"},
+    {"MAX", "modem: Microcom AX/96xx"},
+    {"PEP", "modem: Packet Ensemble Protocol"},
+    {"CSP", "modem: Compucom SpeedModem"},
+    {"ZYX", "modem: ZyXEL series"},
+    {"Z19", "modem: ZyXEL, 19200 bps"},
+    {"MNP", "error correction: Microcom MNP"},
+    {"V42", "error correction: LAP-M (V.42), falling back to MNP"},
+    {"V42B", "compression: V.42bis"},
+    {"MN", "no compression of mail packets"},
+    {"V110L", "ISDN: V.110, 19200 bps"},
+    {"V110H", "ISDN: V.110, 38400 bps"},
+    {"V120L", "ISDN: V.120, 56 kbit/s"},
+    {"V120H", "ISDN: V.120, 64 kbit/s"},
+    {"ITX", "mail by e-mail, TransX encoded"},
+    {"IUC", "mail by e-mail, uuencoded"},
+    {"IMI", "mail by e-mail, as MIME attachments"},
+    {"ISE", "mail by e-mail, SEAT encoded"},
+    {"IP", "internet connection", Text},
+    {"PING", "answers PING and TRACE messages"},
+    {"ENC", "takes encrypted mail", None, {}, true},
+    {"NC", "net coordinator", None, {}, true},
+    {"NEC", "net echomail coordinator", None, {}, true},
+    {"REC", "region echomail coordinator", None, {}, true},
+    {"ZEC", "zone echomail coordinator", None, {}, true},
+};
+
+char Folded(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+const FlagMeaning* Lookup(std::string_view name, bool user) {
+    for (const FlagMeaning& row : FlagTable) {
+        if (row.user == user && SameFlagName(row.name, name)) return &row;
+    }
+    return nullptr;
+}
+
+bool IsNumber(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string WithValue(const FlagMeaning& row, std::string_view value) {
+    std::string words(row.meaning);
+    switch (row.value) {
+        case PortOrHost:
+            if (value.empty()) return words + ", port " + std::string(row.defaultPort);
+            return words + (IsNumber(value) ? ", port " : ", at ") + std::string(value);
+        case Text:
+            return value.empty() ? words : words + ": " + std::string(value);
+        case None:
+            return value.empty() ? words : words + " (value " + std::string(value) + ")";
+    }
+    return words;
+}
+
+// "#nn" and "!nn": the hour, UTC, at which the system takes mail.
+bool MailHour(std::string_view text, std::string& words) {
+    if (text.size() != 3 || (text[0] != '#' && text[0] != '!') || !IsNumber(text.substr(1))) return false;
+    words = "mail hour: takes mail at " + std::string(text.substr(1)) + ":00 UTC";
+    if (text[0] == '!') words += ", no Bell 212A calls";
+    return true;
+}
+
+// "T" and two letters: online from the first letter's time to the second's, UTC; A-X are the hours
+// 0-23 on the hour and a-x half past.
+bool OnlineTime(std::string_view text, std::string& words) {
+    auto time = [](char c, std::string& out) {
+        const bool half = c >= 'a' && c <= 'x';
+        if (!half && !(c >= 'A' && c <= 'X')) return false;
+        const int hour = half ? c - 'a' : c - 'A';
+        out += (hour < 10 ? "0" : "") + std::to_string(hour) + (half ? ":30" : ":00");
+        return true;
+    };
+    if (text.size() != 3 || text[0] != 'T') return false;
+    words = "online from ";
+    if (!time(text[1], words)) return false;
+    words += " to ";
+    if (!time(text[2], words)) return false;
+    words += " UTC";
+    return true;
+}
+
+std::string UserFlagWords(const NodeFlag& flag) {
+    std::string_view name = flag.name;
+    // An old list's whole user flag: "UNEC", or "U NC NEC" with its blanks.
+    if (name.starts_with('U')) name.remove_prefix(1);
+    while (name.starts_with(' ')) name.remove_prefix(1);
+    if (const FlagMeaning* row = Lookup(name, true)) return "user flag: " + std::string(row->meaning);
+    return "user flag";
+}
+
+void AppendField(std::string& line, std::string_view text) {
+    line += ',';
+    for (char c : text) line += c == ' ' ? '_' : c;
+}
+
+}  // namespace
+
+static_assert(FlagTable[CommonFlagCount - 1].name == "XX", "the filter offers the rows up to XX");
+
+const std::span<const FlagMeaning> FlagMeanings = FlagTable;
+
+bool SameFlagName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Folded(a[i]) != Folded(b[i])) return false;
+    }
+    return true;
+}
+
+std::string DescribeFlag(const NodeFlag& flag) {
+    if (flag.text.empty()) return "an empty flag field";
+    std::string words;
+    if (MailHour(flag.text, words) || OnlineTime(flag.text, words)) return words;
+    if (flag.user) return UserFlagWords(flag);
+    if (const FlagMeaning* row = Lookup(flag.name, false)) return WithValue(*row, flag.value);
+    return "unknown flag";
+}
+
+std::string NodelistLine(const NodeEntry& entry) {
+    static constexpr std::string_view Keywords[] = {"Zone", "Host", "Hub", ""};
+    std::string line(Keywords[entry.kind]);
+    const uint16_t number = entry.kind == ZoneCoordinator ? entry.zone
+                            : entry.kind == RegionalHost  ? entry.net
+                                                          : entry.node;
+    line += ',' + std::to_string(number);
+    for (NodeText text : {TextSystemName, TextLocation, TextSysop, TextPhone, TextSpeed}) {
+        AppendField(line, entry.text(text));
+    }
+    if (!entry.flags().empty()) AppendField(line, entry.flags());
+    return line;
+}
+
+}  // namespace quorvix

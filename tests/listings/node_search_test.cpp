@@ -1,0 +1,242 @@
+#include "listings/node_search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "listings/node_flags.h"
+#include "support/test_support.h"
+
+namespace quorvix {
+namespace {
+
+using test::RunScripted;
+using test::ScratchDir;
+
+// A small net: zone 2 with its coordinator, net 5020 with a hub and nodes, net 450 with one node.
+const std::string SmallList =
+    "Zone,2,Europe_Zone,Brussels_BE,Ann_Coord,32-3-555-0100,33600,CM,IBN,INA:zone.example.org\r\n"
+    "Host,5020,Moscow_Net,Moscow_RU,Boris_Host,7-495-555-0101,9600,CM,IBN:24555,U,NEC\r\n"
+    "Hub,100,Red_Square_Hub,Moscow_RU,Cyril_Hub,7-495-555-0102,9600,MO,ITN\r\n"
+    ",101,Birch_BBS,Tver_RU,Dasha_Op,7-482-555-0103,2400,XA,UNEC\r\n"
+    ",102,Volga_Point,Samara_RU,Egor_Op,-Unpublished-,300,CM,IBN,U,ENC\r\n"
+    "Host,450,Lisboa_Net,Lisbon_PT,Filipa_Host,351-21-555-0104,9600,CM,ITN:2323\r\n"
+    ",7,Tagus_BBS,Lisbon_PT,Gil_Moscow,351-21-555-0105,9600,V34,IBN\r\n";
+
+class SmallNodelist : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        ScratchDir dir;
+        dir.write("QUORLIST.001", SmallList);
+        ASSERT_TRUE(RunScripted({}, [&] { list = LoadNodelist(); }).returned);
+        listed = ListedEntries(list);
+        ApplyFilter(listed, NodeFilter{}, shown);
+        ASSERT_EQ(shown.entries.size(), 7u);
+    }
+    void TearDown() override { ReleaseNodelist(list); }
+    std::string NameAt(std::optional<std::size_t> at) const {
+        return at ? std::string(shown.entries[*at]->systemName()) : "-";
+    }
+    NodeList list;
+    std::vector<NodeEntry*> listed;
+    ShownEntries shown;
+};
+
+struct FindCase {
+    const char* what;
+    std::size_t top;
+    std::string text;
+    int direction;
+    const char* found;  // "-" for none
+};
+
+const FindCase FindCases[] = {
+    {"a name, in another case", 0, "birch", +1, "Birch BBS"},
+    {"a location", 0, "samara", +1, "Volga Point"},
+    {"a sysop", 0, "Gil", +1, "Tagus BBS"},
+    {"a telephone number", 0, "351-21-555-0104", +1, "Lisboa Net"},
+    {"an address prefix", 0, "2:5020/", +1, "Moscow Net"},
+    {"an address prefix, the next one", 1, "2:5020/", +1, "Red Square Hub"},
+    {"an address anywhere", 0, "/102", +1, "Volga Point"},
+    {"from the entry after the top", 3, "RU", +1, "Volga Point"},
+    {"round the end", 6, "moscow", +1, "Moscow Net"},
+    {"the top entry itself last", 6, "Tagus", +1, "Tagus BBS"},
+    {"backwards", 4, "_RU", -1, "-"},
+    {"backwards from the top", 4, "moscow", -1, "Red Square Hub"},
+    {"backwards round the start", 0, "lisbon", -1, "Tagus BBS"},
+    {"a sysop's name found in the location first", 2, "moscow", +1, "Tagus BBS"},
+    {"nothing", 0, "Atlantis", +1, "-"},
+    {"an empty text", 0, "", +1, "-"},
+    {"blanks as written", 0, "Red Square", +1, "Red Square Hub"},
+    {"the underline as written in the file", 0, "Red_Square", +1, "-"},
+};
+
+class FindTextCases : public SmallNodelist, public ::testing::WithParamInterface<FindCase> {};
+
+TEST_P(FindTextCases, FindsTheNearestEntry) {
+    const FindCase& c = GetParam();
+    shown.top = c.top;
+    EXPECT_EQ(NameAt(FindText(shown, c.text, c.direction)), c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Search, FindTextCases, ::testing::ValuesIn(FindCases),
+                         [](const auto& info) { return test::CaseName(info.param.what); });
+
+struct GoCase {
+    std::string text;
+    bool address;  // the text is an address
+    const char* found;
+};
+
+TEST_F(SmallNodelist, GoesToTheFirstEntryAtAnAddress) {
+    shown.top = 3;  // Birch BBS, in zone 2
+    const GoCase cases[] = {
+        {"2:5020/101", true, "Birch BBS"},
+        {"2:5020", true, "Moscow Net"},
+        {"450/7", true, "Tagus BBS"},
+        {" 2:2/0 ", true, "Europe Zone"},
+        {"2:450/0", true, "Lisboa Net"},
+        {"3:5020/101", true, "-"},
+        {"5020/999", true, "-"},
+        {"5020", false, "-"},
+        {"2:5020/", false, "-"},
+        {"Moscow", false, "-"},
+        {"2:70000/1", false, "-"},
+        {"1:2:3/4", false, "-"},
+        {"", false, "-"},
+        {"-1/2", false, "-"},
+    };
+    for (const GoCase& c : cases) {
+        const std::optional<NodeAddress> address = ParseAddress(c.text, shown.topEntry()->zone);
+        EXPECT_EQ(address.has_value(), c.address) << c.text;
+        EXPECT_EQ(address ? NameAt(FindAddress(shown, *address)) : "-", c.found) << c.text;
+    }
+}
+
+struct FilterCase {
+    const char* what;
+    NodeFilter filter;
+    std::vector<std::string> names;
+};
+
+const FilterCase FilterCases[] = {
+    {"no filter",
+     {},
+     {"Europe Zone", "Moscow Net", "Red Square Hub", "Birch BBS", "Volga Point", "Lisboa Net", "Tagus BBS"}},
+    {"hosts", {KindBit(RegionalHost), {}}, {"Moscow Net", "Lisboa Net"}},
+    {"kinds are any of",
+     {KindBit(RegionalHost) | KindBit(AreaHub), {}},
+     {"Moscow Net", "Red Square Hub", "Lisboa Net"}},
+    {"a flag with and without a value",
+     {0, {{"IBN"}}},
+     {"Europe Zone", "Moscow Net", "Volga Point", "Tagus BBS"}},
+    {"flags are all of", {0, {{"IBN"}, {"CM"}}}, {"Europe Zone", "Moscow Net", "Volga Point"}},
+    {"kinds with flags", {KindBit(OrdinaryNode), {{"IBN"}, {"CM"}}}, {"Volga Point"}},
+    {"a flag by its name only", {0, {{"ITN"}}}, {"Red Square Hub", "Lisboa Net"}},
+    {"letter case aside", {0, {{"v34"}}}, {"Tagus BBS"}},
+    {"a user flag after U", {0, {{"NEC", true}}}, {"Moscow Net"}},
+    {"an old user flag kept whole", {0, {{"UNEC", true}}}, {"Birch BBS"}},
+    {"a user flag is no plain flag", {0, {{"ENC"}}}, {}},
+    {"nothing matches", {KindBit(ZoneCoordinator), {{"MO"}}}, {}},
+};
+
+class FilterCaseTest : public SmallNodelist, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(FilterCaseTest, ShowsTheMatchingEntriesInOrder) {
+    const FilterCase& c = GetParam();
+    ApplyFilter(listed, c.filter, shown);
+    std::vector<std::string> names;
+    for (const NodeEntry* entry : shown.entries) names.emplace_back(entry->systemName());
+    EXPECT_EQ(names, c.names);
+    EXPECT_LT(shown.top, std::max<std::size_t>(shown.entries.size(), 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Filter, FilterCaseTest, ::testing::ValuesIn(FilterCases),
+                         [](const auto& info) { return test::CaseName(info.param.what); });
+
+TEST_F(SmallNodelist, AFilterKeepsTheTopWhereItWas) {
+    shown.top = 3;  // Birch BBS
+    ApplyFilter(listed, NodeFilter{KindBit(RegionalHost), {}}, shown);
+    EXPECT_EQ(NameAt(shown.top), "Lisboa Net") << "the first host at or after the old top";
+    ApplyFilter(listed, NodeFilter{}, shown);
+    EXPECT_EQ(NameAt(shown.top), "Lisboa Net");
+    shown.top = 6;
+    ApplyFilter(listed, NodeFilter{KindBit(AreaHub), {}}, shown);
+    EXPECT_EQ(NameAt(shown.top), "Red Square Hub") << "none after it: the last before it";
+}
+
+TEST_F(SmallNodelist, GathersTheUserFlagsOnce) {
+    const std::vector<FilterFlag> expected = {{"ENC", true}, {"NEC", true}, {"UNEC", true}};
+    EXPECT_EQ(UserFlagsOf(list), expected);
+}
+
+struct FlagCase {
+    std::string flags;
+    std::vector<std::string> described;  // "text = words"
+};
+
+TEST(NodeFlags, PutsEveryFlagInWords) {
+    const FlagCase cases[] = {
+        {"CM,MO", {"CM = continuous mail: takes mail at any hour", "MO = mail only: no human callers"}},
+        {"IBN,IBN:24555,IBN:bbs.example.org:24555",
+         {"IBN = binkp mail sessions over the internet, port 24554",
+          "IBN:24555 = binkp mail sessions over the internet, port 24555",
+          "IBN:bbs.example.org:24555 = binkp mail sessions over the internet, at bbs.example.org:24555"}},
+        {"INA:bbs.example.org,INA",
+         {"INA:bbs.example.org = internet host name: bbs.example.org", "INA = internet host name"}},
+        {"v32b,V42b", {"v32b = modem: ITU-T V.32bis, 14400 bps", "V42b = compression: V.42bis"}},
+        {"CM:7", {"CM:7 = continuous mail: takes mail at any hour (value 7)"}},
+        {"QQX,Q:1", {"QQX = unknown flag", "Q:1 = unknown flag"}},
+        {"#02,!20",
+         {"#02 = mail hour: takes mail at 02:00 UTC",
+          "!20 = mail hour: takes mail at 20:00 UTC, no Bell 212A calls"}},
+        {"TVd,TAX,Tzz",
+         {"TVd = online from 21:00 to 03:30 UTC", "TAX = online from 00:00 to 23:00 UTC",
+          "Tzz = unknown flag"}},
+        {"U,ENC,XYZ", {"ENC = user flag: takes encrypted mail", "XYZ = user flag"}},
+        {"UNEC,U NC NEC", {"UNEC = user flag: net echomail coordinator", "U NC NEC = user flag"}},
+        {"CM,,MO",
+         {"CM = continuous mail: takes mail at any hour", " = an empty flag field",
+          "MO = mail only: no human callers"}},
+    };
+    for (const FlagCase& c : cases) {
+        std::vector<std::string> described;
+        ForEachFlag(c.flags, [&](const NodeFlag& flag) {
+            described.push_back(std::string(flag.text) + " = " + DescribeFlag(flag));
+        });
+        EXPECT_EQ(described, c.described) << c.flags;
+    }
+}
+
+TEST(NodeFlags, EveryRowOfTheTableIsKnownByItsName) {
+    for (const FlagMeaning& row : FlagMeanings) {
+        const NodeFlag flag{row.name, row.name, "", row.user};
+        const std::string words = DescribeFlag(flag);
+        EXPECT_NE(words.find(row.meaning), std::string::npos) << row.name;
+        EXPECT_EQ(words.find("unknown"), std::string::npos) << row.name;
+        EXPECT_FALSE(row.meaning.empty()) << row.name;
+        EXPECT_EQ(row.value == FlagValue::PortOrHost, !row.defaultPort.empty()) << row.name;
+    }
+    for (std::size_t i = 0; i < FlagMeanings.size(); ++i) {
+        for (std::size_t j = i + 1; j < FlagMeanings.size(); ++j) {
+            EXPECT_FALSE(FlagMeanings[i].user == FlagMeanings[j].user &&
+                         SameFlagName(FlagMeanings[i].name, FlagMeanings[j].name))
+                << FlagMeanings[i].name << " twice";
+        }
+    }
+}
+
+TEST_F(SmallNodelist, WritesAnEntryBackAsItsNodelistLine) {
+    const std::string expected[] = {
+        "Zone,2,Europe_Zone,Brussels_BE,Ann_Coord,32-3-555-0100,33600,CM,IBN,INA:zone.example.org",
+        "Host,5020,Moscow_Net,Moscow_RU,Boris_Host,7-495-555-0101,9600,CM,IBN:24555,U,NEC",
+        "Hub,100,Red_Square_Hub,Moscow_RU,Cyril_Hub,7-495-555-0102,9600,MO,ITN",
+        ",101,Birch_BBS,Tver_RU,Dasha_Op,7-482-555-0103,2400,XA,UNEC",
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(NodelistLine(*shown.entries[i]), expected[i]);
+}
+
+}  // namespace
+}  // namespace quorvix
