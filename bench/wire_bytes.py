@@ -302,6 +302,7 @@ class Session:
         self.frames_path = os.path.join(folder, "frames.bin")
         environment = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", QUORVIX_DUMP_FRAMES=self.frames_path)
         environment.pop("NO_COLOR", None)
+        environment.pop("COLORTERM", None)
         environment.pop("LC_ALL", None)
         self.pid, self.master = pty.fork()
         if self.pid == 0:

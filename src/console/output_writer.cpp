@@ -124,7 +124,10 @@ std::string AnsiChangeForm(const Pen& from, const Pen& to, const Capabilities& c
     return Sgr(codes);
 }
 
+// A direct-colour terminfo entry takes the numbers below 8 as its palette's colours, so the red, green and
+// blue values that small (black among them) go out as the nearest one it takes as such: a grey of 1.
 int ColourValue(const TerminalColour& colour) {
+    if (colour.kind == ColourKind::Rgb && colour.value < 8) return 0x010101;
     return static_cast<int>(colour.value);
 }
 
@@ -351,16 +354,14 @@ bool Erasable(const Frame& frame, const TerminalCell& cell) {
            (frame.capabilities.backgroundErase || pen.background.kind == ColourKind::Default);
 }
 
-// The glyph once and the terminal's repeat for the rest; empty when the terminal cannot.
+// The glyph once and the terminal's repeat for the rest; empty when the terminal cannot. terminfo's rep
+// takes the character as one byte, and terminals that repeat ASCII do not all repeat more (tmux does not),
+// so only ASCII is repeated.
 std::string RepeatForm(const Frame& frame, const TerminalCell& cell, int count) {
     const std::string& repeat = frame.capabilities.repeat;
     if (repeat.empty() || count < 2 || cell.alternate) return {};
-    const std::string glyph(cell.glyph.data(), cell.length);
-    if (cell.length == 1 && static_cast<unsigned char>(glyph[0]) < 0x80)
-        return Expand(repeat, glyph[0], count);
-    // Beyond ASCII only the ANSI form, which repeats whatever character went before.
-    if (Expand(repeat, 'x', 5) != "x\x1b[4b") return {};
-    return glyph + "\x1b[" + std::to_string(count - 1) + "b";
+    if (cell.length != 1 || static_cast<unsigned char>(cell.glyph[0]) >= 0x80) return {};
+    return Expand(repeat, cell.glyph[0], count);
 }
 
 void MarkShown(Frame& frame, int row, int from, int to) {
@@ -435,8 +436,23 @@ void WriteRow(Frame& frame, int row) {
     }
 }
 
-void WriteChanges(Frame& frame) {
-    for (int row = 0; row < frame.next.height; ++row) WriteRow(frame, row);
+// The rows from `first` down, then the ones above it.
+void WriteChanges(Frame& frame, int first) {
+    const int height = frame.next.height;
+    for (int i = 0; i < height; ++i) WriteRow(frame, (first + i) % height);
+}
+
+// The first row whose first change wants the pen the terminal already has. Starting there saves a pen
+// change where two rows trade their looks, as a menu bar does when it moves down.
+int RowInPen(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities) {
+    if (!state.penKnown) return 0;
+    std::string unused;
+    const Frame frame{state, next, capabilities, unused};
+    for (int row = 0; row < next.height; ++row) {
+        const int column = NextChange(frame, row, 0);
+        if (column < next.width && Showable(capabilities, next.at(row, column).pen) == state.pen) return row;
+    }
+    return 0;
 }
 
 void PlaceCursor(Frame& frame) {
@@ -542,13 +558,19 @@ void StartOver(WriterState& state, const TerminalScreen& next, const Capabilitie
     state.cursorKnown = true;
 }
 
-// The frame written onto a copy of the state, with the band scrolled first or without.
+// One way of writing the frame: with a band scrolled first or without, the rows from firstRow on.
+struct Plan {
+    const Band* band;
+    int firstRow;
+};
+
+// The frame written onto a copy of the state in that way.
 std::string Attempt(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities,
-                    const Band* band) {
+                    const Plan& plan) {
     std::string out;
     Frame frame{state, next, capabilities, out};
-    if (band != nullptr) Scroll(frame, *band);
-    WriteChanges(frame);
+    if (plan.band != nullptr) Scroll(frame, *plan.band);
+    WriteChanges(frame, plan.firstRow);
     PlaceCursor(frame);
     return out;
 }
@@ -582,29 +604,28 @@ void WriteFrame(WriterState& state, const TerminalScreen& next, const Capabiliti
     if (state.shown.width != next.width || state.shown.height != next.height) {
         StartOver(state, next, capabilities, out);
     }
-    WriterState plainState = state;
-    std::string best = Attempt(plainState, next, capabilities, nullptr);
-    for (const int shift : {1, -1}) {
-        const Band band = FindBand(state.shown, next, shift);
-        if (!CanScroll(capabilities, next.height, band)) continue;
-        WriterState scrolledState = state;
-        std::string scrolled = Attempt(scrolledState, next, capabilities, &band);
-        if (scrolled.size() < best.size()) {
-            best = std::move(scrolled);
-            plainState = std::move(scrolledState);
-        }
+    std::vector<Plan> plans = {{nullptr, 0}};
+    const int penRow = RowInPen(state, next, capabilities);
+    if (penRow > 0) plans.push_back({nullptr, penRow});
+    Band bands[2];
+    for (Band& band : bands) {
+        band = FindBand(state.shown, next, &band == bands ? 1 : -1);
+        if (CanScroll(capabilities, next.height, band)) plans.push_back({&band, 0});
+    }
+    WriterState bestState;
+    std::string best;
+    for (const Plan& plan : plans) {
+        WriterState trial = state;
+        std::string written = Attempt(trial, next, capabilities, plan);
+        if (&plan != plans.data() && written.size() >= best.size()) continue;
+        best = std::move(written);
+        bestState = std::move(trial);
     }
     out += best;
-    state = std::move(plainState);
+    state = std::move(bestState);
 }
 
 namespace {
-
-std::string Terminfo(const char* name) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-    return WithoutPadding(value);
-}
 
 bool TerminfoFlag(const char* name) {
     return tigetflag(name) > 0;
@@ -634,47 +655,53 @@ bool PlainAnsiSgr(const Capabilities& capabilities) {
 
 }  // namespace
 
+std::string TerminfoString(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+    return WithoutPadding(value);
+}
+
 Capabilities CapabilitiesFromTerminfo() {
     Capabilities c;
-    c.cursorAddress = Terminfo("cup");
-    c.columnAddress = Terminfo("hpa");
-    c.rowAddress = Terminfo("vpa");
-    c.right = Terminfo("cuf");
-    c.left = Terminfo("cub");
-    c.up = Terminfo("cuu");
-    c.down = Terminfo("cud");
-    c.right1 = Terminfo("cuf1");
-    c.left1 = Terminfo("cub1");
-    c.up1 = Terminfo("cuu1");
-    c.down1 = Terminfo("cud1");
-    c.carriageReturn = Terminfo("cr");
-    c.home = Terminfo("home");
-    c.clearScreen = Terminfo("clear");
-    c.clearToEnd = Terminfo("el");
-    c.eraseChars = Terminfo("ech");
-    c.repeat = Terminfo("rep");
-    c.scrollRegion = Terminfo("csr");
-    c.scrollForward = Terminfo("ind");
-    c.scrollReverse = Terminfo("ri");
-    c.autoMarginsOff = Terminfo("rmam");
-    c.autoMarginsOn = Terminfo("smam");
-    c.reset = Terminfo("sgr0");
-    c.setForeground = Terminfo("setaf");
-    c.setBackground = Terminfo("setab");
-    c.bold = Terminfo("bold");
-    c.dim = Terminfo("dim");
-    c.underline = Terminfo("smul");
-    c.blink = Terminfo("blink");
-    c.reverse = Terminfo("rev");
-    c.alternateOn = Terminfo("smacs");
-    c.alternateOff = Terminfo("rmacs");
-    c.lineDrawing = Terminfo("acsc");
+    c.cursorAddress = TerminfoString("cup");
+    c.columnAddress = TerminfoString("hpa");
+    c.rowAddress = TerminfoString("vpa");
+    c.right = TerminfoString("cuf");
+    c.left = TerminfoString("cub");
+    c.up = TerminfoString("cuu");
+    c.down = TerminfoString("cud");
+    c.right1 = TerminfoString("cuf1");
+    c.left1 = TerminfoString("cub1");
+    c.up1 = TerminfoString("cuu1");
+    c.down1 = TerminfoString("cud1");
+    c.carriageReturn = TerminfoString("cr");
+    c.home = TerminfoString("home");
+    c.clearScreen = TerminfoString("clear");
+    c.clearToEnd = TerminfoString("el");
+    c.eraseChars = TerminfoString("ech");
+    c.repeat = TerminfoString("rep");
+    c.scrollRegion = TerminfoString("csr");
+    c.scrollForward = TerminfoString("ind");
+    c.scrollReverse = TerminfoString("ri");
+    c.autoMarginsOff = TerminfoString("rmam");
+    c.autoMarginsOn = TerminfoString("smam");
+    c.reset = TerminfoString("sgr0");
+    c.setForeground = TerminfoString("setaf");
+    c.setBackground = TerminfoString("setab");
+    c.bold = TerminfoString("bold");
+    c.dim = TerminfoString("dim");
+    c.underline = TerminfoString("smul");
+    c.blink = TerminfoString("blink");
+    c.reverse = TerminfoString("rev");
+    c.alternateOn = TerminfoString("smacs");
+    c.alternateOff = TerminfoString("rmacs");
+    c.lineDrawing = TerminfoString("acsc");
     const bool hasColours = !c.setForeground.empty() && !c.setBackground.empty();
     c.colours = hasColours ? std::max(0, tigetnum("colors")) : 0;
     c.directColour = hasColours && (TerminfoFlag("RGB") || c.colours > 256);
     c.ansiSgr = PlainAnsiSgr(c);
-    c.sgrOffCodes =
-        c.ansiSgr && Terminfo("rmul") == "\x1b[24m" && (c.colours == 0 || Terminfo("op") == "\x1b[39;49m");
+    c.sgrOffCodes = c.ansiSgr && TerminfoString("rmul") == "\x1b[24m" &&
+                    (c.colours == 0 || TerminfoString("op") == "\x1b[39;49m");
     c.autoMargins = TerminfoFlag("am");
     c.lateWrap = TerminfoFlag("xenl");
     c.backgroundErase = TerminfoFlag("bce");
@@ -692,8 +719,8 @@ Capabilities AnsiBbsCapabilities() {
     c.left1 = "\x1b[D";
     c.up1 = "\x1b[A";
     c.down1 = "\x1b[B";
-    c.carriageReturn = "\r";
-    c.nextLine = "\r\n";  // some clients take a lone LF as a new line, some do not
+    c.carriageReturn = std::string(1, '\r');  // GCC 12 warns wrongly of the one-character literal's copy
+    c.nextLine = "\r\n";                      // some clients take a lone LF as a new line, some do not
     c.home = "\x1b[H";
     c.clearScreen = "\x1b[H\x1b[2J";
     c.clearToEnd = "\x1b[K";

@@ -88,8 +88,11 @@ struct Capabilities {
     bool backgroundErase = false;           // bce: erasing fills with the current background
 };
 
-// From the terminal that setupterm or newterm last set up.
+// From the terminal that setupterm last set up.
 Capabilities CapabilitiesFromTerminfo();
+
+// A string capability of that terminal without its padding; empty when the terminal lacks it.
+std::string TerminfoString(const char* name);
 
 // The fixed set of a BBS client speaking ANSI-BBS: no terminfo, eight colours, bold for bright.
 Capabilities AnsiBbsCapabilities();

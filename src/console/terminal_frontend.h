@@ -1,6 +1,6 @@
-// The front end for a real terminal, through ncursesw: shows the screen buffer with the code page 437
-// glyphs and the PC colours, reads the keys, makes Ctrl-C the break key and gives the terminal back on
-// every way out.
+// The front end for a real terminal: shows the screen buffer with the code page 437 glyphs and the PC
+// colours through the output writer (terminfo says what the terminal can), centred in a larger window,
+// reads the keys, makes Ctrl-C the break key and gives the terminal back on every way out.
 #pragma once
 
 #include <string>
@@ -17,9 +17,11 @@ namespace quorvix {
 // From then on the terminal is given back by frontEnd.shutdown (which EndProgram calls), and also when
 // the process gets SIGTERM, SIGHUP or SIGQUIT (it then ends with 128 plus the signal number) or dies of
 // a fatal signal. Ctrl-Z (SIGTSTP) gives it back and stops the process; when the shell continues it,
-// the terminal is taken again and the screen drawn afresh. While the terminal is too small for the
-// screen, keys are thrown away. ESCDELAY (milliseconds) sets the wait that tells a lone Esc from an
-// escape sequence. The environment variable NO_COLOR (non-empty) asks for the monochrome look;
+// the terminal is taken again and the screen drawn afresh. A window smaller than 80 x 25 is asked to
+// grow (xterm's window operation) and given its first size back at the end; while it stays too small
+// for the screen, keys are thrown away. ESCDELAY (milliseconds) sets the wait that tells a lone Esc from
+// an escape sequence. The environment variable NO_COLOR (non-empty) asks for the monochrome look;
+// COLORTERM=truecolor or 24bit for the exact VGA colours on a terminal whose colours are plain SGR;
 // QUORVIX_DUMP_FRAMES names a file to which every shown screen buffer is appended, so that the terminal
 // tests and the wire benchmark know what the program meant to show.
 bool StartTerminalFrontEnd(FrontEnd& frontEnd, std::string& error);

@@ -137,7 +137,7 @@ int AnsiColour(int pc) {
     return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2) | (pc & 8);
 }
 
-int TerminalColour(int pc, ColourMode mode) {
+int TerminalColourNumber(int pc, ColourMode mode) {
     switch (mode) {
         case ColourMode::Palette256:
             return NearestXtermColour(VgaColour(pc));
@@ -162,7 +162,7 @@ int PairCount(ColourMode mode) {
 
 ColourPair PairColours(int pair, ColourMode mode) {
     if (mode == ColourMode::Eight) return {AnsiColour(pair % 8), AnsiColour(pair / 8)};
-    return {TerminalColour((pair - 1) % 16, mode), TerminalColour((pair - 1) / 16, mode)};
+    return {TerminalColourNumber((pair - 1) % 16, mode), TerminalColourNumber((pair - 1) / 16, mode)};
 }
 
 CellLook LookOf(uint8_t attribute, ColourMode mode) {

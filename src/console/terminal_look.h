@@ -1,6 +1,6 @@
 // How a terminal shows the PC's cells: the glyph of each character, the look of each attribute and the
 // terminal's colour for each of the PC's sixteen. Pure functions of the cell and of what the terminal
-// can do; the terminal front end turns their answers into curses calls.
+// can do; the terminal front end turns their answers into the writer's cells and pens.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +31,7 @@ int NearestXtermColour(Rgb wanted);
 // The PC numbers its colours blue-green-red from bit 0, ANSI red-green-blue.
 int AnsiColour(int pc);
 // The terminal's colour number for a PC colour in a colour mode.
-int TerminalColour(int pc, ColourMode mode);
+int TerminalColourNumber(int pc, ColourMode mode);
 
 // The front end sets up the colour pairs 1 to PairCount - 1, each with the terminal colours of
 // PairColours; pair 0 is the terminal's own colours.

@@ -166,7 +166,7 @@ std::vector<Case> MoveAndRunCases() {
         {"cursor back up", Xterm, Showing(At(Blank(), 3, 7)), At(Blank(), 1, 7), "\x1b[2A"},
         {"run repeated", Xterm, Showing(At(Blank(), 2, 0)), At(With(Blank(), 2, 0, "xxxxxxxxxx"), 2, 10),
          "x\x1b[9b"},
-        {"UTF-8 glyph repeated", Xterm, Showing(At(Blank(), 2, 0)),
+        {"UTF-8 glyph written out, not repeated", Xterm, Showing(At(Blank(), 2, 0)),
          At(
              [] {
                  TerminalScreen s = Blank();
@@ -174,7 +174,7 @@ std::vector<Case> MoveAndRunCases() {
                  return s;
              }(),
              2, 6),
-         "\xe2\x94\x80\x1b[5b"},
+         "\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"},
         {"blanks erased in place",
          [] {
              Capabilities c = Xterm();
@@ -229,6 +229,10 @@ std::vector<Case> PenCases() {
          "\x1b[m\x0f\x1b[31m\x1b[44mX"},
         {"without off codes a reset", AnsiBbsCapabilities, Showing(Blank(), boldRed),
          First("X", Colours(Indexed(1), {})), "\x1b[0;31mX"},
+        // A bar moving down: the row in the pen the terminal has first, then back up for the other.
+        {"rows that trade looks from the one in the pen", Xterm,
+         Showing(At(With(With(Blank(), 1, 0, "bar", redOnBlue), 2, 0, "bar"), 1, 3), redOnBlue),
+         At(With(With(Blank(), 1, 0, "bar"), 2, 0, "bar", redOnBlue), -1, -1), "\r\nbar\r\x1b[A\x1b[0mbar"},
     };
 }
 
@@ -559,7 +563,8 @@ struct Model {
                 for (int r = 0; r < height; ++r)
                     for (int c = 0; c < width; ++c) at(r, c) = Erased();
                 break;
-            case 'b':
+            case 'b':  // as tmux: only an ASCII character is repeated
+                ASSERT_EQ(lastGlyph.length, 1) << "a repeat of a glyph beyond ASCII";
                 for (int i = 0; i < count; ++i) Print(lastGlyph);
                 break;
             case 'r':

@@ -1,6 +1,7 @@
 """End-to-end test harness: runs the real quorvix binary in tmux at 80 x 25 and reads the screen back.
 
-Each Terminal is a private tmux server (its own socket) with one 80 x 25 pane running the binary.
+Each Terminal is a private tmux server (its own socket) with one pane running the binary, 80 x 25 unless
+the test asks for another size.
 The pane stays after the program ends, so its last words can be read, and the exit code and the
 terminal settings before and after the run are recorded by a small wrapper script.
 
@@ -27,13 +28,17 @@ How to write a test (python3 stdlib only; run with ctest, or by hand as
             self.assertEqual(*term.tty_settings())  # the terminal was given back as it was
 
 start() takes args (command-line arguments), files (name -> bytes or str, written into the
-folder the program runs in), env (extra variables), term (TERM, default xterm-256color) and lang
-(LANG, default C.UTF-8). Screen reading is 1-based like the program's own coordinates:
+folder the program runs in), env (extra variables), term (TERM, default xterm-256color), lang
+(LANG, default C.UTF-8), size (the pane's (width, height)), output (a file that gets every byte the
+program writes, from its first) and tmux_config (lines added to tmux's configuration). In a pane larger
+than 80 x 25 the program centres its screen: screen_origin(width, height) gives the offsets, and
+settle()/press() compare the recorded screen there. Screen reading is 1-based like the program's own coordinates:
 row(n), text_at(column, row, count), cell(column, row) (character and colours: fg and bg are
 xterm colour numbers 0-255, None for the terminal's default), cursor() -> (column, row) and
 cursor_visible(). wait_for(text or predicate) polls the pane until the screen shows it and fails the
 test with the screen printed otherwise: never sleep for a fixed time. Also: send_bytes(raw) for the
 sequences of other terminals, resize(width, height), pid() of the program (to send it signals),
+output_bytes() and wait_for_output(bytes) with output=,
 exit_code(), tty_settings() -> (stty -a before, after), and run_plain() to run the binary without a
 terminal. Terminals are cleaned up after every test, also when it fails.
 
@@ -179,12 +184,12 @@ LINE_DRAWING = dict(zip("`afghjklmnopqrstuvwxyz{|}~0", "◆▒°±░┘┐┌�
 _ATTRIBUTE_FIELDS = [field.name for field in dataclasses.fields(Cell)][1:]
 
 
-def parse_cells(captured):
-    """The rows of cells of a `capture-pane -e` text; attributes carry on from line to line as tmux writes
-    them."""
+def parse_cells(captured, width=WIDTH, height=HEIGHT):
+    """The rows of cells of a `capture-pane -e` text of a pane of width x height; attributes carry on from
+    line to line as tmux writes them."""
     state = Cell()
     rows = []
-    for line in captured.split("\n")[:HEIGHT]:
+    for line in captured.split("\n")[:height]:
         cells = []
         position = 0
 
@@ -204,11 +209,11 @@ def parse_cells(captured):
                 _apply_sgr(state, match.group(1))
             position = match.end()
         add(line[position:])
-        while len(cells) < WIDTH:
+        while len(cells) < width:
             cells.append(Cell())
-        rows.append(cells[:WIDTH])
-    while len(rows) < HEIGHT:
-        rows.append([Cell() for _ in range(WIDTH)])
+        rows.append(cells[:width])
+    while len(rows) < height:
+        rows.append([Cell() for _ in range(width)])
     return rows
 
 
@@ -232,14 +237,21 @@ class Screen:
         return "\n".join("%2d|%s|" % (n + 1, row) for n, row in enumerate(self.rows))
 
 
+def screen_origin(width, height):
+    """Where the program puts the 80 x 25 screen's top left cell in a pane of width x height: (column,
+    row) offsets, centred."""
+    return max(0, (width - WIDTH) // 2), max(0, (height - HEIGHT) // 2)
+
+
 def shows_frame(screen, cursor, frame):
-    """True when the Screen and the cursor (visible, column, row) show the recorded frame: the same
-    printable ASCII characters (the others depend on the locale), one look for each attribute, and the
-    cursor where the frame has it."""
+    """True when the Screen and the cursor (visible, column, row) show the recorded frame, centred in the
+    pane: the same printable ASCII characters (the others depend on the locale), one look for each
+    attribute, and the cursor where the frame has it."""
     looks = {}
+    left, top = screen_origin(len(screen.cells[0]), len(screen.cells))
     for n in range(WIDTH * HEIGHT):
         character, attribute = frame[2 * n], frame[2 * n + 1]
-        cell = screen.cells[n // WIDTH][n % WIDTH]
+        cell = screen.cells[top + n // WIDTH][left + n % WIDTH]
         if 0x20 <= character < 0x7F and cell.char != chr(character):
             return False
         # The terminal keeps no foreground for blanks, and erased blanks may lose the background too.
@@ -254,15 +266,17 @@ def shows_frame(screen, cursor, frame):
     column, row, shape_start = frame[-4], frame[-3], frame[-2]
     if shape_start & CURSOR_HIDDEN:
         return not cursor[0]
-    return cursor == (True, column, row)
+    return cursor == (True, left + column, top + row)
 
 
 class Terminal:
     """One run of the binary in its own tmux server."""
 
     def __init__(self, args=(), cwd=None, env=None, term="xterm-256color", lang="C.UTF-8", binary=None,
-                 settle=False):
+                 settle=False, size=(WIDTH, HEIGHT), output=None, tmux_config=""):
         self.state_dir = tempfile.mkdtemp(prefix="quorvix-e2e-")
+        self.width, self.height = size
+        self.output = output
         self.frames = os.path.join(self.state_dir, "frames") if settle else None
         self.cwd = cwd or self.state_dir
         self.socket = "quorvix-%d-%s" % (os.getpid(), uuid.uuid4().hex[:8])
@@ -272,16 +286,20 @@ class Terminal:
             f.write(WRAPPER)
         config = os.path.join(self.state_dir, "tmux.conf")
         with open(config, "w") as f:
-            f.write(TMUX_CONFIG)
+            f.write(TMUX_CONFIG + tmux_config)
         variables = {"TERM": term, "LANG": lang, "STATE_DIR": self.state_dir}
         if self.frames:
             variables["QUORVIX_DUMP_FRAMES"] = self.frames
         variables.update(env or {})
-        command = ["env", "-u", "NO_COLOR", "-u", "LC_ALL", "-u", "LC_CTYPE"]
+        command = ["env", "-u", "NO_COLOR", "-u", "COLORTERM", "-u", "LC_ALL", "-u", "LC_CTYPE"]
         command += ["%s=%s" % item for item in variables.items()]
         command += ["sh", wrapper, self.binary] + list(args)
-        self._tmux("-f", config, "new-session", "-d", "-x", str(WIDTH), "-y", str(HEIGHT), "-s", "e2e", "-c",
-                   self.cwd, " ".join(_quote(part) for part in command))
+        session = ["-f", config, "new-session", "-d", "-x", str(self.width), "-y", str(self.height), "-s", "e2e",
+                   "-c", self.cwd, " ".join(_quote(part) for part in command)]
+        # In the same command list, so that the server records the pane's output before it reads any.
+        if output:
+            session += [";", "pipe-pane", "-o", "-t", "e2e", "cat >> " + _quote(output)]
+        self._tmux(*session)
 
     def _tmux(self, *arguments, check=True):
         result = subprocess.run(["tmux", "-L", self.socket] + list(arguments), stdout=subprocess.PIPE,
@@ -361,7 +379,7 @@ class Terminal:
         return ["".join(cell.char for cell in row) for row in self.cells()]
 
     def cells(self):
-        return parse_cells(self._tmux("capture-pane", "-p", "-e", "-N", "-t", "e2e"))
+        return parse_cells(self._tmux("capture-pane", "-p", "-e", "-N", "-t", "e2e"), self.width, self.height)
 
     def row(self, row):
         return self.screen()[row - 1]
@@ -387,6 +405,7 @@ class Terminal:
 
     def resize(self, width, height):
         self._tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
+        self.width, self.height = width, height
 
     def dump(self):
         return Screen(self.cells()).dump()
@@ -415,6 +434,27 @@ class Terminal:
         with open(path) as f:
             return int(f.read().strip())
 
+    # What the program wrote (started with output=...).
+    def output_bytes(self):
+        if not self.output:
+            raise AssertionError("the terminal was not started with output=")
+        if not os.path.exists(self.output):
+            return b""
+        with open(self.output, "rb") as f:
+            return f.read()
+
+    def wait_for_output(self, wanted, after=b"", timeout=DEFAULT_TIMEOUT):
+        """Waits until the program has written wanted (after the last occurrence of after, when given);
+        returns everything written so far."""
+        deadline = time.monotonic() + timeout
+        while True:
+            written = self.output_bytes()
+            if wanted in (written[written.rfind(after):] if after else written):
+                return written
+            if time.monotonic() > deadline:
+                raise AssertionError("%r never written; the output ends with %r" % (wanted, written[-200:]))
+            time.sleep(POLL_INTERVAL)
+
     def has_ended(self):
         return os.path.exists(os.path.join(self.state_dir, "rc"))
 
@@ -438,6 +478,20 @@ class Terminal:
         raise AssertionError("the program is not running")
 
 
+def compile_terminfo(test, source_text):
+    """A private terminfo folder with the entry compiled into it, removed after the test: pass it to the
+    program as TERMINFO."""
+    if shutil.which("tic") is None:
+        test.skipTest("tic is not installed")
+    terminfo = tempfile.mkdtemp(prefix="quorvix-terminfo-")
+    test.addCleanup(shutil.rmtree, terminfo, True)
+    source = os.path.join(terminfo, "entry.src")
+    with open(source, "w") as f:
+        f.write(source_text)
+    subprocess.run(["tic", "-x", "-o", terminfo, source], check=True, stderr=subprocess.DEVNULL)
+    return terminfo
+
+
 def _quote(text):
     return "'" + text.replace("'", "'\\''") + "'"
 
@@ -456,14 +510,18 @@ class TerminalTest(unittest.TestCase):
         self.folder = tempfile.mkdtemp(prefix="quorvix-cwd-")
         self.addCleanup(shutil.rmtree, self.folder, True)
 
-    def start(self, args=(), files=None, env=None, term="xterm-256color", lang="C.UTF-8", settle=False):
+    def start(self, args=(), files=None, env=None, term="xterm-256color", lang="C.UTF-8", settle=False,
+              size=(WIDTH, HEIGHT), output=None, tmux_config=""):
         """With settle=True the terminal records the program's screens for press(), and start() returns
-        once the first of them is on display."""
+        once the first of them is on display. size is the pane's (width, height); output names a file
+        that receives every byte the program writes to the pane; tmux_config is added to the tmux
+        configuration."""
         for name, content in (files or {}).items():
             data = content.encode("cp437") if isinstance(content, str) else content
             with open(os.path.join(self.folder, name), "wb") as f:
                 f.write(data)
-        terminal = Terminal(args=args, cwd=self.folder, env=env, term=term, lang=lang, settle=settle)
+        terminal = Terminal(args=args, cwd=self.folder, env=env, term=term, lang=lang, settle=settle, size=size,
+                            output=output, tmux_config=tmux_config)
         self.addCleanup(terminal.close)
         if settle:
             terminal.settle()

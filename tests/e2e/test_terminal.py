@@ -11,7 +11,8 @@ import threading
 import time
 import unittest
 
-from harness import DEFAULT_TIMEOUT, POLL_INTERVAL, Terminal, TerminalTest, binary_path
+from harness import (DEFAULT_TIMEOUT, POLL_INTERVAL, Terminal, TerminalTest, binary_path, compile_terminfo,
+                     screen_origin)
 
 # Cells of the main menu and of the opening screen whose attribute is known: (column, row, character,
 # attribute). 07 frame, 0E title and items, 70 the bar; 1E and 1F the opening screen's upper box.
@@ -38,24 +39,21 @@ DIRECT_COLOUR_TERMINFO = (
     " use=xterm-256color,\n")
 
 
-def compile_terminfo(test, source_text):
-    """A private terminfo folder with the entry compiled into it, removed after the test."""
-    if shutil.which("tic") is None:
-        test.skipTest("tic is not installed")
-    terminfo = tempfile.mkdtemp(prefix="quorvix-terminfo-")
-    test.addCleanup(shutil.rmtree, terminfo, True)
-    source = os.path.join(terminfo, "entry.src")
-    with open(source, "w") as f:
-        f.write(source_text)
-    subprocess.run(["tic", "-x", "-o", terminfo, source], check=True, stderr=subprocess.DEVNULL)
-    return terminfo
+VGA_COLOURS = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+               (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+               (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+               (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
 
 
-def DIRECT_COLOURS(pc, shown):
-    """A PC colour sent as direct colour; black is 0, so tmux shows it as palette colour 0."""
-    colour = shown[0]
-    rgb = isinstance(colour, tuple) and colour[0] == "rgb" and colour != ("rgb", 0, 0, 0)
-    return (colour == 0 if pc == 0 else rgb) and shown[1:] == (False, False)
+def direct_colours(black):
+    """A rule: each PC colour is sent as its VGA red, green and blue, black as the given value."""
+    def rule(pc, shown):
+        return shown == (("rgb",) + (black if pc == 0 else VGA_COLOURS[pc]), False, False)
+    return rule
+
+
+# A direct-colour terminfo entry takes the values below 8 as palette colours: black goes out as a grey of 1.
+DIRECT_COLOURS = direct_colours((1, 1, 1))
 
 
 class TerminalLookTest(TerminalTest):
@@ -110,6 +108,12 @@ class TerminalLookTest(TerminalTest):
     def test_direct_colour_terminals_get_the_vga_values_themselves(self):
         terminfo = compile_terminfo(self, DIRECT_COLOUR_TERMINFO)
         self.assert_both_screens(DIRECT_COLOURS, term="quorvix-direct", env={"TERMINFO": terminfo})
+
+    def test_colorterm_asks_for_the_exact_vga_values(self):
+        for value, rule in (("truecolor", direct_colours((0, 0, 0))), ("24bit", direct_colours((0, 0, 0))),
+                            ("yes", FIXED_XTERM_COLOURS)):
+            with self.subTest(COLORTERM=value):
+                self.assert_both_screens(rule, env={"COLORTERM": value}).close()
 
     def test_16_colour_terminals_use_the_ansi_colours_in_pc_order(self):
         terminfo = compile_terminfo(
@@ -207,7 +211,8 @@ class TerminalLookTest(TerminalTest):
         term.resize(200, 20)
         term.wait_for(lambda t: "needs a terminal" in whole_pane(t))
         term.resize(200, 30)
-        term.wait_for(lambda t: t.cell(20, 8).bg == bar)
+        left, top = screen_origin(200, 30)
+        term.wait_for(lambda t: t.cell(left + 20, top + 8).bg == bar)
         self.assertNotIn("terminal of at least", whole_pane(term))  # the notice's right half
 
     def test_the_break_key_still_ends_the_run_at_the_notice_and_its_words_stay(self):

@@ -1,0 +1,64 @@
+"""Mouse reports and bracketed paste from the terminal: switched on at the start and off at the end, clicks
+and wheel steps in the screen's own coordinates (also when it stands centred), pasted text in a field."""
+
+import os
+import unittest
+
+from harness import TerminalTest, screen_origin
+
+EXIT_ROW = 18  # the menu's last item, X
+BAR_COLUMN = 20
+
+
+def sgr_mouse(button, column, row, press=True):
+    return b"\x1b[<%d;%d;%d%s" % (button, column, row, b"M" if press else b"m")
+
+
+def barred_rows(screen, bar, left=0, top=0):
+    return [row for row in range(8, 19) if screen.cell(left + BAR_COLUMN, top + row).bg == bar]
+
+
+class MouseTest(TerminalTest):
+    def test_the_modes_are_switched_on_and_off_as_the_terminal_has_them(self):
+        # xterm's entry gives its forms (XM, BE, BD); screen's only says that it reports the mouse as xterm.
+        cases = (("xterm-256color", b"\x1b[?1006;1000h", b"\x1b[?1006;1000l"),
+                 ("screen", b"\x1b[?1000h\x1b[?1006h", b"\x1b[?1006l\x1b[?1000l"))
+        for term_type, mouse_on, mouse_off in cases:
+            with self.subTest(term=term_type):
+                term = self.start(term=term_type, output=os.path.join(self.folder, "output-" + term_type))
+                self.open_menu(term)
+                term.type("x")
+                self.assertEqual(term.exit_code(), 0)
+                written = term.wait_for_output(mouse_off, after=mouse_on)
+                self.assertIn(b"\x1b[?2004l", written[written.rfind(b"\x1b[?2004h"):])
+                term.close()
+
+    def test_a_click_chooses_a_menu_item_and_the_wheel_moves_the_bar(self):
+        term = self.start(settle=True)
+        bar = term.press("q").cell(BAR_COLUMN, 8).bg
+        self.assertEqual(barred_rows(term.press_bytes(sgr_mouse(65, 40, 12)), bar), [9])
+        self.assertEqual(barred_rows(term.press_bytes(sgr_mouse(64, 40, 12)), bar), [8])
+        term.send_bytes(sgr_mouse(0, 25, EXIT_ROW) + sgr_mouse(0, 25, EXIT_ROW, press=False))
+        self.assertEqual(term.exit_code(), 0)
+
+    def test_clicks_in_a_centred_screen_count_in_its_own_coordinates(self):
+        term = self.start(settle=True, size=(100, 32))
+        left, top = screen_origin(100, 32)
+        bar = term.press("q").cell(left + BAR_COLUMN, top + 8).bg
+        screen = term.press_bytes(sgr_mouse(65, left + 40, top + 12))
+        self.assertEqual(barred_rows(screen, bar, left, top), [9])
+        term.send_bytes(sgr_mouse(0, left + 25, top + EXIT_ROW))
+        self.assertEqual(term.exit_code(), 0)
+
+    def test_a_paste_goes_into_the_field_as_characters(self):
+        term = self.start(settle=True)
+        term.press("q")
+        term.press("j")
+        term.press("y")
+        # Control characters are dropped and none of the pasted letters acts as a key.
+        screen = term.press_bytes(b"\x1b[200~Quill\x01feather\x1bx\x1b[201~")
+        self.assertEqual(screen.text_at(13, 4, 13), "Quillfeatherx", screen.dump())
+
+
+if __name__ == "__main__":
+    unittest.main()
