@@ -27,6 +27,8 @@ constexpr std::string_view DoNotAlter =
 constexpr std::string_view SubmissionInformation = "SUBMISSION INFORMATION.";
 constexpr std::string_view NotCreatedWords =
     "Your application file was NOT written: it could not be created. Its name";
+constexpr std::string_view NotSavedWords =
+    "Your application file was NOT written: it could not be saved. Its name";
 constexpr std::string_view NotWholeWords =
     "Your application file was NOT written in full: writing it failed. Its name";
 constexpr std::string_view ReceivedWords =
@@ -99,7 +101,7 @@ std::vector<std::string> ApplicationLines() {
 }
 
 // What became of the application file.
-enum class FileOutcome : uint8_t { Written, NotCreated, NotWhole };
+enum class FileOutcome : uint8_t { Written, NotCreated, NotSaved, NotWhole };
 
 // The name as the host's file name: each CP437 character in the locale's encoding; one that the
 // locale cannot encode becomes "_".
@@ -121,7 +123,9 @@ std::string HostFileName(std::string_view name) {
 }
 
 // Every step goes through the I/O dialog. After an ignored failure of the create there is no file,
-// so nothing more is tried; an ignored failure of a line or of the close leaves the file unfinished.
+// so nothing more is tried; an ignored failure of a line leaves the file unfinished. A close that
+// failed and was ignored before the new file took its name's place leaves nothing new under the name
+// (the new file goes with its TextFile), so what was there before stays.
 FileOutcome WriteApplicationFile(std::string_view name) {
     TextFile file;
     AssignFile(file, HostFileName(name));
@@ -136,8 +140,10 @@ FileOutcome WriteApplicationFile(std::string_view name) {
             whole = false;
         }
     }
-    if (CheckedFileStep("Closing application file", FindMode::Normal, [&] { return CloseFile(file); }) != 0)
+    if (CheckedFileStep("Closing application file", FindMode::Normal, [&] { return CloseFile(file); }) != 0) {
+        if (!file.newName.empty()) return FileOutcome::NotSaved;
         whole = false;
+    }
     return whole ? FileOutcome::Written : FileOutcome::NotWhole;
 }
 
@@ -146,6 +152,8 @@ std::string_view OutcomeWords(FileOutcome outcome) {
     switch (outcome) {
         case FileOutcome::NotCreated:
             return NotCreatedWords;
+        case FileOutcome::NotSaved:
+            return NotSavedWords;
         case FileOutcome::NotWhole:
             return NotWholeWords;
         case FileOutcome::Written:
