@@ -509,7 +509,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "a\x01"
                      "b\x1B\x7F",
                      "AB.APL", "AB.APL"},
-        HostNameCase{"A letter the locale lacks", "C", "\x82lan", "\x82LAN.APL", "_LAN.APL"}),
+        HostNameCase{"A letter the locale lacks is shown as the host has it", "C", "\x82lan", "_LAN.APL",
+                     "_LAN.APL"}),
     [](const testing::TestParamInfo<HostNameCase>& info) { return test::CaseName(info.param.name); });
 
 }  // namespace
