@@ -27,6 +27,8 @@ constexpr std::string_view DoNotAlter =
 constexpr std::string_view SubmissionInformation = "SUBMISSION INFORMATION.";
 constexpr std::string_view NotCreatedWords =
     "Your application file was NOT written: it could not be created. Its name";
+constexpr std::string_view NotSavedWords =
+    "Your application file was NOT written: it could not be saved. Its name";
 constexpr std::string_view NotWholeWords =
     "Your application file was NOT written in full: writing it failed. Its name";
 constexpr std::string_view ReceivedWords =
@@ -99,32 +101,42 @@ std::vector<std::string> ApplicationLines() {
 }
 
 // What became of the application file.
-enum class FileOutcome : uint8_t { Written, NotCreated, NotWhole };
+enum class FileOutcome : uint8_t { Written, NotCreated, NotSaved, NotWhole };
 
-// The name as the host's file name: each CP437 character in the locale's encoding; one that the
-// locale cannot encode becomes "_".
-std::string HostFileName(std::string_view name) {
+// The file's name on the host, and as the closing screen shows it.
+struct FileNames {
     std::string host;
+    std::string shown;
+};
+
+// Each CP437 character of the name in the locale's encoding; one that the locale cannot encode becomes
+// "_", on the host and on the screen alike, so that the screen names the file that is there.
+FileNames NamesOfFile(std::string_view name) {
+    FileNames names;
     std::mbstate_t state{};
     char bytes[MB_LEN_MAX];
     for (const char c : name) {
         const wchar_t glyph = static_cast<wchar_t>(Cp437Glyphs[static_cast<uint8_t>(c)]);
         const std::size_t length = std::wcrtomb(bytes, glyph, &state);
         if (length == static_cast<std::size_t>(-1)) {
-            host += '_';
+            names.host += '_';
+            names.shown += '_';
             state = std::mbstate_t{};
         } else {
-            host.append(bytes, length);
+            names.host.append(bytes, length);
+            names.shown += c;
         }
     }
-    return host;
+    return names;
 }
 
 // Every step goes through the I/O dialog. After an ignored failure of the create there is no file,
-// so nothing more is tried; an ignored failure of a line or of the close leaves the file unfinished.
-FileOutcome WriteApplicationFile(std::string_view name) {
+// so nothing more is tried; an ignored failure of a line leaves the file unfinished. A close that
+// failed and was ignored before the new file took its name's place leaves nothing new under the name
+// (the new file goes with its TextFile), so what was there before stays.
+FileOutcome WriteApplicationFile(std::string_view hostName) {
     TextFile file;
-    AssignFile(file, HostFileName(name));
+    AssignFile(file, hostName);
     if (CheckedFileStep("Creating application file", FindMode::Normal,
                         [&] { return CreateForWriting(file); }) != 0) {
         return FileOutcome::NotCreated;
@@ -136,8 +148,10 @@ FileOutcome WriteApplicationFile(std::string_view name) {
             whole = false;
         }
     }
-    if (CheckedFileStep("Closing application file", FindMode::Normal, [&] { return CloseFile(file); }) != 0)
+    if (CheckedFileStep("Closing application file", FindMode::Normal, [&] { return CloseFile(file); }) != 0) {
+        if (!file.newName.empty()) return FileOutcome::NotSaved;
         whole = false;
+    }
     return whole ? FileOutcome::Written : FileOutcome::NotWhole;
 }
 
@@ -146,6 +160,8 @@ std::string_view OutcomeWords(FileOutcome outcome) {
     switch (outcome) {
         case FileOutcome::NotCreated:
             return NotCreatedWords;
+        case FileOutcome::NotSaved:
+            return NotSavedWords;
         case FileOutcome::NotWhole:
             return NotWholeWords;
         case FileOutcome::Written:
@@ -206,8 +222,8 @@ void RunApplicationWizard() {
     while (step != WizardStep::Cancelled && step != WizardStep::Generate) step = ShowPage(step);
     if (step == WizardStep::Cancelled) return;
 
-    const LimitedText<12> name = MakeApplicationFileName();
-    ShowSubmission(name, WriteApplicationFile(name));
+    const FileNames names = NamesOfFile(MakeApplicationFileName());
+    ShowSubmission(names.shown, WriteApplicationFile(names.host));
 }
 
 }  // namespace quorvix

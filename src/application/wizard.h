@@ -15,7 +15,8 @@ void SayFileReceivedByBoard(bool receivedByBoard);
 
 // The application file's name in CP437, as the screen shows it: the last name without spaces, dots
 // and control characters, at most 8 characters of it, then ".APL", a-z in capitals. The host's name
-// of the file is this name in the locale's encoding.
+// of the file is this name in the locale's encoding; a character the locale lacks becomes "_" there,
+// and the closing screen shows it so too.
 LimitedText<12> MakeApplicationFileName();
 
 }  // namespace quorvix

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -67,6 +68,24 @@ struct Fault {
 };
 
 std::vector<Fault> faults;
+
+// The files created for output that have not yet taken their entry's place. The run can end while one
+// is being written (Abort in the I/O dialog, the break key, an ending signal), and std::exit does not
+// unwind to their owners, so the new files go at exit.
+std::vector<TextFile*> unfinishedOutput;
+
+void RemoveUnfinishedOutput() {
+    for (const TextFile* file : unfinishedOutput) {
+        if (!file->newName.empty()) unlink(file->newName.c_str());
+    }
+    unfinishedOutput.clear();
+}
+
+void WatchUnfinishedOutput(TextFile& file) {
+    static const bool removedAtExit = std::atexit(RemoveUnfinishedOutput) == 0;
+    static_cast<void>(removedAtExit);
+    unfinishedOutput.push_back(&file);
+}
 
 // Counts one call of the operation against the injected faults; the status of the one that falls due.
 uint16_t InjectedFault(FileOp op) {
@@ -135,6 +154,7 @@ int Release(TextFile& file) {
     file.hostEnd = false;
     file.hostName.clear();
     file.newName.clear();
+    std::erase(unfinishedOutput, &file);
     return fd;
 }
 
@@ -388,6 +408,7 @@ uint16_t CreateForWriting(TextFile& file) {
     if (const uint16_t status = CreateNewFile(file)) return status;
     file.hostName = std::move(hostName);
     file.mode = FileMode::Output;
+    WatchUnfinishedOutput(file);
     return StatusSuccess;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,8 @@ constexpr std::string_view Created =
     "Your application file has been created in the current directory; its name";
 constexpr std::string_view NotCreated =
     "Your application file was NOT written: it could not be created. Its name";
+constexpr std::string_view NotSaved =
+    "Your application file was NOT written: it could not be saved. Its name";
 constexpr std::string_view NotWhole =
     "Your application file was NOT written in full: writing it failed. Its name";
 constexpr std::string_view Received =
@@ -354,8 +357,25 @@ TEST_F(WizardTest, CreateInAReadOnlyDirectoryIsReported) {
     EXPECT_TRUE(AnyDialogSays("Access denied"));
 }
 
+TEST_F(WizardTest, AbortWhileTheFileIsWrittenLeavesTheOldFileAndNoNewOne) {
+    FillForm();
+    dir.write("QUILLFEA.APL", "an earlier application");
+    // Abort ends the process with std::exit, which unwinds nothing, as the real program does.
+    EXPECT_EXIT(
+        {
+            InjectFileFault(FileOp::Write, 5, StatusDiskFull);
+            StartScriptedConsole(Keys({Generate, {'A'}}));
+            programEndHook = [](int exitCode, std::string_view) { std::exit(exitCode); };
+            RunApplicationWizard();
+            std::exit(1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"QUILLFEA.APL"});
+    EXPECT_EQ(dir.read("QUILLFEA.APL"), "an earlier application");
+}
+
 // What a failed step leaves under the file's name.
-enum class Left : uint8_t { WholeFile, AllButOneLine, NotTheWholeFile, NoFile };
+enum class Left : uint8_t { WholeFile, AllButOneLine, OldFile, NoFile };
 
 // One step of the file made to fail once, and the user's answer to the dialog.
 struct FaultCase {
@@ -379,6 +399,7 @@ class FileFaults : public WizardTest, public testing::WithParamInterface<FaultCa
 TEST_P(FileFaults, AreReportedOnceAndTheClosingScreenSaysWhatBecameOfTheFile) {
     const FaultCase& c = GetParam();
     FillForm();
+    if (c.left == Left::OldFile) dir.write("QUILLFEA.APL", "an earlier application");
     InjectFileFault(c.op, c.nth, c.status);
     ASSERT_TRUE(Run(Keys({Generate, {c.answer, AnyKey}})).returned);
     EXPECT_EQ(DialogsFor(c.label), 1);
@@ -393,8 +414,9 @@ TEST_P(FileFaults, AreReportedOnceAndTheClosingScreenSaysWhatBecameOfTheFile) {
         case Left::AllButOneLine:
             EXPECT_EQ(dir.read("QUILLFEA.APL"), WithoutLine(golden, c.nth - 1));
             break;
-        case Left::NotTheWholeFile:
-            EXPECT_NE(dir.read("QUILLFEA.APL"), golden);
+        case Left::OldFile:
+            EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"QUILLFEA.APL"});
+            EXPECT_EQ(dir.read("QUILLFEA.APL"), "an earlier application");
             break;
         case Left::NoFile:
             EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
@@ -422,9 +444,9 @@ INSTANTIATE_TEST_SUITE_P(
                               'R', "Writing application file", "Disk full", Left::WholeFile, Created},
                     FaultCase{"A failed close is reported and retried", FileOp::Close, 1, 101, 'R',
                               "Closing application file", "Disk full", Left::WholeFile, Created},
-                    FaultCase{"A failed close that is ignored leaves the file unfinished", FileOp::Close, 1,
-                              101, 'I', "Closing application file", "Disk full", Left::NotTheWholeFile,
-                              NotWhole}),
+                    FaultCase{"A failed close that is ignored leaves nothing new under the name",
+                              FileOp::Close, 1, 101, 'I', "Closing application file", "Disk full",
+                              Left::OldFile, NotSaved}),
     [](const testing::TestParamInfo<FaultCase>& info) { return test::CaseName(info.param.name); });
 
 // Sets the character type of the locale while it lives, as the terminal front end sets it from the
@@ -487,7 +509,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "a\x01"
                      "b\x1B\x7F",
                      "AB.APL", "AB.APL"},
-        HostNameCase{"A letter the locale lacks", "C", "\x82lan", "\x82LAN.APL", "_LAN.APL"}),
+        HostNameCase{"A letter the locale lacks is shown as the host has it", "C", "\x82lan", "_LAN.APL",
+                     "_LAN.APL"}),
     [](const testing::TestParamInfo<HostNameCase>& info) { return test::CaseName(info.param.name); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -330,6 +331,21 @@ TEST_F(FilesTest, TheRealNameHoldsTheOldFileOrNothingUntilTheClose) {
         ASSERT_EQ(WriteLine(file, "x"), 0);
     }
     EXPECT_EQ(Entries(), std::vector<std::string>{"SMITH.APL"});
+}
+
+TEST_F(FilesTest, ANewFileNotYetInPlaceGoesWhenTheRunEnds) {
+    dir.write("SMITH.APL", "old answers\r\n");
+    // std::exit, as every way out of the program ends, destroys no local of the flow it ends.
+    EXPECT_EXIT(
+        {
+            TextFile file;
+            AssignFile(file, "SMITH.APL");
+            if (CreateForWriting(file) != 0 || WriteLine(file, "new") != 0) std::exit(1);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"SMITH.APL"});
+    EXPECT_EQ(dir.read("SMITH.APL"), "old answers\r\n");
 }
 
 TEST_F(FilesTest, AFailedReplaceHasItsOwnStatusAndTheCloseGoesOnFromThere) {
