@@ -467,4 +467,8 @@ int EscapeDelayMilliseconds(const char* escdelay) {
     return milliseconds;
 }
 
+int WaitForMoreMilliseconds(std::string_view pending, int escapeWait) {
+    return pending.starts_with(PasteStart) ? std::max(escapeWait, PasteWait) : escapeWait;
+}
+
 }  // namespace quorvix

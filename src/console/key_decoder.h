@@ -31,6 +31,10 @@ struct DecodedKey {
 // The most bytes of one paste; a paste that goes on longer ends there, and what follows is read as keys.
 inline constexpr std::size_t LongestPaste = 64 * 1024;
 
+// How long a paste that has begun waits for the rest of its text before it is taken as it stands: a long
+// paste may come over a slow link in pieces far apart, and whatever came after the wait would act as keys.
+inline constexpr int PasteWait = 2000;
+
 // How the terminal sends the characters beyond ASCII: as UTF-8, or one byte each in the character set
 // of the C library's current locale (LC_CTYPE).
 enum class KeyEncoding { Utf8, LocaleBytes };
@@ -48,5 +52,9 @@ DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome, KeyEncoding encod
 inline constexpr int DefaultEscapeDelay = 50;
 inline constexpr int LongestEscapeDelay = 10000;
 int EscapeDelayMilliseconds(const char* escdelay);
+
+// How long to wait for more bytes where DecodeKey could not decode `pending` yet: the escape wait, or
+// for a paste that has begun PasteWait where that is longer.
+int WaitForMoreMilliseconds(std::string_view pending, int escapeWait);
 
 }  // namespace quorvix

@@ -476,7 +476,7 @@ KeyEvent TerminalWaitKey() {
         const KeyEncoding encoding = terminal.utf8 ? KeyEncoding::Utf8 : KeyEncoding::LocaleBytes;
         DecodedKey decoded = DecodeKey(terminal.pending, true, encoding);
         if (decoded.length == 0) {
-            const Input more = ReadInput(terminal.escapeWait);
+            const Input more = ReadInput(WaitForMoreMilliseconds(terminal.pending, terminal.escapeWait));
             if (more != Input::Timeout) continue;
             decoded = DecodeKey(terminal.pending, false, encoding);
         }

@@ -104,26 +104,34 @@ void RestoreCallerModes() {
     EndProgram(exitCode, {});
 }
 
+void EndOnSignal() {
+    if (endSignal != 0) EndQuietly(128 + endSignal);
+}
+
 void TakeSignals() {
     char bytes[16];
     while (read(door.wake[0], bytes, sizeof bytes) > 0) {
     }
-    if (endSignal != 0) EndQuietly(128 + endSignal);
+    EndOnSignal();
 }
 
-// A descriptor the board made non-blocking is waited on rather than changed: the board shares it.
+// A descriptor the board made non-blocking is waited on rather than changed: the board shares it. A
+// caller who stops reading keeps the wait going, so the board's hang-up or termination must end it.
 void WaitUntilWritable() {
-    pollfd target{door.output, POLLOUT, 0};
-    if (poll(&target, 1, -1) < 0 && errno != EINTR) EndQuietly(CarrierLostExit);
+    pollfd sources[2] = {{door.output, POLLOUT, 0}, {door.wake[0], POLLIN, 0}};
+    if (poll(sources, 2, -1) < 0 && errno != EINTR) EndQuietly(CarrierLostExit);
+    TakeSignals();
 }
 
-// Bytes as they go on the wire.
+// Bytes as they go on the wire. A signal during a blocking write that has sent part of the bytes cuts
+// the write short instead of failing it: the ending signals are looked at after every write.
 void SendRaw(std::string_view bytes) {
     while (!bytes.empty() && !door.gone) {
         const ssize_t sent = door.telnet ? send(door.output, bytes.data(), bytes.size(), MSG_NOSIGNAL)
                                          : write(door.output, bytes.data(), bytes.size());
         if (sent > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(sent));
+            EndOnSignal();
         } else if (sent < 0 && errno == EINTR) {
             TakeSignals();
         } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

@@ -407,6 +407,14 @@ TEST(KeyDecoder, APasteWhoseEndNeverComesIsEnded) {
     EXPECT_EQ(justInTime.length, 12 + LongestPaste) << "an end marker right at the limit ends it";
 }
 
+TEST(KeyDecoder, APasteThatHasBegunWaitsLongerForItsRestThanAnEscapeSequence) {
+    EXPECT_EQ(WaitForMoreMilliseconds("\x1b[200~abc", 50), PasteWait);
+    EXPECT_EQ(WaitForMoreMilliseconds("\x1b[200~", 5000), 5000) << "a longer ESCDELAY stays";
+    EXPECT_EQ(WaitForMoreMilliseconds("\x1b[20", 50), 50) << "not a paste yet";
+    EXPECT_EQ(WaitForMoreMilliseconds("\x1b[1;5", 50), 50);
+    EXPECT_EQ(WaitForMoreMilliseconds("\x1b", 50), 50);
+}
+
 // No sequence a keyboard sends may give the codes that stand for mouse and paste input.
 TEST(KeyDecoder, NoKeyGivesTheMouseAndPasteCodes) {
     std::vector<std::string> sequences;

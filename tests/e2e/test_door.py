@@ -6,11 +6,14 @@ Over a loopback TCP socket with DOOR32.SYS (the program inherits the socket's ha
 it), over standard I/O with DOOR.SYS (a pseudo-terminal or a pair of pipes), and once through a real
 telnet client under luit in tmux."""
 
+import fcntl
 import os
+import platform
 import pty
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -275,6 +278,42 @@ class SocketDoorTest(DoorTest):
         client.shutdown(socket.SHUT_RDWR)
         self.assertEqual(self.exit_code(process), CARRIER_LOST)
         self.assertEqual(process.stderr.read(), b"")
+
+    def test_a_board_ends_a_door_whose_caller_stopped_reading(self):
+        # The caller's client reads nothing, so the first screen never fits into the connection's buffers
+        # and the program waits to write; the board's hang-up or termination must still end it.
+        for blocking, number in ((True, signal.SIGHUP), (False, signal.SIGHUP), (True, signal.SIGTERM),
+                                 (False, signal.SIGTERM)):
+            with self.subTest(blocking=blocking, signal=number.name):
+                board_end, client = socket.socketpair()
+                self.addCleanup(client.close)
+                board_end.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 1024)
+                client.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1024)
+                board_end.setblocking(blocking)
+                path = self.write("DOOR32.SYS", door32_sys(board_end.fileno()))
+                process = self.launch(["--door", path], pass_fds=(board_end.fileno(),))
+                board_end.close()
+                self.wait_for_stuck_write(process, client)
+                process.send_signal(number)
+                self.assertEqual(self.exit_code(process), 128 + number)
+
+    def wait_for_stuck_write(self, process, client):
+        """Until the program has begun the first screen, which cannot all fit into the connection's
+        buffers, and sleeps in a poll or a blocking send."""
+        if platform.machine() != "x86_64":
+            self.skipTest("reads the system call numbers of x86-64 from /proc")
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while time.monotonic() < deadline:
+            try:
+                with open("/proc/%d/syscall" % process.pid) as f:
+                    call = f.read().split()[:1]
+            except OSError:
+                call = []
+            unread = struct.unpack("i", fcntl.ioctl(client.fileno(), termios.FIONREAD, b"\0\0\0\0"))[0]
+            if unread > 0 and call in (["7"], ["44"]):
+                return
+            time.sleep(0.05)
+        self.fail("the program never waited to write")
 
     def test_ascii_caller_gets_stand_ins_and_no_colours(self):
         process, client, caller = self.socket_door(emulation=0)

@@ -2,6 +2,7 @@
 and wheel steps in the screen's own coordinates (also when it stands centred), pasted text in a field."""
 
 import os
+import time
 import unittest
 
 from harness import TerminalTest, screen_origin
@@ -58,6 +59,17 @@ class MouseTest(TerminalTest):
         # Control characters are dropped and none of the pasted letters acts as a key.
         screen = term.press_bytes(b"\x1b[200~Quill\x01feather\x1bx\x1b[201~")
         self.assertEqual(screen.text_at(13, 4, 13), "Quillfeatherx", screen.dump())
+
+    def test_a_paste_that_comes_in_pieces_far_apart_is_still_one_paste(self):
+        # As over a slow link: the rest of the paste comes well after the escape wait. Its x must not
+        # act as the menu's key that ends the program.
+        term = self.start(settle=True)
+        term.press("q")
+        term.send_bytes(b"\x1b[200~Quill")
+        time.sleep(0.3)
+        term.send_bytes(b"x\x1b[201~")
+        bar = term.settle().cell(BAR_COLUMN, 8).bg
+        self.assertEqual(barred_rows(term.press("Down"), bar), [9])
 
 
 if __name__ == "__main__":
