@@ -18,43 +18,46 @@ namespace {
 
 constexpr std::string_view ReadingLabel = "Reading FIDO node listing";
 
-// An entry while its line is read: the fixed part and the texts at their full length.
+constexpr std::size_t VectorWidth = 16;
+
+// The most characters each text keeps, in the order of NodeText; a field is read to 50 at most.
+constexpr uint8_t TextMaxima[NodeTextCount] = {50, 40, 35, 35, 5, 255};
+constexpr std::size_t FieldRoom = 50;
+constexpr std::size_t TextsRoom = 50 + 40 + 35 + 35 + 5 + 255;
+
+// An entry while its line is read: the fixed part and its texts end to end, as the entry will hold
+// them. The characters are left uninitialised (a line fills only what it holds); they have room for a
+// block of VectorWidth past their end, for the copies in blocks.
 struct NodeFields {
     NodeEntry entry;
-    LimitedText<50> systemName;
-    LimitedText<40> location;
-    LimitedText<35> sysop;
-    LimitedText<35> phone;
-    LimitedText<5> speed;
-    // The flags as they come, left uninitialised: the reader fills only what a line holds.
-    char flags[255];
-    uint8_t flagsLength = 0;
+    std::size_t used = 0;
+    char texts[TextsRoom + VectorWidth];
 };
 
-// Appends to the flags what still fits of the text.
+// Stores the next text in order, cut to its maximum.
+void SetText(NodeFields& fields, NodeText which, std::string_view text) {
+    const std::size_t count = std::min<std::size_t>(text.size(), TextMaxima[which]);
+    std::copy_n(text.data(), count, fields.texts + fields.used);
+    fields.entry.textLengths[which] = static_cast<uint8_t>(count);
+    fields.used += count;
+}
+
+// Appends to the flags, the last text, what still fits of the text.
 void AppendToFlags(NodeFields& fields, std::string_view text) {
-    const std::size_t room = sizeof fields.flags - fields.flagsLength;
-    const std::size_t count = std::min(room, text.size());
-    std::copy_n(text.data(), count, fields.flags + fields.flagsLength);
-    fields.flagsLength = static_cast<uint8_t>(fields.flagsLength + count);
+    uint8_t& length = fields.entry.textLengths[TextFlags];
+    const std::size_t count = std::min<std::size_t>(TextMaxima[TextFlags] - length, text.size());
+    std::copy_n(text.data(), count, fields.texts + fields.used);
+    length = static_cast<uint8_t>(length + count);
+    fields.used += count;
 }
 
 // The entry as one allocation of its fixed part and its texts' characters; null when memory cannot
 // be had.
 NodeEntry* NewEntry(const NodeFields& fields) {
-    const std::string_view texts[NodeTextCount] = {fields.systemName, fields.location,
-                                                   fields.sysop,      fields.phone,
-                                                   fields.speed,      {fields.flags, fields.flagsLength}};
-    std::size_t characters = 0;
-    for (std::string_view text : texts) characters += text.size();
-    void* memory = ::operator new(sizeof(NodeEntry) + characters, std::nothrow);
+    void* memory = ::operator new(sizeof(NodeEntry) + fields.used, std::nothrow);
     if (memory == nullptr) return nullptr;
     auto* entry = new (memory) NodeEntry(fields.entry);
-    char* to = reinterpret_cast<char*>(entry + 1);
-    for (uint8_t which = 0; which < NodeTextCount; ++which) {
-        entry->textLengths[which] = static_cast<uint8_t>(texts[which].size());
-        to = std::copy(texts[which].begin(), texts[which].end(), to);
-    }
+    std::memcpy(entry + 1, fields.texts, fields.used);
     return entry;
 }
 
@@ -133,8 +136,6 @@ constexpr std::array<uint8_t, 256> CharacterRoles = [] {
 }();
 
 enum class RunOutcome : uint8_t { FieldEnded, LineEnded, RunOut };
-
-constexpr std::size_t VectorWidth = 16;
 
 // The first character from on that is no plain character, or end: sixteen characters at a time where
 // the compiler may use SSE2 (every x86-64), one at a time elsewhere and for the last few.
@@ -326,16 +327,12 @@ bool ReadEntryFields(NodelistReader& reader, NodeFields& fields) {
     };
     readField();
     SetAddress(reader, fields.entry, LowBits(TextToNumber(field)));
-    readField();
-    fields.systemName = field.view();
-    readField();
-    fields.location = field.view();
-    readField();
-    fields.sysop = field.view();
-    readField();
-    fields.phone = field.view();
+    for (NodeText text : {TextSystemName, TextLocation, TextSysop, TextPhone}) {
+        readField();
+        SetText(fields, text, field);
+    }
     bool endOfLine = readField();
-    fields.speed = field.view();
+    SetText(fields, TextSpeed, field);
     for (bool first = true; !endOfLine; first = false) {
         endOfLine = readField();
         ApplyFlag(field.view(), fields.entry);
@@ -353,6 +350,109 @@ void Append(NodeList& list, NodeEntry* entry) {
         list.tail->next = entry;
     }
     list.tail = entry;
+}
+
+// What reading a line gave.
+enum class LineOutcome : uint8_t { Entry, Skipped, EndWithoutEntry, NotTaken };
+
+// The fields of one line that lies wholly among the waiting characters, taken in order.
+struct LineFields {
+    const uint8_t* next;
+    const uint8_t* end;
+    bool more = true;
+
+    // The next field as the line holds it, cut to the characters a field keeps.
+    std::string_view take() {
+        const auto* comma =
+            static_cast<const uint8_t*>(std::memchr(next, ',', static_cast<std::size_t>(end - next)));
+        const uint8_t* stop = comma != nullptr ? comma : end;
+        const std::size_t size = std::min(static_cast<std::size_t>(stop - next), FieldRoom);
+        const std::string_view field(reinterpret_cast<const char*>(next), size);
+        more = comma != nullptr;
+        next = more ? comma + 1 : end;
+        return field;
+    }
+};
+
+// Copies count characters of the field to, each "_" as a blank.
+void CopyField(std::string_view field, std::size_t count, const TextFile& file, char* to) {
+    CopyPlain(reinterpret_cast<const uint8_t*>(field.data()), count, file.readEnd, to);
+}
+
+void AppendFlagInRun(NodeFields& fields, std::string_view field, bool first, const TextFile& file) {
+    uint8_t& length = fields.entry.textLengths[TextFlags];
+    if (!first && length < TextMaxima[TextFlags]) {
+        fields.texts[fields.used++] = ',';
+        ++length;
+    }
+    const std::size_t count = std::min<std::size_t>(TextMaxima[TextFlags] - length, field.size());
+    CopyField(field, count, file, fields.texts + fields.used);
+    length = static_cast<uint8_t>(length + count);
+    fields.used += count;
+}
+
+// Reads a line that lies wholly among the waiting characters in one pass: its fields are found by
+// their commas and each text is copied once. It gives what the field-by-field reading gives, and
+// leaves to it (NotTaken, nothing read) the lines that reading treats in ways of its own: one with a
+// carriage return before its end or a Ctrl-Z, and an entry's line with fewer fields than an entry
+// has, whose entry goes on into the next line.
+LineOutcome ReadLineInRun(NodelistReader& reader, NodeFields& fields) {
+    TextFile& file = reader.file;
+    const uint8_t* start = file.readNext;
+    const auto* lineFeed =
+        static_cast<const uint8_t*>(std::memchr(start, '\n', static_cast<std::size_t>(file.readEnd - start)));
+    if (lineFeed == nullptr) return LineOutcome::NotTaken;
+    const uint8_t* end = lineFeed != start && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
+    const auto length = static_cast<std::size_t>(end - start);
+    if (std::memchr(start, '\r', length) != nullptr || std::memchr(start, CtrlZ, length) != nullptr)
+        return LineOutcome::NotTaken;
+    LineFields line{start, end};
+    NodeKind kind;
+    if ((length != 0 && *start == ';') || !KindOfLine(line.take(), kind)) {
+        file.readNext = lineFeed + 1;
+        return LineOutcome::Skipped;
+    }
+    std::string_view number;
+    std::string_view texts[TextFlags];
+    for (std::string_view* field : {&number, &texts[0], &texts[1], &texts[2], &texts[3], &texts[4]}) {
+        if (!line.more) return LineOutcome::NotTaken;
+        *field = line.take();
+    }
+    fields.entry.kind = kind;
+    char digits[FieldRoom + VectorWidth];
+    CopyField(number, number.size(), file, digits);
+    SetAddress(reader, fields.entry, LowBits(TextToNumber({digits, number.size()})));
+    for (uint8_t which = 0; which < TextFlags; ++which) {
+        const std::size_t count = std::min<std::size_t>(texts[which].size(), TextMaxima[which]);
+        CopyField(texts[which], count, file, fields.texts + fields.used);
+        fields.entry.textLengths[which] = static_cast<uint8_t>(count);
+        fields.used += count;
+    }
+    for (bool first = true; line.more; first = false) {
+        const std::string_view flag = line.take();
+        // The flags that change the entry hold no "_", so the field as the line holds it will do.
+        ApplyFlag(flag, fields.entry);
+        AppendFlagInRun(fields, flag, first, file);
+    }
+    file.readNext = lineFeed + 1;
+    return LineOutcome::Entry;
+}
+
+// A line cut short by the end of the file still gives its entry, with the fields it has and the
+// rest empty, as long as one of its fields after the first holds a character. An entry that would
+// hold nothing of the file (a blank last line, a keyword alone at the very end) is dropped.
+// A line whose first field is no keyword (Region, Pvt, Hold, Down ...) is passed over up to its line
+// end: read field by field, its last field, empty after a trailing comma, would start an entry.
+LineOutcome ReadLineByFields(NodelistReader& reader, NodeFields& fields) {
+    const bool endOfLine = ReadNodelistField(reader);
+    NodeKind kind;
+    if (!KindOfLine(reader.fieldText.view(), kind)) {
+        if (!endOfLine) SkipRestOfLine(reader);
+        return LineOutcome::Skipped;
+    }
+    fields.entry.kind = kind;
+    const bool heldText = ReadEntryFields(reader, fields);
+    return reader.atEnd && !heldText ? LineOutcome::EndWithoutEntry : LineOutcome::Entry;
 }
 
 int DigitValue(char c, bool hexadecimal) {
@@ -448,24 +548,15 @@ bool ReadNodelistField(NodelistReader& reader) {
     return true;
 }
 
-// A line cut short by the end of the file still gives its entry, with the fields it has and the
-// rest empty, as long as one of its fields after the first holds a character. An entry that would
-// hold nothing of the file (a blank last line, a keyword alone at the very end) is dropped.
-// A line whose first field is no keyword (Region, Pvt, Hold, Down ...) is passed over up to its line
-// end: read field by field, its last field, empty after a trailing comma, would start an entry.
 NodeList ReadNodelist(NodelistReader& reader) {
     NodeList list;
     while (!reader.atEnd && !AtEndOfFile(reader.file)) {
-        bool endOfLine = ReadNodelistField(reader);
-        NodeKind kind;
-        if (!KindOfLine(reader.fieldText.view(), kind)) {
-            if (!endOfLine) SkipRestOfLine(reader);
-            continue;
-        }
         NodeFields fields;
-        fields.entry.kind = kind;
-        const bool heldText = ReadEntryFields(reader, fields);
-        if (reader.atEnd && !heldText) break;
+        LineOutcome outcome =
+            reader.atLineStart && RunWaiting(reader) ? ReadLineInRun(reader, fields) : LineOutcome::NotTaken;
+        if (outcome == LineOutcome::NotTaken) outcome = ReadLineByFields(reader, fields);
+        if (outcome == LineOutcome::Skipped) continue;
+        if (outcome == LineOutcome::EndWithoutEntry) break;
         NodeEntry* entry = nullptr;
         const auto allocated = [&] {
             return (entry = NewEntry(fields)) != nullptr ? StatusSuccess : StatusNotEnoughMemory;
