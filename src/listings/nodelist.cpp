@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 #include <string>
+#include <type_traits>
 
 #include "fileio/io_dialog.h"
 #include "listings/nodelist_sources.h"
@@ -51,10 +52,45 @@ void AppendToFlags(NodeFields& fields, std::string_view text) {
     fields.used += count;
 }
 
-// The entry as one allocation of its fixed part and its texts' characters; null when memory cannot
+// A block of entries: this header, then the entries, each at a multiple of alignof(NodeEntry). The
+// last SlackBytes are never handed out, so that a search may read a block of characters past the end
+// of any entry's texts without leaving the block.
+struct NodeBlockHeader {
+    NodeBlock* previous;
+    std::size_t used;
+};
+constexpr std::size_t BlockBytes = 64 * 1024;
+constexpr std::size_t SlackBytes = 2 * VectorWidth;
+constexpr std::size_t EntryAlignment = alignof(NodeEntry);
+static_assert(sizeof(NodeBlockHeader) % EntryAlignment == 0);
+static_assert(sizeof(NodeBlockHeader) + sizeof(NodeEntry) + TextsRoom + EntryAlignment + SlackBytes <=
+              BlockBytes);
+// Blocks are given back without calling the destructors of their entries.
+static_assert(std::is_trivially_destructible_v<NodeEntry>);
+
+NodeBlockHeader& HeaderOf(NodeBlock* block) {
+    return *reinterpret_cast<NodeBlockHeader*>(block);
+}
+
+// Room for bytes in the list's newest block or a new one; null when memory for a block cannot be had.
+void* EntryMemory(NodeList& list, std::size_t bytes) {
+    bytes = (bytes + EntryAlignment - 1) / EntryAlignment * EntryAlignment;
+    if (list.blocks == nullptr || HeaderOf(list.blocks).used + bytes > BlockBytes - SlackBytes) {
+        auto* block = static_cast<NodeBlock*>(::operator new(BlockBytes, std::nothrow));
+        if (block == nullptr) return nullptr;
+        HeaderOf(block) = {list.blocks, sizeof(NodeBlockHeader)};
+        list.blocks = block;
+    }
+    NodeBlockHeader& header = HeaderOf(list.blocks);
+    void* memory = reinterpret_cast<char*>(list.blocks) + header.used;
+    header.used += bytes;
+    return memory;
+}
+
+// The entry, its fixed part and its texts' characters, in the list's memory; null when memory cannot
 // be had.
-NodeEntry* NewEntry(const NodeFields& fields) {
-    void* memory = ::operator new(sizeof(NodeEntry) + fields.used, std::nothrow);
+NodeEntry* NewEntry(NodeList& list, const NodeFields& fields) {
+    void* memory = EntryMemory(list, sizeof(NodeEntry) + fields.used);
     if (memory == nullptr) return nullptr;
     auto* entry = new (memory) NodeEntry(fields.entry);
     std::memcpy(entry + 1, fields.texts, fields.used);
@@ -69,11 +105,6 @@ NumberConversion ExtensionNumber(std::string_view fileName) {
     std::size_t dot = fileName.find('.');
     std::string_view extension = dot == std::string_view::npos ? fileName : fileName.substr(dot + 1);
     return TextToNumber(extension.substr(0, 3));
-}
-
-void DeleteEntry(NodeEntry* entry) {
-    entry->~NodeEntry();
-    ::operator delete(entry);
 }
 
 // Inlined: it runs for every character of the file.
@@ -559,7 +590,7 @@ NodeList ReadNodelist(NodelistReader& reader) {
         if (outcome == LineOutcome::EndWithoutEntry) break;
         NodeEntry* entry = nullptr;
         const auto allocated = [&] {
-            return (entry = NewEntry(fields)) != nullptr ? StatusSuccess : StatusNotEnoughMemory;
+            return (entry = NewEntry(list, fields)) != nullptr ? StatusSuccess : StatusNotEnoughMemory;
         };
         if (CheckedFileStep(ReadingLabel, FindMode::Normal, allocated) != StatusSuccess) break;
         Append(list, entry);
@@ -577,11 +608,11 @@ NodeList LoadNodelist() {
 }
 
 void ReleaseNodelist(NodeList& list) {
-    NodeEntry* entry = list.head;
-    while (entry != nullptr) {
-        NodeEntry* next = entry->next;
-        DeleteEntry(entry);
-        entry = next;
+    NodeBlock* block = list.blocks;
+    while (block != nullptr) {
+        NodeBlock* previous = HeaderOf(block).previous;
+        ::operator delete(block);
+        block = previous;
     }
     list = NodeList{};
 }
