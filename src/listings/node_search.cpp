@@ -134,6 +134,32 @@ uint64_t CarriedFlags(std::string_view flags, const std::vector<FilterFlag>& wan
     return carried;
 }
 
+// A filter as the entries' bits answer it: its kinds, the common flags as one mask, and any other
+// flag (a user flag, one the common flags lack) by its text, read from the entries that have the bits.
+struct FilterQuery {
+    uint8_t kinds = 0;
+    uint32_t bits = 0;
+    std::vector<FilterFlag> others;
+
+    explicit FilterQuery(const NodeFilter& filter) : kinds(filter.kinds) {
+        for (const FilterFlag& flag : filter.flags) {
+            const uint32_t bit = flag.user ? 0 : CommonFlagBit(flag.name);
+            bits |= flag.user ? CarriesUserFlags : bit;
+            if (bit == 0) others.push_back(flag);
+        }
+    }
+
+    bool matches(const NodeEntry& entry) const {
+        if (kinds != 0 && (kinds & KindBit(entry.kind)) == 0) return false;
+        if ((entry.commonFlags & bits) != bits) return false;
+        if (others.empty()) return true;
+        // More than 64 other flags cannot be marked in the list, which holds fewer.
+        const std::size_t count = std::min<std::size_t>(others.size(), 64);
+        const uint64_t all = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+        return CarriedFlags(entry.flags(), others) == all;
+    }
+};
+
 std::optional<uint16_t> Number(std::string_view text) {
     uint16_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -150,12 +176,7 @@ std::string_view Trimmed(std::string_view text) {
 }  // namespace
 
 bool MatchesFilter(const NodeEntry& entry, const NodeFilter& filter) {
-    if (filter.kinds != 0 && (filter.kinds & KindBit(entry.kind)) == 0) return false;
-    if (filter.flags.empty()) return true;
-    // A filter of more than 64 flags cannot be marked in the list, which holds fewer.
-    const std::size_t count = std::min<std::size_t>(filter.flags.size(), 64);
-    const uint64_t all = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
-    return CarriedFlags(entry.flags(), filter.flags) == all;
+    return FilterQuery(filter).matches(entry);
 }
 
 std::vector<NodeEntry*> ListedEntries(const NodeList& list) {
@@ -173,11 +194,12 @@ void ApplyFilter(const std::vector<NodeEntry*>& listed, const NodeFilter& filter
         shown.top = std::min(oldAt, listed.empty() ? 0 : listed.size() - 1);
         return;
     }
+    const FilterQuery query(filter);
     shown.entries.clear();
     shown.top = 0;
     bool topFound = false;
     for (std::size_t at = 0; at < listed.size(); ++at) {
-        if (!MatchesFilter(*listed[at], filter)) continue;
+        if (!query.matches(*listed[at])) continue;
         if (!topFound && at >= oldAt) {
             shown.top = shown.entries.size();
             topFound = true;

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "fileio/io_dialog.h"
+#include "listings/node_flags.h"
 #include "listings/nodelist_sources.h"
 
 namespace quorvix {
@@ -41,6 +42,12 @@ void SetText(NodeFields& fields, NodeText which, std::string_view text) {
     std::copy_n(text.data(), count, fields.texts + fields.used);
     fields.entry.textLengths[which] = static_cast<uint8_t>(count);
     fields.used += count;
+}
+
+// The flags as the entry will hold them, the last of its texts.
+std::string_view FlagsOf(const NodeFields& fields) {
+    const uint8_t length = fields.entry.textLengths[TextFlags];
+    return {fields.texts + fields.used - length, length};
 }
 
 // Appends to the flags, the last text, what still fits of the text.
@@ -410,9 +417,11 @@ void CopyField(std::string_view field, std::size_t count, const TextFile& file, 
     CopyPlain(reinterpret_cast<const uint8_t*>(field.data()), count, file.readEnd, to);
 }
 
-void AppendFlagInRun(NodeFields& fields, std::string_view field, bool first, const TextFile& file) {
+// Appends the flag's field to the flags; false when it did not fit whole.
+bool AppendFlagInRun(NodeFields& fields, std::string_view field, bool first, const TextFile& file) {
     uint8_t& length = fields.entry.textLengths[TextFlags];
-    if (!first && length < TextMaxima[TextFlags]) {
+    if (!first) {
+        if (length == TextMaxima[TextFlags]) return false;
         fields.texts[fields.used++] = ',';
         ++length;
     }
@@ -420,6 +429,27 @@ void AppendFlagInRun(NodeFields& fields, std::string_view field, bool first, con
     CopyField(field, count, file, fields.texts + fields.used);
     length = static_cast<uint8_t>(length + count);
     fields.used += count;
+    return count == field.size();
+}
+
+// Reads the flags' fields on to the line's end into the entry, its common flags with them as
+// CommonFlagsOf gives them from the flags it keeps. A flag's field as the line holds it will do for
+// both: the flags that change the entry and the common ones hold no "_".
+void ReadFlagsInRun(LineFields& line, NodeFields& fields, const TextFile& file) {
+    bool afterU = false;
+    bool whole = true;
+    for (bool first = true; line.more; first = false) {
+        const std::string_view flag = line.take();
+        ApplyFlag(flag, fields.entry);
+        whole = AppendFlagInRun(fields, flag, first, file) && whole;
+        if (flag == "U") {
+            afterU = true;
+        } else if (!flag.empty() || line.more) {  // an empty text after the last comma is no flag
+            fields.entry.commonFlags |= CommonFlagBit(MakeFlag(flag, afterU));
+        }
+    }
+    // Flags cut at the most the entry keeps are taken as it keeps them.
+    if (!whole) fields.entry.commonFlags = CommonFlagsOf(FlagsOf(fields));
 }
 
 // Reads a line that lies wholly among the waiting characters in one pass: its fields are found by
@@ -459,12 +489,7 @@ LineOutcome ReadLineInRun(NodelistReader& reader, NodeFields& fields) {
         fields.entry.textLengths[which] = static_cast<uint8_t>(count);
         fields.used += count;
     }
-    for (bool first = true; line.more; first = false) {
-        const std::string_view flag = line.take();
-        // The flags that change the entry hold no "_", so the field as the line holds it will do.
-        ApplyFlag(flag, fields.entry);
-        AppendFlagInRun(fields, flag, first, file);
-    }
+    ReadFlagsInRun(line, fields, file);
     file.readNext = lineFeed + 1;
     return LineOutcome::Entry;
 }
@@ -483,6 +508,7 @@ LineOutcome ReadLineByFields(NodelistReader& reader, NodeFields& fields) {
     }
     fields.entry.kind = kind;
     const bool heldText = ReadEntryFields(reader, fields);
+    fields.entry.commonFlags = CommonFlagsOf(FlagsOf(fields));
     return reader.atEnd && !heldText ? LineOutcome::EndWithoutEntry : LineOutcome::Entry;
 }
 

@@ -49,11 +49,14 @@ struct NodeEntry {
     uint16_t node = 0;
     NodeKind kind = OrdinaryNode;
     uint8_t modemType = ModemTypical;
-    // One byte for the three, so that the fixed part stays 32 bytes with the flags' length.
+    // One byte for the three, so that the fixed part stays 40 bytes.
     bool crashMail : 1 = false;
     bool errorCorrection : 1 = false;
     bool compression : 1 = false;
     uint8_t textLengths[NodeTextCount] = {};
+    // The common flags that the flags carry, one bit each (see CommonFlagsOf), so that a filter by
+    // them need not read the flags of every entry.
+    uint32_t commonFlags = 0;
 
     std::string_view text(NodeText which) const;
     std::string_view systemName() const { return text(TextSystemName); }  // at most 50 characters

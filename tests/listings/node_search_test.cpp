@@ -227,6 +227,59 @@ TEST(NodeFlags, EveryRowOfTheTableIsKnownByItsName) {
     }
 }
 
+TEST(NodeFlags, CommonFlagsAreTheBitsOfTheirRows) {
+    struct CommonCase {
+        std::string flags;
+        std::vector<std::string_view> common;  // by their rows' names
+        bool user;
+    };
+    const CommonCase cases[] = {
+        {"", {}, false},
+        {"CM,XA,XX", {"CM", "XA", "XX"}, false},
+        {"cm,v32b,IBN:24555,INA:bbs.example.org,ISDN", {"CM", "V32B", "IBN", "INA", "ISDN"}, false},
+        {"CMM,IBNX,ISDN1,V32,HST,C", {}, false},
+        {"MO,U,ENC,CM", {"MO"}, true},
+        {"UNEC,LO", {"LO"}, true},
+        {"XA,U,", {"XA"}, false},
+        {"U,,IEM", {}, true},
+    };
+    auto rowBit = [](std::string_view name) {
+        for (std::size_t row = 0; row < CommonFlagCount; ++row) {
+            if (FlagMeanings[row].name == name) return uint32_t{1} << row;
+        }
+        ADD_FAILURE() << name << " is no common flag";
+        return uint32_t{0};
+    };
+    for (const CommonCase& c : cases) {
+        uint32_t expected = c.user ? CarriesUserFlags : 0;
+        for (std::string_view name : c.common) expected |= rowBit(name);
+        EXPECT_EQ(CommonFlagsOf(c.flags), expected) << c.flags;
+    }
+    for (std::size_t row = 0; row < CommonFlagCount; ++row)
+        EXPECT_EQ(CommonFlagBit(FlagMeanings[row].name), uint32_t{1} << row) << FlagMeanings[row].name;
+}
+
+TEST(NodeFlags, AnEntryKeepsTheCommonFlagsOfTheFlagsItKeeps) {
+    // The reader's one pass over a line and its field-by-field reading (a carriage return inside the
+    // line) give the bits of the flags as kept, also where the flags are cut at 255 characters.
+    std::string many;
+    for (int i = 0; i < 50; ++i) many += ",IBN:2455" + std::to_string(i % 10);
+    const std::string cases[] = {"CM,IBN,U,ENC", "CM" + many + ",MO,U,ENC", "CM,XA,U,",
+                                 "CM" + many.substr(0, 250) + ",LO"};
+    for (const std::string& flags : cases) {
+        for (const std::string& location : {std::string("L"), std::string("L\r")}) {
+            ScratchDir dir;
+            dir.write("QUORLIST.001", ",1,N," + location + ",S,P,300," + flags + "\r\n");
+            NodeList list;
+            ASSERT_TRUE(RunScripted({}, [&] { list = LoadNodelist(); }).returned);
+            ASSERT_NE(list.head, nullptr);
+            EXPECT_EQ(list.head->commonFlags, CommonFlagsOf(list.head->flags())) << flags;
+            EXPECT_NE(list.head->commonFlags & CommonFlagBit("CM"), 0u) << flags;
+            ReleaseNodelist(list);
+        }
+    }
+}
+
 TEST_F(SmallNodelist, WritesAnEntryBackAsItsNodelistLine) {
     const std::string expected[] = {
         "Zone,2,Europe_Zone,Brussels_BE,Ann_Coord,32-3-555-0100,33600,CM,IBN,INA:zone.example.org",

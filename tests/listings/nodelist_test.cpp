@@ -258,7 +258,7 @@ TEST(Nodelist, NoMemoryForEntriesIsReportedAndIgnoreStopsTheReadingWithWhatItHas
 }
 
 TEST(Nodelist, AnEntryTakesItsFixedPartAndItsCharactersOnly) {
-    EXPECT_LE(sizeof(NodeEntry), 32u);
+    EXPECT_LE(sizeof(NodeEntry), 40u);
     const std::pair<std::string, std::size_t> cases[] = {
         {",,,,,,\r\n", 0},
         {",1,Name,Town,Op,555-0100,9600,CM,XA\r\n", 4 + 4 + 2 + 8 + 4 + 5},
