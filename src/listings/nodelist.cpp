@@ -393,21 +393,41 @@ void Append(NodeList& list, NodeEntry* entry) {
 // What reading a line gave.
 enum class LineOutcome : uint8_t { Entry, Skipped, EndWithoutEntry, NotTaken };
 
+// The first of the two characters from on, or end when none comes before it; the characters up to
+// readable may be read. Sixteen at a time with SSE2: a field or a line is short, and a call of
+// memchr for each costs more than the search.
+inline const uint8_t* FirstOf(const uint8_t* from, const uint8_t* end, const uint8_t* readable, uint8_t one,
+                              uint8_t other) {
+#if defined(__SSE2__)
+    const __m128i ones = _mm_set1_epi8(static_cast<char>(one));
+    const __m128i others = _mm_set1_epi8(static_cast<char>(other));
+    constexpr auto width = static_cast<std::ptrdiff_t>(VectorWidth);
+    for (; from < end && readable - from >= width; from += width) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(block, ones), _mm_cmpeq_epi8(block, others));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(found));
+        if (mask != 0) return std::min(from + __builtin_ctz(mask), end);
+    }
+#endif
+    (void)readable;
+    while (from < end && *from != one && *from != other) ++from;
+    return std::min(from, end);
+}
+
 // The fields of one line that lies wholly among the waiting characters, taken in order.
 struct LineFields {
     const uint8_t* next;
     const uint8_t* end;
+    const uint8_t* readable;  // the end of the waiting characters
     bool more = true;
 
     // The next field as the line holds it, cut to the characters a field keeps.
     std::string_view take() {
-        const auto* comma =
-            static_cast<const uint8_t*>(std::memchr(next, ',', static_cast<std::size_t>(end - next)));
-        const uint8_t* stop = comma != nullptr ? comma : end;
+        const uint8_t* stop = FirstOf(next, end, readable, ',', ',');
         const std::size_t size = std::min(static_cast<std::size_t>(stop - next), FieldRoom);
         const std::string_view field(reinterpret_cast<const char*>(next), size);
-        more = comma != nullptr;
-        next = more ? comma + 1 : end;
+        more = stop != end;
+        next = more ? stop + 1 : end;
         return field;
     }
 };
@@ -464,12 +484,10 @@ LineOutcome ReadLineInRun(NodelistReader& reader, NodeFields& fields) {
         static_cast<const uint8_t*>(std::memchr(start, '\n', static_cast<std::size_t>(file.readEnd - start)));
     if (lineFeed == nullptr) return LineOutcome::NotTaken;
     const uint8_t* end = lineFeed != start && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
-    const auto length = static_cast<std::size_t>(end - start);
-    if (std::memchr(start, '\r', length) != nullptr || std::memchr(start, CtrlZ, length) != nullptr)
-        return LineOutcome::NotTaken;
-    LineFields line{start, end};
+    if (FirstOf(start, end, file.readEnd, '\r', CtrlZ) != end) return LineOutcome::NotTaken;
+    LineFields line{start, end, file.readEnd};
     NodeKind kind;
-    if ((length != 0 && *start == ';') || !KindOfLine(line.take(), kind)) {
+    if ((start != end && *start == ';') || !KindOfLine(line.take(), kind)) {
         file.readNext = lineFeed + 1;
         return LineOutcome::Skipped;
     }
