@@ -154,7 +154,8 @@ void ReportMemory() {
     const double perEntry = static_cast<double>(liveLoaded - liveBefore) / static_cast<double>(entries);
     std::printf("entries %zu, sizeof(NodeEntry) %zu bytes\n", entries, sizeof(quorvix::NodeEntry));
     std::printf(
-        "heap while loaded: %.1f bytes per entry as handed out (+8 of chunk header each; goal at most 160), "
+        "heap while loaded: %.1f bytes per entry as handed out, in blocks of many entries (goal at most "
+        "160), "
         "%.3f allocations per entry\n",
         perEntry, static_cast<double>(allocationsLoaded - allocationsBefore) / static_cast<double>(entries));
     std::printf("after release: %zu bytes of the load still live\n", liveAfter - liveBefore);

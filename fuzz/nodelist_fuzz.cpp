@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "listings/node_flags.h"
 #include "listings/nodelist.h"
 #include "scratch_file.h"
 
@@ -19,6 +20,7 @@ void CheckList(const quorvix::NodeList& list, std::size_t size) {
         Check(entry->previous == previous);
         Check(entry->kind <= quorvix::OrdinaryNode);
         Check(entry->modemType <= quorvix::ModemHayes);
+        Check(entry->commonFlags == quorvix::CommonFlagsOf(entry->flags()));
         previous = entry;
         ++count;
     }
@@ -34,7 +36,8 @@ bool SameEntry(const quorvix::NodeEntry& a, const quorvix::NodeEntry& b) {
     }
     return a.kind == b.kind && a.zone == b.zone && a.net == b.net && a.node == b.node &&
            a.modemType == b.modemType && a.crashMail == b.crashMail &&
-           a.errorCorrection == b.errorCorrection && a.compression == b.compression;
+           a.errorCorrection == b.errorCorrection && a.compression == b.compression &&
+           a.commonFlags == b.commonFlags;
 }
 
 void CheckSameLists(const quorvix::NodeList& fast, const quorvix::NodeList& slow) {

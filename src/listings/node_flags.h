@@ -1,6 +1,7 @@
 // The flags of a nodelist line in words, and an entry's line written back the way a nodelist holds it.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,7 +38,15 @@ struct NodeFlag {
     bool user = false;
 };
 
-// Calls visit for every flag of an entry's flags, in their order; the lone "U" is no flag of its own.
+// The flag that a text (no lone "U") is, after a lone "U" or not.
+inline NodeFlag MakeFlag(std::string_view text, bool afterU) {
+    const std::size_t colon = text.find(':');
+    return {text, text.substr(0, colon), colon == std::string_view::npos ? "" : text.substr(colon + 1),
+            afterU || (text.size() > 1 && text[0] == 'U')};
+}
+
+// Calls visit for every flag of an entry's flags, in their order; the lone "U" is no flag of its own,
+// nor is an empty text after the last comma.
 template <typename Visit>
 void ForEachFlag(std::string_view flags, Visit visit) {
     bool afterU = false;
@@ -49,13 +58,22 @@ void ForEachFlag(std::string_view flags, Visit visit) {
             afterU = true;
             continue;
         }
-        const std::size_t colon = text.find(':');
-        NodeFlag flag{text, text.substr(0, colon),
-                      colon == std::string_view::npos ? "" : text.substr(colon + 1),
-                      afterU || (text.size() > 1 && text[0] == 'U')};
-        visit(flag);
+        visit(MakeFlag(text, afterU));
     }
 }
+
+// Set in CommonFlagsOf when the flags hold any user flag.
+inline constexpr uint32_t CarriesUserFlags = uint32_t{1} << 31;
+static_assert(CommonFlagCount < 31, "a bit for each common flag and one for the user flags");
+// The bit of a common flag's name (row i of FlagMeanings has bit i), letter case aside; 0 for any
+// other name.
+uint32_t CommonFlagBit(std::string_view name);
+// The bit that one flag gives CommonFlagsOf.
+inline uint32_t CommonFlagBit(const NodeFlag& flag) {
+    return flag.user ? CarriesUserFlags : CommonFlagBit(flag.name);
+}
+// The bits of the common flags among an entry's flags, and CarriesUserFlags when it has user flags.
+uint32_t CommonFlagsOf(std::string_view flags);
 
 // The flag's meaning in words, with its value; "unknown flag" for one the table does not hold.
 std::string DescribeFlag(const NodeFlag& flag);

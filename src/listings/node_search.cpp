@@ -1,9 +1,13 @@
 #include "listings/node_search.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "listings/node_flags.h"
 
@@ -15,84 +19,146 @@ char Folded(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// A text to search for, folded to small letters. The scan for candidates compares whole words of
-// eight characters with its first character: a letter's case bit is set on both sides, so that 'Q'
-// and 'q' meet; any other character is compared as it is.
+constexpr std::size_t BlockWidth = 16;
+
+// How often a character turns up in the searched texts, roughly (higher is more often): the letters
+// by their frequency in English, and the characters of telephone numbers and addresses.
+constexpr std::array<uint8_t, 256> Commonness = [] {
+    std::array<uint8_t, 256> commonness{};
+    constexpr std::string_view lettersFromRarest = "zqjxkvbpygfwmucldrhsnioate";
+    for (std::size_t i = 0; i < lettersFromRarest.size(); ++i) {
+        const auto letter = static_cast<uint8_t>(lettersFromRarest[i]);
+        commonness[letter] = commonness[letter - 'a' + 'A'] = static_cast<uint8_t>(i + 1);
+    }
+    for (uint8_t digit = '0'; digit <= '9'; ++digit) commonness[digit] = 24;
+    commonness[' '] = 30;
+    commonness['-'] = 24;
+    return commonness;
+}();
+
+// A text to search for, folded to small letters. The scan for candidates looks first for two of its
+// characters, the rarest ones, at their places: few places of a text pass that test, and it takes a
+// block of places at a time. A letter's case bit is set on both sides of that comparison, so that
+// 'Q' and 'q' meet; any other character is compared as it is.
 struct Needle {
     std::string folded;
-    uint8_t caseBit;
-    uint8_t first;
+    std::size_t rarePlace[2];
+    uint8_t rareCharacter[2];
+    uint8_t caseBit[2];
     bool addressLike;  // only digits, ':' and '/': the one kind of text an address can hold
 };
 
 Needle MakeNeedle(std::string_view text) {
-    Needle needle{std::string(text.size(), ' '), 0, 0, true};
+    Needle needle{std::string(text.size(), ' '), {0, 0}, {}, {}, true};
     std::transform(text.begin(), text.end(), needle.folded.begin(), Folded);
-    const char first = needle.folded[0];
-    needle.caseBit = first >= 'a' && first <= 'z' ? 0x20 : 0;
-    needle.first = static_cast<uint8_t>(first);
+    auto commonness = [&](std::size_t at) { return Commonness[static_cast<uint8_t>(needle.folded[at])]; };
+    auto rarest = [&](std::size_t besides) {
+        std::size_t found = besides == 0 && needle.folded.size() > 1 ? 1 : 0;
+        for (std::size_t at = 0; at < needle.folded.size(); ++at) {
+            if (at != besides && commonness(at) < commonness(found)) found = at;
+        }
+        return found;
+    };
+    needle.rarePlace[0] = rarest(needle.folded.size());
+    needle.rarePlace[1] = needle.folded.size() > 1 ? rarest(needle.rarePlace[0]) : needle.rarePlace[0];
+    for (int i = 0; i < 2; ++i) {
+        const char c = needle.folded[needle.rarePlace[i]];
+        needle.rareCharacter[i] = static_cast<uint8_t>(c);
+        needle.caseBit[i] = c >= 'a' && c <= 'z' ? 0x20 : 0;
+    }
     needle.addressLike = text.find_first_not_of("0123456789:/") == std::string_view::npos;
     return needle;
 }
 
 bool FoldedEqual(const char* at, const Needle& needle) {
-    for (std::size_t i = 1; i < needle.folded.size(); ++i) {
+    for (std::size_t i = 0; i < needle.folded.size(); ++i) {
         if (Folded(at[i]) != needle.folded[i]) return false;
     }
     return true;
 }
 
+// Finds the places at, at + 1 ... at + 15 where the needle's two rare characters stand, bit i for
+// at + i. It reads up to BlockWidth - 1 characters past the last place plus the needle's length.
+#if defined(__SSE2__)
+struct RareScan {
+    std::size_t place[2];
+    __m128i caseBit[2];
+    __m128i character[2];
+
+    explicit RareScan(const Needle& needle) {
+        for (int i = 0; i < 2; ++i) {
+            place[i] = needle.rarePlace[i];
+            caseBit[i] = _mm_set1_epi8(static_cast<char>(needle.caseBit[i]));
+            character[i] = _mm_set1_epi8(static_cast<char>(needle.rareCharacter[i]));
+        }
+    }
+
+    unsigned placesAt(const char* at) const {
+        __m128i hits = _mm_set1_epi8(-1);
+        for (int i = 0; i < 2; ++i) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + place[i]));
+            hits = _mm_and_si128(hits, _mm_cmpeq_epi8(_mm_or_si128(block, caseBit[i]), character[i]));
+        }
+        return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    }
+};
+#else
+struct RareScan {
+    const Needle& needle;
+
+    unsigned placesAt(const char* at) const {
+        auto stands = [&](std::size_t place, int i) {
+            const auto c = static_cast<uint8_t>(at[place + needle.rarePlace[i]]);
+            return (c | needle.caseBit[i]) == needle.rareCharacter[i];
+        };
+        unsigned places = 0;
+        for (std::size_t place = 0; place < BlockWidth; ++place) {
+            if (stands(place, 0) && stands(place, 1)) places |= 1u << place;
+        }
+        return places;
+    }
+};
+#endif
+
 // Answers whether the text holds the needle within one of its runs: the runs lie end to end, each as
-// long as its length, and a match may not reach over the end of its run.
+// long as its length, and a match may not reach over the end of its run. The text must be readable
+// for BlockWidth characters past its end (see RareScan): an entry's texts are followed by the rest
+// of its block, which keeps that room at its end.
 template <std::size_t Runs>
-bool RunsHold(const char* text, const uint8_t (&lengths)[Runs], const Needle& needle) {
+bool RunsHold(const char* text, const uint8_t (&lengths)[Runs], const Needle& needle, const RareScan& scan) {
     std::size_t total = 0;
     for (uint8_t length : lengths) total += length;
     const std::size_t size = needle.folded.size();
     if (total < size) return false;
     std::size_t run = 0;
     std::size_t runEnd = lengths[0];
-    auto candidate = [&](std::size_t at) {
+    auto holdsAt = [&](std::size_t at) {
         while (at >= runEnd) runEnd += lengths[++run];
         return at + size <= runEnd && FoldedEqual(text + at, needle);
     };
-    constexpr uint64_t Ones = 0x0101010101010101u;
-    constexpr uint64_t Highs = 0x8080808080808080u;
-    const uint64_t caseBits = Ones * needle.caseBit;
-    const uint64_t firsts = Ones * needle.first;
-    const std::size_t last = total - size;
-    std::size_t at = 0;
-    for (; at + 8 <= last + 1; at += 8) {
-        uint64_t word;
-        std::memcpy(&word, text + at, 8);
-        const uint64_t zeroWhereFirst = (word | caseBits) ^ firsts;
-        uint64_t found = (zeroWhereFirst - Ones) & ~zeroWhereFirst & Highs;
-        while (found != 0) {
-            const std::size_t byte = static_cast<std::size_t>(std::countr_zero(found)) / 8;
-            if (((static_cast<uint8_t>(text[at + byte]) | needle.caseBit) == needle.first) &&
-                candidate(at + byte)) {
-                return true;
-            }
-            found &= found - 1;
+    const std::size_t places = total - size + 1;
+    for (std::size_t at = 0; at < places; at += BlockWidth) {
+        unsigned found = scan.placesAt(text + at);
+        if (places - at < BlockWidth) found &= (1u << (places - at)) - 1;
+        for (; found != 0; found &= found - 1) {
+            if (holdsAt(at + static_cast<std::size_t>(std::countr_zero(found)))) return true;
         }
-    }
-    for (; at <= last; ++at) {
-        if ((static_cast<uint8_t>(text[at]) | needle.caseBit) == needle.first && candidate(at)) return true;
     }
     return false;
 }
 
 // An entry's four searched texts lie end to end from its system name on.
-bool TextsHold(const NodeEntry& entry, const Needle& needle) {
+bool TextsHold(const NodeEntry& entry, const Needle& needle, const RareScan& scan) {
     const uint8_t lengths[4] = {entry.textLengths[TextSystemName], entry.textLengths[TextLocation],
                                 entry.textLengths[TextSysop], entry.textLengths[TextPhone]};
-    return RunsHold(entry.systemName().data(), lengths, needle);
+    return RunsHold(entry.systemName().data(), lengths, needle, scan);
 }
 
 // The address of an entry written zone:net/node; the "zone:net/" part is kept while entries in a row
 // share it, as a net's entries do.
 struct AddressText {
-    char text[18] = {};
+    // The longest address, 65535:65535/65535, and room for the scan's reading past it.
+    char text[17 + BlockWidth] = {};
     std::size_t prefix = 0;
     uint16_t zone = 0;
     uint16_t net = 0;
@@ -114,10 +180,10 @@ struct AddressText {
     }
 };
 
-bool AddressHolds(const NodeEntry& entry, const Needle& needle, AddressText& address) {
+bool AddressHolds(const NodeEntry& entry, const Needle& needle, const RareScan& scan, AddressText& address) {
     const std::string_view text = address.of(entry);
     const uint8_t lengths[1] = {static_cast<uint8_t>(text.size())};
-    return RunsHold(text.data(), lengths, needle);
+    return RunsHold(text.data(), lengths, needle, scan);
 }
 
 // Which of the wanted flags the entry's flags carry, one bit each, in one pass over them.
@@ -133,6 +199,32 @@ uint64_t CarriedFlags(std::string_view flags, const std::vector<FilterFlag>& wan
     });
     return carried;
 }
+
+// A filter as the entries' bits answer it: its kinds, the common flags as one mask, and any other
+// flag (a user flag, one the common flags lack) by its text, read from the entries that have the bits.
+struct FilterQuery {
+    uint8_t kinds = 0;
+    uint32_t bits = 0;
+    std::vector<FilterFlag> others;
+
+    explicit FilterQuery(const NodeFilter& filter) : kinds(filter.kinds) {
+        for (const FilterFlag& flag : filter.flags) {
+            const uint32_t bit = flag.user ? 0 : CommonFlagBit(flag.name);
+            bits |= flag.user ? CarriesUserFlags : bit;
+            if (bit == 0) others.push_back(flag);
+        }
+    }
+
+    bool matches(const NodeEntry& entry) const {
+        if (kinds != 0 && (kinds & KindBit(entry.kind)) == 0) return false;
+        if ((entry.commonFlags & bits) != bits) return false;
+        if (others.empty()) return true;
+        // More than 64 other flags cannot be marked in the list, which holds fewer.
+        const std::size_t count = std::min<std::size_t>(others.size(), 64);
+        const uint64_t all = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+        return CarriedFlags(entry.flags(), others) == all;
+    }
+};
 
 std::optional<uint16_t> Number(std::string_view text) {
     uint16_t value = 0;
@@ -150,12 +242,7 @@ std::string_view Trimmed(std::string_view text) {
 }  // namespace
 
 bool MatchesFilter(const NodeEntry& entry, const NodeFilter& filter) {
-    if (filter.kinds != 0 && (filter.kinds & KindBit(entry.kind)) == 0) return false;
-    if (filter.flags.empty()) return true;
-    // A filter of more than 64 flags cannot be marked in the list, which holds fewer.
-    const std::size_t count = std::min<std::size_t>(filter.flags.size(), 64);
-    const uint64_t all = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
-    return CarriedFlags(entry.flags(), filter.flags) == all;
+    return FilterQuery(filter).matches(entry);
 }
 
 std::vector<NodeEntry*> ListedEntries(const NodeList& list) {
@@ -173,11 +260,12 @@ void ApplyFilter(const std::vector<NodeEntry*>& listed, const NodeFilter& filter
         shown.top = std::min(oldAt, listed.empty() ? 0 : listed.size() - 1);
         return;
     }
+    const FilterQuery query(filter);
     shown.entries.clear();
     shown.top = 0;
     bool topFound = false;
     for (std::size_t at = 0; at < listed.size(); ++at) {
-        if (!MatchesFilter(*listed[at], filter)) continue;
+        if (!query.matches(*listed[at])) continue;
         if (!topFound && at >= oldAt) {
             shown.top = shown.entries.size();
             topFound = true;
@@ -204,12 +292,14 @@ std::optional<std::size_t> FindText(const ShownEntries& shown, std::string_view 
     const std::size_t count = shown.entries.size();
     if (text.empty() || count == 0) return std::nullopt;
     const Needle needle = MakeNeedle(text);
+    const RareScan scan(needle);
     AddressText address;
     std::size_t at = shown.top;
     for (std::size_t step = 0; step < count; ++step) {
         at = direction > 0 ? (at + 1 == count ? 0 : at + 1) : (at == 0 ? count - 1 : at - 1);
         const NodeEntry& entry = *shown.entries[at];
-        if (TextsHold(entry, needle) || (needle.addressLike && AddressHolds(entry, needle, address)))
+        if (TextsHold(entry, needle, scan) ||
+            (needle.addressLike && AddressHolds(entry, needle, scan, address)))
             return at;
     }
     return std::nullopt;

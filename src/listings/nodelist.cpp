@@ -8,8 +8,10 @@
 #include <emmintrin.h>
 #endif
 #include <string>
+#include <type_traits>
 
 #include "fileio/io_dialog.h"
+#include "listings/node_flags.h"
 #include "listings/nodelist_sources.h"
 
 namespace quorvix {
@@ -18,43 +20,87 @@ namespace {
 
 constexpr std::string_view ReadingLabel = "Reading FIDO node listing";
 
-// An entry while its line is read: the fixed part and the texts at their full length.
+constexpr std::size_t VectorWidth = 16;
+
+// The most characters each text keeps, in the order of NodeText; a field is read to 50 at most.
+constexpr uint8_t TextMaxima[NodeTextCount] = {50, 40, 35, 35, 5, 255};
+constexpr std::size_t FieldRoom = 50;
+constexpr std::size_t TextsRoom = 50 + 40 + 35 + 35 + 5 + 255;
+
+// An entry while its line is read: the fixed part and its texts end to end, as the entry will hold
+// them. The characters are left uninitialised (a line fills only what it holds); they have room for a
+// block of VectorWidth past their end, for the copies in blocks.
 struct NodeFields {
     NodeEntry entry;
-    LimitedText<50> systemName;
-    LimitedText<40> location;
-    LimitedText<35> sysop;
-    LimitedText<35> phone;
-    LimitedText<5> speed;
-    // The flags as they come, left uninitialised: the reader fills only what a line holds.
-    char flags[255];
-    uint8_t flagsLength = 0;
+    std::size_t used = 0;
+    char texts[TextsRoom + VectorWidth];
 };
 
-// Appends to the flags what still fits of the text.
-void AppendToFlags(NodeFields& fields, std::string_view text) {
-    const std::size_t room = sizeof fields.flags - fields.flagsLength;
-    const std::size_t count = std::min(room, text.size());
-    std::copy_n(text.data(), count, fields.flags + fields.flagsLength);
-    fields.flagsLength = static_cast<uint8_t>(fields.flagsLength + count);
+// Stores the next text in order, cut to its maximum.
+void SetText(NodeFields& fields, NodeText which, std::string_view text) {
+    const std::size_t count = std::min<std::size_t>(text.size(), TextMaxima[which]);
+    std::copy_n(text.data(), count, fields.texts + fields.used);
+    fields.entry.textLengths[which] = static_cast<uint8_t>(count);
+    fields.used += count;
 }
 
-// The entry as one allocation of its fixed part and its texts' characters; null when memory cannot
+// The flags as the entry will hold them, the last of its texts.
+std::string_view FlagsOf(const NodeFields& fields) {
+    const uint8_t length = fields.entry.textLengths[TextFlags];
+    return {fields.texts + fields.used - length, length};
+}
+
+// Appends to the flags, the last text, what still fits of the text.
+void AppendToFlags(NodeFields& fields, std::string_view text) {
+    uint8_t& length = fields.entry.textLengths[TextFlags];
+    const std::size_t count = std::min<std::size_t>(TextMaxima[TextFlags] - length, text.size());
+    std::copy_n(text.data(), count, fields.texts + fields.used);
+    length = static_cast<uint8_t>(length + count);
+    fields.used += count;
+}
+
+// A block of entries: this header, then the entries, each at a multiple of alignof(NodeEntry). The
+// last SlackBytes are never handed out, so that a search may read a block of characters past the end
+// of any entry's texts without leaving the block.
+struct NodeBlockHeader {
+    NodeBlock* previous;
+    std::size_t used;
+};
+constexpr std::size_t BlockBytes = 64 * 1024;
+constexpr std::size_t SlackBytes = 2 * VectorWidth;
+constexpr std::size_t EntryAlignment = alignof(NodeEntry);
+static_assert(sizeof(NodeBlockHeader) % EntryAlignment == 0);
+static_assert(sizeof(NodeBlockHeader) + sizeof(NodeEntry) + TextsRoom + EntryAlignment + SlackBytes <=
+              BlockBytes);
+// Blocks are given back without calling the destructors of their entries.
+static_assert(std::is_trivially_destructible_v<NodeEntry>);
+
+NodeBlockHeader& HeaderOf(NodeBlock* block) {
+    return *reinterpret_cast<NodeBlockHeader*>(block);
+}
+
+// Room for bytes in the list's newest block or a new one; null when memory for a block cannot be had.
+void* EntryMemory(NodeList& list, std::size_t bytes) {
+    bytes = (bytes + EntryAlignment - 1) / EntryAlignment * EntryAlignment;
+    if (list.blocks == nullptr || HeaderOf(list.blocks).used + bytes > BlockBytes - SlackBytes) {
+        auto* block = static_cast<NodeBlock*>(::operator new(BlockBytes, std::nothrow));
+        if (block == nullptr) return nullptr;
+        HeaderOf(block) = {list.blocks, sizeof(NodeBlockHeader)};
+        list.blocks = block;
+    }
+    NodeBlockHeader& header = HeaderOf(list.blocks);
+    void* memory = reinterpret_cast<char*>(list.blocks) + header.used;
+    header.used += bytes;
+    return memory;
+}
+
+// The entry, its fixed part and its texts' characters, in the list's memory; null when memory cannot
 // be had.
-NodeEntry* NewEntry(const NodeFields& fields) {
-    const std::string_view texts[NodeTextCount] = {fields.systemName, fields.location,
-                                                   fields.sysop,      fields.phone,
-                                                   fields.speed,      {fields.flags, fields.flagsLength}};
-    std::size_t characters = 0;
-    for (std::string_view text : texts) characters += text.size();
-    void* memory = ::operator new(sizeof(NodeEntry) + characters, std::nothrow);
+NodeEntry* NewEntry(NodeList& list, const NodeFields& fields) {
+    void* memory = EntryMemory(list, sizeof(NodeEntry) + fields.used);
     if (memory == nullptr) return nullptr;
     auto* entry = new (memory) NodeEntry(fields.entry);
-    char* to = reinterpret_cast<char*>(entry + 1);
-    for (uint8_t which = 0; which < NodeTextCount; ++which) {
-        entry->textLengths[which] = static_cast<uint8_t>(texts[which].size());
-        to = std::copy(texts[which].begin(), texts[which].end(), to);
-    }
+    std::memcpy(entry + 1, fields.texts, fields.used);
     return entry;
 }
 
@@ -66,11 +112,6 @@ NumberConversion ExtensionNumber(std::string_view fileName) {
     std::size_t dot = fileName.find('.');
     std::string_view extension = dot == std::string_view::npos ? fileName : fileName.substr(dot + 1);
     return TextToNumber(extension.substr(0, 3));
-}
-
-void DeleteEntry(NodeEntry* entry) {
-    entry->~NodeEntry();
-    ::operator delete(entry);
 }
 
 // Inlined: it runs for every character of the file.
@@ -133,8 +174,6 @@ constexpr std::array<uint8_t, 256> CharacterRoles = [] {
 }();
 
 enum class RunOutcome : uint8_t { FieldEnded, LineEnded, RunOut };
-
-constexpr std::size_t VectorWidth = 16;
 
 // The first character from on that is no plain character, or end: sixteen characters at a time where
 // the compiler may use SSE2 (every x86-64), one at a time elsewhere and for the last few.
@@ -326,16 +365,12 @@ bool ReadEntryFields(NodelistReader& reader, NodeFields& fields) {
     };
     readField();
     SetAddress(reader, fields.entry, LowBits(TextToNumber(field)));
-    readField();
-    fields.systemName = field.view();
-    readField();
-    fields.location = field.view();
-    readField();
-    fields.sysop = field.view();
-    readField();
-    fields.phone = field.view();
+    for (NodeText text : {TextSystemName, TextLocation, TextSysop, TextPhone}) {
+        readField();
+        SetText(fields, text, field);
+    }
     bool endOfLine = readField();
-    fields.speed = field.view();
+    SetText(fields, TextSpeed, field);
     for (bool first = true; !endOfLine; first = false) {
         endOfLine = readField();
         ApplyFlag(field.view(), fields.entry);
@@ -353,6 +388,146 @@ void Append(NodeList& list, NodeEntry* entry) {
         list.tail->next = entry;
     }
     list.tail = entry;
+}
+
+// What reading a line gave.
+enum class LineOutcome : uint8_t { Entry, Skipped, EndWithoutEntry, NotTaken };
+
+// The first of the two characters from on, or end when none comes before it; the characters up to
+// readable may be read. Sixteen at a time with SSE2: a field or a line is short, and a call of
+// memchr for each costs more than the search.
+inline const uint8_t* FirstOf(const uint8_t* from, const uint8_t* end, const uint8_t* readable, uint8_t one,
+                              uint8_t other) {
+#if defined(__SSE2__)
+    const __m128i ones = _mm_set1_epi8(static_cast<char>(one));
+    const __m128i others = _mm_set1_epi8(static_cast<char>(other));
+    constexpr auto width = static_cast<std::ptrdiff_t>(VectorWidth);
+    for (; from < end && readable - from >= width; from += width) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(block, ones), _mm_cmpeq_epi8(block, others));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(found));
+        if (mask != 0) return std::min(from + __builtin_ctz(mask), end);
+    }
+#endif
+    (void)readable;
+    while (from < end && *from != one && *from != other) ++from;
+    return std::min(from, end);
+}
+
+// The fields of one line that lies wholly among the waiting characters, taken in order.
+struct LineFields {
+    const uint8_t* next;
+    const uint8_t* end;
+    const uint8_t* readable;  // the end of the waiting characters
+    bool more = true;
+
+    // The next field as the line holds it, cut to the characters a field keeps.
+    std::string_view take() {
+        const uint8_t* stop = FirstOf(next, end, readable, ',', ',');
+        const std::size_t size = std::min(static_cast<std::size_t>(stop - next), FieldRoom);
+        const std::string_view field(reinterpret_cast<const char*>(next), size);
+        more = stop != end;
+        next = more ? stop + 1 : end;
+        return field;
+    }
+};
+
+// Copies count characters of the field to, each "_" as a blank.
+void CopyField(std::string_view field, std::size_t count, const TextFile& file, char* to) {
+    CopyPlain(reinterpret_cast<const uint8_t*>(field.data()), count, file.readEnd, to);
+}
+
+// Appends the flag's field to the flags; false when it did not fit whole.
+bool AppendFlagInRun(NodeFields& fields, std::string_view field, bool first, const TextFile& file) {
+    uint8_t& length = fields.entry.textLengths[TextFlags];
+    if (!first) {
+        if (length == TextMaxima[TextFlags]) return false;
+        fields.texts[fields.used++] = ',';
+        ++length;
+    }
+    const std::size_t count = std::min<std::size_t>(TextMaxima[TextFlags] - length, field.size());
+    CopyField(field, count, file, fields.texts + fields.used);
+    length = static_cast<uint8_t>(length + count);
+    fields.used += count;
+    return count == field.size();
+}
+
+// Reads the flags' fields on to the line's end into the entry, its common flags with them as
+// CommonFlagsOf gives them from the flags it keeps. A flag's field as the line holds it will do for
+// both: the flags that change the entry and the common ones hold no "_".
+void ReadFlagsInRun(LineFields& line, NodeFields& fields, const TextFile& file) {
+    bool afterU = false;
+    bool whole = true;
+    for (bool first = true; line.more; first = false) {
+        const std::string_view flag = line.take();
+        ApplyFlag(flag, fields.entry);
+        whole = AppendFlagInRun(fields, flag, first, file) && whole;
+        if (flag == "U") {
+            afterU = true;
+        } else if (!flag.empty() || line.more) {  // an empty text after the last comma is no flag
+            fields.entry.commonFlags |= CommonFlagBit(MakeFlag(flag, afterU));
+        }
+    }
+    // Flags cut at the most the entry keeps are taken as it keeps them.
+    if (!whole) fields.entry.commonFlags = CommonFlagsOf(FlagsOf(fields));
+}
+
+// Reads a line that lies wholly among the waiting characters in one pass: its fields are found by
+// their commas and each text is copied once. It gives what the field-by-field reading gives, and
+// leaves to it (NotTaken, nothing read) the lines that reading treats in ways of its own: one with a
+// carriage return before its end or a Ctrl-Z, and an entry's line with fewer fields than an entry
+// has, whose entry goes on into the next line.
+LineOutcome ReadLineInRun(NodelistReader& reader, NodeFields& fields) {
+    TextFile& file = reader.file;
+    const uint8_t* start = file.readNext;
+    const auto* lineFeed =
+        static_cast<const uint8_t*>(std::memchr(start, '\n', static_cast<std::size_t>(file.readEnd - start)));
+    if (lineFeed == nullptr) return LineOutcome::NotTaken;
+    const uint8_t* end = lineFeed != start && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
+    if (FirstOf(start, end, file.readEnd, '\r', CtrlZ) != end) return LineOutcome::NotTaken;
+    LineFields line{start, end, file.readEnd};
+    NodeKind kind;
+    if ((start != end && *start == ';') || !KindOfLine(line.take(), kind)) {
+        file.readNext = lineFeed + 1;
+        return LineOutcome::Skipped;
+    }
+    std::string_view number;
+    std::string_view texts[TextFlags];
+    for (std::string_view* field : {&number, &texts[0], &texts[1], &texts[2], &texts[3], &texts[4]}) {
+        if (!line.more) return LineOutcome::NotTaken;
+        *field = line.take();
+    }
+    fields.entry.kind = kind;
+    char digits[FieldRoom + VectorWidth];
+    CopyField(number, number.size(), file, digits);
+    SetAddress(reader, fields.entry, LowBits(TextToNumber({digits, number.size()})));
+    for (uint8_t which = 0; which < TextFlags; ++which) {
+        const std::size_t count = std::min<std::size_t>(texts[which].size(), TextMaxima[which]);
+        CopyField(texts[which], count, file, fields.texts + fields.used);
+        fields.entry.textLengths[which] = static_cast<uint8_t>(count);
+        fields.used += count;
+    }
+    ReadFlagsInRun(line, fields, file);
+    file.readNext = lineFeed + 1;
+    return LineOutcome::Entry;
+}
+
+// A line cut short by the end of the file still gives its entry, with the fields it has and the
+// rest empty, as long as one of its fields after the first holds a character. An entry that would
+// hold nothing of the file (a blank last line, a keyword alone at the very end) is dropped.
+// A line whose first field is no keyword (Region, Pvt, Hold, Down ...) is passed over up to its line
+// end: read field by field, its last field, empty after a trailing comma, would start an entry.
+LineOutcome ReadLineByFields(NodelistReader& reader, NodeFields& fields) {
+    const bool endOfLine = ReadNodelistField(reader);
+    NodeKind kind;
+    if (!KindOfLine(reader.fieldText.view(), kind)) {
+        if (!endOfLine) SkipRestOfLine(reader);
+        return LineOutcome::Skipped;
+    }
+    fields.entry.kind = kind;
+    const bool heldText = ReadEntryFields(reader, fields);
+    fields.entry.commonFlags = CommonFlagsOf(FlagsOf(fields));
+    return reader.atEnd && !heldText ? LineOutcome::EndWithoutEntry : LineOutcome::Entry;
 }
 
 int DigitValue(char c, bool hexadecimal) {
@@ -448,27 +623,18 @@ bool ReadNodelistField(NodelistReader& reader) {
     return true;
 }
 
-// A line cut short by the end of the file still gives its entry, with the fields it has and the
-// rest empty, as long as one of its fields after the first holds a character. An entry that would
-// hold nothing of the file (a blank last line, a keyword alone at the very end) is dropped.
-// A line whose first field is no keyword (Region, Pvt, Hold, Down ...) is passed over up to its line
-// end: read field by field, its last field, empty after a trailing comma, would start an entry.
 NodeList ReadNodelist(NodelistReader& reader) {
     NodeList list;
     while (!reader.atEnd && !AtEndOfFile(reader.file)) {
-        bool endOfLine = ReadNodelistField(reader);
-        NodeKind kind;
-        if (!KindOfLine(reader.fieldText.view(), kind)) {
-            if (!endOfLine) SkipRestOfLine(reader);
-            continue;
-        }
         NodeFields fields;
-        fields.entry.kind = kind;
-        const bool heldText = ReadEntryFields(reader, fields);
-        if (reader.atEnd && !heldText) break;
+        LineOutcome outcome =
+            reader.atLineStart && RunWaiting(reader) ? ReadLineInRun(reader, fields) : LineOutcome::NotTaken;
+        if (outcome == LineOutcome::NotTaken) outcome = ReadLineByFields(reader, fields);
+        if (outcome == LineOutcome::Skipped) continue;
+        if (outcome == LineOutcome::EndWithoutEntry) break;
         NodeEntry* entry = nullptr;
         const auto allocated = [&] {
-            return (entry = NewEntry(fields)) != nullptr ? StatusSuccess : StatusNotEnoughMemory;
+            return (entry = NewEntry(list, fields)) != nullptr ? StatusSuccess : StatusNotEnoughMemory;
         };
         if (CheckedFileStep(ReadingLabel, FindMode::Normal, allocated) != StatusSuccess) break;
         Append(list, entry);
@@ -486,11 +652,11 @@ NodeList LoadNodelist() {
 }
 
 void ReleaseNodelist(NodeList& list) {
-    NodeEntry* entry = list.head;
-    while (entry != nullptr) {
-        NodeEntry* next = entry->next;
-        DeleteEntry(entry);
-        entry = next;
+    NodeBlock* block = list.blocks;
+    while (block != nullptr) {
+        NodeBlock* previous = HeaderOf(block).previous;
+        ::operator delete(block);
+        block = previous;
     }
     list = NodeList{};
 }

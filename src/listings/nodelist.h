@@ -39,8 +39,8 @@ enum NodeText : uint8_t {
     NodeTextCount
 };
 
-// One system. An entry is one allocation of its fixed part and then the characters of its texts, no
-// more than they hold: a list of many short lines costs little more than the file.
+// One system: its fixed part and then the characters of its texts, no more than they hold, so that a
+// list of many short lines costs little more than the file.
 struct NodeEntry {
     NodeEntry* next = nullptr;
     NodeEntry* previous = nullptr;
@@ -49,11 +49,14 @@ struct NodeEntry {
     uint16_t node = 0;
     NodeKind kind = OrdinaryNode;
     uint8_t modemType = ModemTypical;
-    // One byte for the three, so that the fixed part stays 32 bytes with the flags' length.
+    // One byte for the three, so that the fixed part stays 40 bytes.
     bool crashMail : 1 = false;
     bool errorCorrection : 1 = false;
     bool compression : 1 = false;
     uint8_t textLengths[NodeTextCount] = {};
+    // The common flags that the flags carry, one bit each (see CommonFlagsOf), so that a filter by
+    // them need not read the flags of every entry.
+    uint32_t commonFlags = 0;
 
     std::string_view text(NodeText which) const;
     std::string_view systemName() const { return text(TextSystemName); }  // at most 50 characters
@@ -65,10 +68,14 @@ struct NodeEntry {
     std::string_view flags() const { return text(TextFlags); }
 };
 
+// The memory that a list's entries are carved from (see ReadNodelist).
+struct NodeBlock;
+
 // The entries in the order of their lines; both ends are null when the list is empty.
 struct NodeList {
     NodeEntry* head = nullptr;
     NodeEntry* tail = nullptr;
+    NodeBlock* blocks = nullptr;  // the newest first
 };
 
 // One reading of a nodelist: the file and where the reading stands in it.
@@ -106,8 +113,11 @@ LimitedText<12> NodelistFileName(uint16_t number);
 // Reads one field of the reader's file into its fieldText; true when a line end (or the end of the
 // file) ended it.
 bool ReadNodelistField(NodelistReader& reader);
-// Reads the reader's file, just opened, to its end. When memory for an entry cannot be had, the
-// dialog says so: Retry tries again, Ignore ends the reading with the entries read so far.
+// Reads the reader's file, just opened, to its end. The entries are carved one after another from
+// blocks of many entries each: a list of half a million systems is then a few hundred allocations,
+// read, walked and given back quickly, and its entries lie in the order of the list. When memory for a
+// block cannot be had, the dialog says so: Retry tries again, Ignore ends the reading with the entries
+// read so far.
 NodeList ReadNodelist(NodelistReader& reader);
 // Gives back every entry and leaves the list empty.
 void ReleaseNodelist(NodeList& list);

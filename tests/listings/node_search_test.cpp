@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,59 @@ TEST_P(FindTextCases, FindsTheNearestEntry) {
 
 INSTANTIATE_TEST_SUITE_P(Search, FindTextCases, ::testing::ValuesIn(FindCases),
                          [](const auto& info) { return test::CaseName(info.param.what); });
+
+// The entry FindText should give, found the plain way: each text and the address on its own.
+std::optional<std::size_t> FindPlainly(const ShownEntries& shown, std::string_view text) {
+    auto folded = [](std::string_view from) {
+        std::string to(from);
+        for (char& c : to) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return to;
+    };
+    const std::string needle = folded(text);
+    const bool addressLike = text.find_first_not_of("0123456789:/") == std::string_view::npos;
+    for (std::size_t step = 1; step <= shown.entries.size(); ++step) {
+        const std::size_t at = (shown.top + step) % shown.entries.size();
+        const NodeEntry& entry = *shown.entries[at];
+        const std::string address =
+            std::to_string(entry.zone) + ":" + std::to_string(entry.net) + "/" + std::to_string(entry.node);
+        for (std::string_view hay : {entry.systemName(), entry.location(), entry.sysop(), entry.phone()}) {
+            if (folded(hay).find(needle) != std::string::npos) return at;
+        }
+        if (addressLike && address.find(needle) != std::string::npos) return at;
+    }
+    return std::nullopt;
+}
+
+TEST_F(SmallNodelist, FindsWhatAPlainSearchFinds) {
+    // Every piece of every entry's texts and address, in both cases, from every top; and pieces that
+    // reach from one text into the next, which count only where they stand whole in one text.
+    std::vector<std::string> texts;
+    for (const NodeEntry* entry : shown.entries) {
+        const std::string joined = std::string(entry->systemName()) + std::string(entry->location()) +
+                                   std::string(entry->sysop()) + std::string(entry->phone());
+        texts.push_back(joined);
+        texts.push_back(std::to_string(entry->zone) + ":" + std::to_string(entry->net) + "/" +
+                        std::to_string(entry->node));
+    }
+    std::size_t pieces = 0;
+    for (const std::string& text : texts) {
+        for (std::size_t from = 0; from < text.size(); ++from) {
+            for (std::size_t length = 1; from + length <= text.size() && length <= 20; length += 3) {
+                std::string piece = text.substr(from, length);
+                for (int upper = 0; upper < 2; ++upper) {
+                    if (upper)
+                        for (char& c : piece)
+                            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                    for (shown.top = 0; shown.top < shown.entries.size(); ++shown.top) {
+                        ASSERT_EQ(FindText(shown, piece, +1), FindPlainly(shown, piece)) << piece;
+                    }
+                    ++pieces;
+                }
+            }
+        }
+    }
+    EXPECT_GT(pieces, 1000u);
+}
 
 struct GoCase {
     std::string text;
@@ -223,6 +278,59 @@ TEST(NodeFlags, EveryRowOfTheTableIsKnownByItsName) {
             EXPECT_FALSE(FlagMeanings[i].user == FlagMeanings[j].user &&
                          SameFlagName(FlagMeanings[i].name, FlagMeanings[j].name))
                 << FlagMeanings[i].name << " twice";
+        }
+    }
+}
+
+TEST(NodeFlags, CommonFlagsAreTheBitsOfTheirRows) {
+    struct CommonCase {
+        std::string flags;
+        std::vector<std::string_view> common;  // by their rows' names
+        bool user;
+    };
+    const CommonCase cases[] = {
+        {"", {}, false},
+        {"CM,XA,XX", {"CM", "XA", "XX"}, false},
+        {"cm,v32b,IBN:24555,INA:bbs.example.org,ISDN", {"CM", "V32B", "IBN", "INA", "ISDN"}, false},
+        {"CMM,IBNX,ISDN1,V32,HST,C", {}, false},
+        {"MO,U,ENC,CM", {"MO"}, true},
+        {"UNEC,LO", {"LO"}, true},
+        {"XA,U,", {"XA"}, false},
+        {"U,,IEM", {}, true},
+    };
+    auto rowBit = [](std::string_view name) {
+        for (std::size_t row = 0; row < CommonFlagCount; ++row) {
+            if (FlagMeanings[row].name == name) return uint32_t{1} << row;
+        }
+        ADD_FAILURE() << name << " is no common flag";
+        return uint32_t{0};
+    };
+    for (const CommonCase& c : cases) {
+        uint32_t expected = c.user ? CarriesUserFlags : 0;
+        for (std::string_view name : c.common) expected |= rowBit(name);
+        EXPECT_EQ(CommonFlagsOf(c.flags), expected) << c.flags;
+    }
+    for (std::size_t row = 0; row < CommonFlagCount; ++row)
+        EXPECT_EQ(CommonFlagBit(FlagMeanings[row].name), uint32_t{1} << row) << FlagMeanings[row].name;
+}
+
+TEST(NodeFlags, AnEntryKeepsTheCommonFlagsOfTheFlagsItKeeps) {
+    // The reader's one pass over a line and its field-by-field reading (a carriage return inside the
+    // line) give the bits of the flags as kept, also where the flags are cut at 255 characters.
+    std::string many;
+    for (int i = 0; i < 50; ++i) many += ",IBN:2455" + std::to_string(i % 10);
+    const std::string cases[] = {"CM,IBN,U,ENC", "CM" + many + ",MO,U,ENC", "CM,XA,U,",
+                                 "CM" + many.substr(0, 250) + ",LO"};
+    for (const std::string& flags : cases) {
+        for (const std::string& location : {std::string("L"), std::string("L\r")}) {
+            ScratchDir dir;
+            dir.write("QUORLIST.001", ",1,N," + location + ",S,P,300," + flags + "\r\n");
+            NodeList list;
+            ASSERT_TRUE(RunScripted({}, [&] { list = LoadNodelist(); }).returned);
+            ASSERT_NE(list.head, nullptr);
+            EXPECT_EQ(list.head->commonFlags, CommonFlagsOf(list.head->flags())) << flags;
+            EXPECT_NE(list.head->commonFlags & CommonFlagBit("CM"), 0u) << flags;
+            ReleaseNodelist(list);
         }
     }
 }

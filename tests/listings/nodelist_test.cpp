@@ -13,16 +13,14 @@
 #include "fileio/io_dialog.h"
 #include "support/test_support.h"
 
-// Lets a test make the nth next allocation of an entry fail once, and see the size of the last one;
-// the reader asks for entries without exceptions.
+// Lets a test make the nth next allocation of a block of entries fail once; the reader asks for them
+// without exceptions.
 namespace {
 int nothrowAllocationsBeforeFailure = -1;
-std::size_t lastNothrowSize = 0;
 }  // namespace
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     if (nothrowAllocationsBeforeFailure >= 0 && nothrowAllocationsBeforeFailure-- == 0) return nullptr;
-    lastNothrowSize = size;
     try {
         return ::operator new(size);
     } catch (...) {
@@ -221,14 +219,18 @@ TEST(Nodelist, FieldTextHoldsFiftyCharacters) {
     });
 }
 
-TEST(Nodelist, NoMemoryForAnEntryIsReportedAndIgnoreStopsTheReadingWithWhatItHas) {
-    const std::string bytes = ",1,A,L,S,P,300\r\n,2,B,L,S,P,300\r\n,3,C,L,S,P,300\r\n";
-    const std::vector<std::string> all = {"Node 0:0/1 A|L|S|P|300", "Node 0:0/2 B|L|S|P|300",
-                                          "Node 0:0/3 C|L|S|P|300"};
+TEST(Nodelist, NoMemoryForEntriesIsReportedAndIgnoreStopsTheReadingWithWhatItHas) {
+    // Enough lines for several blocks of entries; the second block cannot be had at first.
+    std::string bytes;
+    std::vector<std::string> all;
+    for (int node = 1; node <= 5000; ++node) {
+        bytes += "," + std::to_string(node) + ",A,L,S,P,300\r\n";
+        all.push_back("Node 0:0/" + std::to_string(node) + " A|L|S|P|300");
+    }
     for (KeyEvent key : {KeyEvent{'r'}, KeyEvent{'i'}}) {
         ScratchDir dir;
         dir.write("QUORLIST.001", bytes);
-        nothrowAllocationsBeforeFailure = 2;
+        nothrowAllocationsBeforeFailure = 1;
         NodeList list;
         test::RunResult run = RunScripted({key}, [&] { list = LoadNodelist(); });
         nothrowAllocationsBeforeFailure = -1;
@@ -236,8 +238,14 @@ TEST(Nodelist, NoMemoryForAnEntryIsReportedAndIgnoreStopsTheReadingWithWhatItHas
         ASSERT_EQ(Script().shots.size(), 1u);
         EXPECT_NE(RowText(Script().shots[0].screen, 12).find("Reading FIDO node listing"), std::string::npos);
         EXPECT_NE(RowText(Script().shots[0].screen, 14).find("Insufficient memory"), std::string::npos);
-        EXPECT_EQ(DescribeList(list),
-                  key == 'r' ? all : std::vector<std::string>(all.begin(), all.begin() + 2));
+        const std::vector<std::string> read = DescribeList(list);
+        if (key == 'r') {
+            EXPECT_EQ(read, all);
+        } else {
+            ASSERT_FALSE(read.empty());
+            ASSERT_LT(read.size(), all.size());
+            EXPECT_EQ(read, std::vector<std::string>(all.begin(), all.begin() + std::ssize(read)));
+        }
         ReleaseNodelist(list);
     }
     ScratchDir dir;
@@ -250,16 +258,27 @@ TEST(Nodelist, NoMemoryForAnEntryIsReportedAndIgnoreStopsTheReadingWithWhatItHas
 }
 
 TEST(Nodelist, AnEntryTakesItsFixedPartAndItsCharactersOnly) {
-    EXPECT_LE(sizeof(NodeEntry), 32u);
+    EXPECT_LE(sizeof(NodeEntry), 40u);
     const std::pair<std::string, std::size_t> cases[] = {
         {",,,,,,\r\n", 0},
         {",1,Name,Town,Op,555-0100,9600,CM,XA\r\n", 4 + 4 + 2 + 8 + 4 + 5},
         {",1," + std::string(60, 'N') + "," + std::string(45, 'L') + ",S,P,115200\r\n", 50 + 40 + 1 + 1 + 5},
     };
     for (const auto& [line, characters] : cases) {
-        lastNothrowSize = 0;
-        EXPECT_EQ(LoadEntries(line).size(), 1u) << line;
-        EXPECT_EQ(lastNothrowSize, sizeof(NodeEntry) + characters) << line;
+        // Entries follow one another in memory: the second begins where the first one's characters
+        // end, at the next multiple of the fixed part's alignment.
+        ScratchDir dir;
+        dir.write("QUORLIST.001", line + line);
+        NodeList list;
+        ASSERT_TRUE(RunScripted({}, [&] { list = LoadNodelist(); }).returned);
+        ASSERT_NE(list.head, nullptr) << line;
+        ASSERT_NE(list.head->next, nullptr) << line;
+        const std::size_t alignment = alignof(NodeEntry);
+        const std::size_t expected = (sizeof(NodeEntry) + characters + alignment - 1) / alignment * alignment;
+        EXPECT_EQ(reinterpret_cast<const char*>(list.head->next) - reinterpret_cast<const char*>(list.head),
+                  static_cast<std::ptrdiff_t>(expected))
+            << line;
+        ReleaseNodelist(list);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fileio/files.h"
+#include "listings/node_flags.h"
 #include "listings/nodelist.h"
 #include "support/test_support.h"
 
@@ -128,6 +129,7 @@ void ExpectSame(const NodeEntry& got, const Expected& want, std::size_t index) {
     EXPECT_EQ(got.errorCorrection, want.errorCorrection);
     EXPECT_EQ(got.compression, want.compression);
     EXPECT_EQ(got.flags(), want.flags);
+    EXPECT_EQ(got.commonFlags, CommonFlagsOf(want.flags));
 }
 
 struct RealList {
