@@ -107,8 +107,11 @@ void DrawFilterList(const std::vector<FilterChoice>& choices, const std::vector<
         const std::size_t i = first + line;
         const std::string text =
             std::string(marked[i] ? "[X] " : "[ ] ") + Padded(choices[i].label, 18) + choices[i].words;
-        PutCells(column - 1, static_cast<uint8_t>(TallBoxRow + 2 + line),
-                 " " + Padded(text, FilterTextWidth) + " ", i == current ? bar : BoxAttribute);
+        std::string cells(1, ' ');
+        cells += Padded(text, FilterTextWidth);
+        cells += ' ';
+        PutCells(column - 1, static_cast<uint8_t>(TallBoxRow + 2 + line), cells,
+                 i == current ? bar : BoxAttribute);
     }
 }
 

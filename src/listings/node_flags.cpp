@@ -121,7 +121,9 @@ bool OnlineTime(std::string_view text, std::string& words) {
         const bool half = c >= 'a' && c <= 'x';
         if (!half && !(c >= 'A' && c <= 'X')) return false;
         const int hour = half ? c - 'a' : c - 'A';
-        out += (hour < 10 ? "0" : "") + std::to_string(hour) + (half ? ":30" : ":00");
+        if (hour < 10) out += '0';
+        out += std::to_string(hour);
+        out += half ? ":30" : ":00";
         return true;
     };
     if (text.size() != 3 || text[0] != 'T') return false;

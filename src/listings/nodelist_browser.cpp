@@ -94,10 +94,10 @@ void DrawBottomBorder(const Browser& browser) {
     PutCells(HintColumn, BorderRow, browser.mode == BrowseMode::Pick ? PickHint : LookHint, HintAttribute);
     std::string right;
     if (!browser.notice.empty()) {
-        right = " " + std::string(browser.notice) + " ";
+        right.append(" ").append(browser.notice).append(" ");
     } else if (browser.filter.active()) {
-        right = " Filter: " + std::to_string(browser.shown.entries.size()) + " of " +
-                std::to_string(browser.listed.size()) + " ";
+        right.append(" Filter: ").append(std::to_string(browser.shown.entries.size()));
+        right.append(" of ").append(std::to_string(browser.listed.size())).append(" ");
     }
     PutCells(static_cast<uint8_t>(BorderEndColumn + 1 - right.size()), BorderRow, right, HintAttribute);
 }
