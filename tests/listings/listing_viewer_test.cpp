@@ -12,21 +12,6 @@
 #include "screens/catalogue.h"
 #include "support/test_support.h"
 
-// Lets a test make the nth next request for raw memory fail once; the viewer asks for its memory
-// without exceptions.
-namespace {
-int nothrowAllocationsBeforeFailure = -1;
-}  // namespace
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (nothrowAllocationsBeforeFailure >= 0 && nothrowAllocationsBeforeFailure-- == 0) return nullptr;
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
 namespace quorvix {
 namespace {
 
@@ -295,9 +280,9 @@ TEST_F(ListingViewerTest, MemoryRunningOutIsReportedAndTheReadingStopsWithWhatIt
     dir.write("QUORVIX.CNF", NumberedLines(lines));
     for (const MemoryCase& c : cases) {
         Listing listing;
-        nothrowAllocationsBeforeFailure = c.failingAllocation;
+        test::nothrowAllocationsBeforeFailure = c.failingAllocation;
         RunResult result = RunScripted({c.key}, [&] { LoadListing("QUORVIX.CNF", listing); });
-        nothrowAllocationsBeforeFailure = -1;
+        test::nothrowAllocationsBeforeFailure = -1;
         ASSERT_TRUE(result.returned) << c.what;
         ASSERT_EQ(Script().shots.size(), 1u) << c.what;
         EXPECT_EQ(TextAt(LastShot().screen, 33, 12, 19), "Reading QUORVIX.CNF") << c.what;
@@ -310,9 +295,9 @@ TEST_F(ListingViewerTest, MemoryRunningOutIsReportedAndTheReadingStopsWithWhatIt
             EXPECT_EQ(lastLine, "Line " + std::to_string(last)) << c.what;
         }
     }
-    nothrowAllocationsBeforeFailure = 0;
+    test::nothrowAllocationsBeforeFailure = 0;
     RunResult result = RunScripted({'A'}, [] { ListingViewer("QUORVIX.CNF"); });
-    nothrowAllocationsBeforeFailure = -1;
+    test::nothrowAllocationsBeforeFailure = -1;
     EXPECT_TRUE(result.ended);
     EXPECT_EQ(result.exitCode, 0);
 }

@@ -13,21 +13,6 @@
 #include "fileio/io_dialog.h"
 #include "support/test_support.h"
 
-// Lets a test make the nth next allocation of a block of entries fail once; the reader asks for them
-// without exceptions.
-namespace {
-int nothrowAllocationsBeforeFailure = -1;
-}  // namespace
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (nothrowAllocationsBeforeFailure >= 0 && nothrowAllocationsBeforeFailure-- == 0) return nullptr;
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
 namespace quorvix {
 namespace {
 
@@ -230,10 +215,10 @@ TEST(Nodelist, NoMemoryForEntriesIsReportedAndIgnoreStopsTheReadingWithWhatItHas
     for (KeyEvent key : {KeyEvent{'r'}, KeyEvent{'i'}}) {
         ScratchDir dir;
         dir.write("QUORLIST.001", bytes);
-        nothrowAllocationsBeforeFailure = 1;
+        test::nothrowAllocationsBeforeFailure = 1;
         NodeList list;
         test::RunResult run = RunScripted({key}, [&] { list = LoadNodelist(); });
-        nothrowAllocationsBeforeFailure = -1;
+        test::nothrowAllocationsBeforeFailure = -1;
         ASSERT_TRUE(run.returned);
         ASSERT_EQ(Script().shots.size(), 1u);
         EXPECT_NE(RowText(Script().shots[0].screen, 12).find("Reading FIDO node listing"), std::string::npos);
@@ -250,9 +235,9 @@ TEST(Nodelist, NoMemoryForEntriesIsReportedAndIgnoreStopsTheReadingWithWhatItHas
     }
     ScratchDir dir;
     dir.write("QUORLIST.001", bytes);
-    nothrowAllocationsBeforeFailure = 0;
+    test::nothrowAllocationsBeforeFailure = 0;
     test::RunResult run = RunScripted({'a'}, [] { LoadNodelist(); });
-    nothrowAllocationsBeforeFailure = -1;
+    test::nothrowAllocationsBeforeFailure = -1;
     EXPECT_TRUE(run.ended);
     EXPECT_EQ(run.exitCode, 0);
 }

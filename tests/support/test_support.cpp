@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 namespace quorvix::test {
@@ -129,4 +130,18 @@ std::string ScratchDir::read(const std::string& name) const {
     return bytes.str();
 }
 
+int nothrowAllocationsBeforeFailure = -1;
+
 }  // namespace quorvix::test
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (quorvix::test::nothrowAllocationsBeforeFailure >= 0 &&
+        quorvix::test::nothrowAllocationsBeforeFailure-- == 0) {
+        return nullptr;
+    }
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}

@@ -78,4 +78,9 @@ class ScratchDir {
     std::filesystem::path previous_;
 };
 
+// Makes the nth next request for memory without exceptions (new (std::nothrow)) fail once, 0 being the
+// very next; -1 lets every one through. The program asks so for what a large file needs, and reports a
+// failure instead of throwing.
+extern int nothrowAllocationsBeforeFailure;
+
 }  // namespace quorvix::test
