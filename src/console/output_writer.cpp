@@ -258,20 +258,26 @@ struct Shortest {
     }
 };
 
-Shortest VerticalMove(const Frame& frame, int from, int to) {
-    const Capabilities& capabilities = frame.capabilities;
+// The moves along one line from one place to another: the one-step move repeated, the counted move, or
+// the move to an absolute place (nothing at all when the cursor is there already).
+Shortest StraightMove(const std::string& one, const std::string& many, const std::string& address, int from,
+                      int to) {
     Shortest moves;
     const int count = std::abs(to - from);
     if (count == 0) {
         moves.offer({});
         return moves;
     }
-    const std::string& one = to > from ? capabilities.down1 : capabilities.up1;
-    const std::string& many = to > from ? capabilities.down : capabilities.up;
     if (!one.empty()) moves.offer(Repeated(one, count));
     if (!many.empty()) moves.offer(Expand(many, count));
-    if (!capabilities.rowAddress.empty()) moves.offer(Expand(capabilities.rowAddress, to));
+    if (!address.empty()) moves.offer(Expand(address, to));
     return moves;
+}
+
+Shortest VerticalMove(const Frame& frame, int from, int to) {
+    const Capabilities& c = frame.capabilities;
+    return to > from ? StraightMove(c.down1, c.down, c.rowAddress, from, to)
+                     : StraightMove(c.up1, c.up, c.rowAddress, from, to);
 }
 
 // Unchanged cells in the way are written again when that is shorter than a move over them; only with the
@@ -290,18 +296,9 @@ bool RewriteGap(const Frame& frame, int row, int from, int to, std::string& byte
 }
 
 Shortest HorizontalMove(const Frame& frame, int row, int from, int to) {
-    const Capabilities& capabilities = frame.capabilities;
-    Shortest moves;
-    const int count = std::abs(to - from);
-    if (count == 0) {
-        moves.offer({});
-        return moves;
-    }
-    const std::string& one = to > from ? capabilities.right1 : capabilities.left1;
-    const std::string& many = to > from ? capabilities.right : capabilities.left;
-    if (!one.empty()) moves.offer(Repeated(one, count));
-    if (!many.empty()) moves.offer(Expand(many, count));
-    if (!capabilities.columnAddress.empty()) moves.offer(Expand(capabilities.columnAddress, to));
+    const Capabilities& c = frame.capabilities;
+    Shortest moves = to > from ? StraightMove(c.right1, c.right, c.columnAddress, from, to)
+                               : StraightMove(c.left1, c.left, c.columnAddress, from, to);
     std::string gap;
     if (to > from && RewriteGap(frame, row, from, to, gap)) moves.offer(std::move(gap));
     return moves;
