@@ -29,8 +29,6 @@ namespace quorvix {
 
 namespace {
 
-constexpr int DefaultEscapeWait = 50;
-constexpr int LongestEscapeWait = 10000;
 constexpr int64_t Minute = 60 * 1000;
 constexpr int64_t IdleNoticeAfter = 5 * Minute;
 constexpr int64_t IdleEndAfter = 6 * Minute;
@@ -62,7 +60,7 @@ struct Door {
     std::string pending;   // key bytes read and not yet decoded
     bool rawTerminal = false;
     termios callerModes{};
-    int escapeWait = DefaultEscapeWait;
+    int escapeWait = DefaultEscapeDelay;
     int64_t scale = 1;
     int64_t endsAt = 0;  // on the door's clock, as lastKeyAt
     int64_t lastKeyAt = 0;
@@ -426,10 +424,7 @@ bool ReadSettings(std::string& error) {
             "QUORVIX_DOOR_TIME_SCALE is \"" + std::string(scale) + "\", not a whole number from 1 to 10000";
         return false;
     }
-    int64_t escapeWait = 0;
-    if (PositiveNumber(std::getenv("ESCDELAY"), LongestEscapeWait, escapeWait)) {
-        door.escapeWait = static_cast<int>(escapeWait);
-    }
+    door.escapeWait = EscapeDelayMilliseconds(std::getenv("ESCDELAY"));
     return true;
 }
 
