@@ -303,6 +303,7 @@ DecodedKey DecodeLocaleByte(unsigned char byte) {
 
 DecodedKey DecodeCharacter(std::string_view bytes, bool moreMayCome, KeyEncoding encoding) {
     if (encoding == KeyEncoding::Utf8) return DecodeUtf8(bytes, moreMayCome);
+    if (encoding == KeyEncoding::Cp437) return {static_cast<unsigned char>(bytes[0]), 1};
     return DecodeLocaleByte(static_cast<unsigned char>(bytes[0]));
 }
 

@@ -35,9 +35,9 @@ inline constexpr std::size_t LongestPaste = 64 * 1024;
 // paste may come over a slow link in pieces far apart, and whatever came after the wait would act as keys.
 inline constexpr int PasteWait = 2000;
 
-// How the terminal sends the characters beyond ASCII: as UTF-8, or one byte each in the character set
-// of the C library's current locale (LC_CTYPE).
-enum class KeyEncoding { Utf8, LocaleBytes };
+// How the terminal sends the characters beyond ASCII: as UTF-8, one byte each in the character set of
+// the C library's current locale (LC_CTYPE), or as their code page 437 bytes, as a BBS client does.
+enum class KeyEncoding { Utf8, LocaleBytes, Cp437 };
 
 // Decodes the first key in bytes (which must not be empty). With moreMayCome, an unfinished sequence
 // gives length 0; without it the bytes are taken as they stand: a lone Esc is the Esc key, a sequence

@@ -1,7 +1,5 @@
 #include "console/output_writer.h"
 
-#include <curses.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -10,143 +8,14 @@ namespace quorvix {
 
 namespace {
 
-// terminfo's % language, through ncurses' own interpreter; every capability the writer uses takes at most
-// two numbers.
-std::string Expand(const std::string& capability, int first, int second = 0) {
-    if (capability.empty()) return {};
-    const char* text = tiparm(capability.c_str(), first, second);
-    return text == nullptr ? std::string{} : std::string(text);
-}
-
 std::string Repeated(const std::string& text, int count) {
     std::string result;
     for (int i = 0; i < count; ++i) result += text;
     return result;
 }
 
-// Padding ("$<5>") only means something to tputs at slow line speeds.
-std::string WithoutPadding(std::string_view value) {
-    std::string result;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const std::size_t end = value.find('>', i);
-        if (value.compare(i, 2, "$<") == 0 && end != std::string_view::npos) {
-            i = end;
-        } else {
-            result += value[i];
-        }
-    }
-    return result;
-}
-
-struct Attribute {
-    bool Pen::*flag;
-    int on;
-    int off;  // bold and dim share theirs
-    std::string Capabilities::*capability;
-};
-
-constexpr Attribute Attributes[] = {
-    {&Pen::bold, 1, 22, &Capabilities::bold},           {&Pen::dim, 2, 22, &Capabilities::dim},
-    {&Pen::underline, 4, 24, &Capabilities::underline}, {&Pen::blink, 5, 25, &Capabilities::blink},
-    {&Pen::reverse, 7, 27, &Capabilities::reverse},
-};
-
-std::string Sgr(const std::vector<std::string>& codes) {
-    std::string result = "\x1b[";
-    for (std::size_t i = 0; i < codes.size(); ++i) result += (i == 0 ? "" : ";") + codes[i];
-    return result + "m";
-}
-
 bool IsSgr(std::string_view text) {
     return text.size() > 2 && text.substr(0, 2) == "\x1b[" && text.back() == 'm';
-}
-
-// base 30 for the foreground, 40 for the background.
-std::string ColourCode(const TerminalColour& colour, int base, const Capabilities& capabilities) {
-    const uint32_t value = colour.value;
-    if (colour.kind == ColourKind::Default) return std::to_string(base + 9);
-    if (colour.kind == ColourKind::Rgb) {
-        return std::to_string(base + 8) + ";2;" + std::to_string(value >> 16) + ";" +
-               std::to_string(value >> 8 & 0xFF) + ";" + std::to_string(value & 0xFF);
-    }
-    if (value < 8) return std::to_string(base + static_cast<int>(value));
-    if (value < 16 && capabilities.colours >= 16) return std::to_string(base + 52 + static_cast<int>(value));
-    return std::to_string(base + 8) + ";5;" + std::to_string(value);
-}
-
-// What the terminal can show of a pen; the rest is dropped rather than sent.
-Pen Showable(const Capabilities& capabilities, Pen pen) {
-    for (const Attribute& attribute : Attributes) {
-        const bool possible = !(capabilities.*attribute.capability).empty() && !capabilities.reset.empty();
-        pen.*attribute.flag = pen.*attribute.flag && possible;
-    }
-    if (capabilities.colours == 0 || capabilities.reset.empty()) pen.foreground = pen.background = {};
-    return pen;
-}
-
-// Only a reset turns an attribute off or gives the terminal's own colour back, unless SGR's off codes can.
-bool NeedsReset(const Pen& from, const Pen& to) {
-    for (const Attribute& attribute : Attributes) {
-        if (from.*attribute.flag && !(to.*attribute.flag)) return true;
-    }
-    return (from.foreground != to.foreground && to.foreground.kind == ColourKind::Default) ||
-           (from.background != to.background && to.background.kind == ColourKind::Default);
-}
-
-std::vector<std::string> ColourCodes(const Pen& from, const Pen& to, const Capabilities& capabilities) {
-    std::vector<std::string> codes;
-    if (to.foreground != from.foreground) codes.push_back(ColourCode(to.foreground, 30, capabilities));
-    if (to.background != from.background) codes.push_back(ColourCode(to.background, 40, capabilities));
-    return codes;
-}
-
-std::string AnsiResetForm(const Pen& to, const Capabilities& capabilities) {
-    std::vector<std::string> codes = {"0"};
-    for (const Attribute& attribute : Attributes) {
-        if (to.*attribute.flag) codes.push_back(std::to_string(attribute.on));
-    }
-    for (std::string& code : ColourCodes(Pen{}, to, capabilities)) codes.push_back(std::move(code));
-    return Sgr(codes);
-}
-
-// Empty when the change cannot be made without a reset.
-std::string AnsiChangeForm(const Pen& from, const Pen& to, const Capabilities& capabilities) {
-    if (!capabilities.sgrOffCodes && NeedsReset(from, to)) return {};
-    std::vector<std::string> codes;
-    const bool boldOrDimOff = (from.bold && !to.bold) || (from.dim && !to.dim);
-    if (boldOrDimOff) codes.push_back("22");
-    for (const Attribute& attribute : Attributes) {
-        const bool was = from.*attribute.flag && !(boldOrDimOff && attribute.off == 22);
-        const bool now = to.*attribute.flag;
-        if (now != was) codes.push_back(std::to_string(now ? attribute.on : attribute.off));
-    }
-    for (std::string& code : ColourCodes(from, to, capabilities)) codes.push_back(std::move(code));
-    return Sgr(codes);
-}
-
-// A direct-colour terminfo entry takes the numbers below 8 as its palette's colours, so the red, green and
-// blue values that small (black among them) go out as the nearest one it takes as such: a grey of 1.
-int ColourValue(const TerminalColour& colour) {
-    if (colour.kind == ColourKind::Rgb && colour.value < 8) return 0x010101;
-    return static_cast<int>(colour.value);
-}
-
-std::string TerminfoForm(const Pen* from, const Pen& to, const Capabilities& capabilities) {
-    std::string result;
-    Pen base;
-    if (from == nullptr || NeedsReset(*from, to)) {
-        result = capabilities.reset;
-    } else {
-        base = *from;
-    }
-    for (const Attribute& attribute : Attributes) {
-        if (to.*attribute.flag && !(base.*attribute.flag)) result += capabilities.*attribute.capability;
-    }
-    if (to.foreground != base.foreground)
-        result += Expand(capabilities.setForeground, ColourValue(to.foreground));
-    if (to.background != base.background)
-        result += Expand(capabilities.setBackground, ColourValue(to.background));
-    return result;
 }
 
 bool HasAlternateSet(const Capabilities& capabilities) {
@@ -204,24 +73,11 @@ void AfterReset(Frame& frame, std::string_view sent) {
 
 void SetPen(Frame& frame, const Pen& wanted) {
     WriterState& state = frame.state;
-    const Capabilities& capabilities = frame.capabilities;
-    const Pen to = Showable(capabilities, wanted);
+    const Pen to = Showable(frame.capabilities, wanted);
     if (state.penKnown && state.pen == to) return;
-    const Pen* from = state.penKnown ? &state.pen : nullptr;
-    std::string change;
     bool reset = false;
-    if (capabilities.ansiSgr) {
-        change = AnsiResetForm(to, capabilities);
-        reset = true;
-        const std::string shorter = from == nullptr ? std::string{} : AnsiChangeForm(*from, to, capabilities);
-        if (!shorter.empty() && shorter.size() < change.size()) {
-            change = shorter;
-            reset = false;
-        }
-    } else {
-        change = TerminfoForm(from, to, capabilities);
-        reset = from == nullptr || NeedsReset(*from, to);
-    }
+    const std::string change =
+        PenChange(state.penKnown ? &state.pen : nullptr, to, frame.capabilities, reset);
     frame.out += change;
     if (reset) AfterReset(frame, change);
     state.pen = to;
@@ -620,126 +476,6 @@ void WriteFrame(WriterState& state, const TerminalScreen& next, const Capabiliti
     }
     out += best;
     state = std::move(bestState);
-}
-
-namespace {
-
-bool TerminfoFlag(const char* name) {
-    return tigetflag(name) > 0;
-}
-
-// The reset, the attributes and the colours are the plain ANSI forms, so they can go in one sequence.
-bool PlainAnsiSgr(const Capabilities& capabilities) {
-    std::string reset = capabilities.reset;
-    const std::size_t charset =
-        capabilities.alternateOff.empty() ? std::string::npos : reset.find(capabilities.alternateOff);
-    if (charset != std::string::npos) reset.erase(charset, capabilities.alternateOff.size());
-    if (reset != "\x1b[m" && reset != "\x1b[0m") return false;
-    for (const Attribute& attribute : Attributes) {
-        const std::string& value = capabilities.*attribute.capability;
-        if (!value.empty() && value != Sgr({std::to_string(attribute.on)})) return false;
-    }
-    for (const int index : {1, 9, 100}) {
-        if (capabilities.colours <= index) break;
-        const TerminalColour colour{ColourKind::Indexed, static_cast<uint32_t>(index)};
-        if (Expand(capabilities.setForeground, index) != Sgr({ColourCode(colour, 30, capabilities)}) ||
-            Expand(capabilities.setBackground, index) != Sgr({ColourCode(colour, 40, capabilities)})) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-std::string TerminfoString(const char* name) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-    return WithoutPadding(value);
-}
-
-Capabilities CapabilitiesFromTerminfo() {
-    Capabilities c;
-    c.cursorAddress = TerminfoString("cup");
-    c.columnAddress = TerminfoString("hpa");
-    c.rowAddress = TerminfoString("vpa");
-    c.right = TerminfoString("cuf");
-    c.left = TerminfoString("cub");
-    c.up = TerminfoString("cuu");
-    c.down = TerminfoString("cud");
-    c.right1 = TerminfoString("cuf1");
-    c.left1 = TerminfoString("cub1");
-    c.up1 = TerminfoString("cuu1");
-    c.down1 = TerminfoString("cud1");
-    c.carriageReturn = TerminfoString("cr");
-    c.home = TerminfoString("home");
-    c.clearScreen = TerminfoString("clear");
-    c.clearToEnd = TerminfoString("el");
-    c.eraseChars = TerminfoString("ech");
-    c.repeat = TerminfoString("rep");
-    c.scrollRegion = TerminfoString("csr");
-    c.scrollForward = TerminfoString("ind");
-    c.scrollReverse = TerminfoString("ri");
-    c.autoMarginsOff = TerminfoString("rmam");
-    c.autoMarginsOn = TerminfoString("smam");
-    c.reset = TerminfoString("sgr0");
-    c.setForeground = TerminfoString("setaf");
-    c.setBackground = TerminfoString("setab");
-    c.bold = TerminfoString("bold");
-    c.dim = TerminfoString("dim");
-    c.underline = TerminfoString("smul");
-    c.blink = TerminfoString("blink");
-    c.reverse = TerminfoString("rev");
-    c.alternateOn = TerminfoString("smacs");
-    c.alternateOff = TerminfoString("rmacs");
-    c.lineDrawing = TerminfoString("acsc");
-    const bool hasColours = !c.setForeground.empty() && !c.setBackground.empty();
-    c.colours = hasColours ? std::max(0, tigetnum("colors")) : 0;
-    c.directColour = hasColours && (TerminfoFlag("RGB") || c.colours > 256);
-    c.ansiSgr = PlainAnsiSgr(c);
-    c.sgrOffCodes = c.ansiSgr && TerminfoString("rmul") == "\x1b[24m" &&
-                    (c.colours == 0 || TerminfoString("op") == "\x1b[39;49m");
-    c.autoMargins = TerminfoFlag("am");
-    c.lateWrap = TerminfoFlag("xenl");
-    c.backgroundErase = TerminfoFlag("bce");
-    return c;
-}
-
-Capabilities AnsiBbsCapabilities() {
-    Capabilities c;
-    c.cursorAddress = "\x1b[%i%p1%d;%p2%dH";
-    c.right = "\x1b[%p1%dC";
-    c.left = "\x1b[%p1%dD";
-    c.up = "\x1b[%p1%dA";
-    c.down = "\x1b[%p1%dB";
-    c.right1 = "\x1b[C";
-    c.left1 = "\x1b[D";
-    c.up1 = "\x1b[A";
-    c.down1 = "\x1b[B";
-    c.carriageReturn = std::string(1, '\r');  // GCC 12 warns wrongly of the one-character literal's copy
-    c.nextLine = "\r\n";                      // some clients take a lone LF as a new line, some do not
-    c.home = "\x1b[H";
-    c.clearScreen = "\x1b[H\x1b[2J";
-    c.clearToEnd = "\x1b[K";
-    c.reset = "\x1b[0m";
-    c.setForeground = "\x1b[3%p1%dm";
-    c.setBackground = "\x1b[4%p1%dm";
-    c.bold = "\x1b[1m";
-    c.blink = "\x1b[5m";
-    c.reverse = "\x1b[7m";
-    c.colours = 8;
-    c.ansiSgr = true;
-    c.autoMargins = true;
-    c.backgroundErase = true;
-    return c;
-}
-
-char LineDrawingByte(const Capabilities& capabilities, char name) {
-    const std::string& pairs = capabilities.lineDrawing;
-    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
-        if (pairs[i] == name) return pairs[i + 1];
-    }
-    return 0;
 }
 
 }  // namespace quorvix

@@ -49,10 +49,6 @@ constexpr LineGroup LineGroups[] = {
 
 constexpr std::string_view CursorStyleFamilies[] = {"xterm", "rxvt-unicode", "vte", "tmux", "screen"};
 
-int FullPair(int foreground, int background) {
-    return 1 + background * 16 + foreground;
-}
-
 int PackedRgb(Rgb colour) {
     return colour.r << 16 | colour.g << 8 | colour.b;
 }
@@ -62,45 +58,50 @@ CellLook MonochromeLook(uint8_t attribute) {
     const int foreground = attribute & 0x07;
     const int background = (attribute >> 4) & 0x07;
     CellLook look;
-    look.blink = (attribute & 0x80) != 0;
-    look.bold = (attribute & 0x08) != 0;
+    look.pen.blink = (attribute & 0x80) != 0;
+    look.pen.bold = (attribute & 0x08) != 0;
     if (foreground == 0 && background == 7) {
-        look.reverse = true;
+        look.pen.reverse = true;
     } else if (foreground == 0) {
-        return {.blank = true};
+        CellLook blank;
+        blank.blank = true;
+        return blank;
     } else if (foreground == 1) {
-        look.underline = true;
+        look.pen.underline = true;
     }
     return look;
 }
 
-// Eight colours: bright foregrounds as bold; pair 0 stands for the terminal's own colours, so black on
-// black goes without it.
-CellLook EightColourLook(uint8_t attribute) {
+TerminalColour ColourIn(ColourMode mode, int pc) {
+    const auto value = static_cast<uint32_t>(TerminalColourNumber(pc, mode));
+    return {mode == ColourMode::Direct ? ColourKind::Rgb : ColourKind::Indexed, value};
+}
+
+CellLook EightColourLook(uint8_t attribute, bool dims) {
     const int foreground = attribute & 0x0F;
     const int background = (attribute >> 4) & 0x07;
+    const bool blackOnBlack = (foreground & 7) == 0 && background == 0;
     CellLook look;
-    look.blink = (attribute & 0x80) != 0;
-    look.pair = background * 8 + (foreground & 7);
-    if (look.pair != 0) {
-        look.bold = (foreground & 8) != 0;
-    } else if (foreground & 8) {
-        look.pair = 7;  // dark grey on black
-        look.dim = true;
-    } else {
-        return {.pair = 7, .blank = true};  // black on black
+    look.pen.blink = (attribute & 0x80) != 0;
+    look.pen.foreground = ColourIn(ColourMode::Eight, foreground & 7);
+    look.pen.background = ColourIn(ColourMode::Eight, background);
+    look.pen.bold = (foreground & 8) != 0;
+    if (blackOnBlack && (foreground == 0 || dims)) {
+        look.pen.foreground = ColourIn(ColourMode::Eight, 7);
+        look.pen.bold = false;
+        look.pen.dim = foreground != 0;
+        look.blank = foreground == 0;
+        look.pen.blink = look.pen.blink && !look.blank;
     }
     return look;
 }
 
 }  // namespace
 
-ColourMode ChooseColourMode(int colours, int pairs, bool directColour) {
-    if (colours >= 16 && pairs > 128) {
-        if (colours < 256) return ColourMode::Sixteen;
-        return directColour || colours > 256 ? ColourMode::Direct : ColourMode::Palette256;
-    }
-    if (colours >= 8 && pairs >= 64) return ColourMode::Eight;
+ColourMode ChooseColourMode(int colours, bool directColour) {
+    if (colours >= 256) return directColour || colours > 256 ? ColourMode::Direct : ColourMode::Palette256;
+    if (colours >= 16) return ColourMode::Sixteen;
+    if (colours >= 8) return ColourMode::Eight;
     return ColourMode::None;
 }
 
@@ -148,33 +149,26 @@ int TerminalColourNumber(int pc, ColourMode mode) {
     }
 }
 
-// Sixteen colours and more: a pair for every foreground on every background; eight: 63 pairs.
-int PairCount(ColourMode mode) {
-    switch (mode) {
-        case ColourMode::None:
-            return 0;
-        case ColourMode::Eight:
-            return 64;
-        default:
-            return 1 + 16 * 8;
-    }
-}
-
-ColourPair PairColours(int pair, ColourMode mode) {
-    if (mode == ColourMode::Eight) return {AnsiColour(pair % 8), AnsiColour(pair / 8)};
-    return {TerminalColourNumber((pair - 1) % 16, mode), TerminalColourNumber((pair - 1) / 16, mode)};
-}
-
-CellLook LookOf(uint8_t attribute, ColourMode mode) {
+CellLook LookOf(uint8_t attribute, ColourMode mode, bool dims) {
     switch (mode) {
         case ColourMode::None:
             return MonochromeLook(attribute);
         case ColourMode::Eight:
-            return EightColourLook(attribute);
+            return EightColourLook(attribute, dims);
         default:
-            return {.pair = FullPair(attribute & 0x0F, (attribute >> 4) & 0x07),
-                    .blink = (attribute & 0x80) != 0};
+            CellLook look;
+            look.pen.foreground = ColourIn(mode, attribute & 0x0F);
+            look.pen.background = ColourIn(mode, (attribute >> 4) & 0x07);
+            look.pen.blink = (attribute & 0x80) != 0;
+            return look;
     }
+}
+
+LookTable LooksOf(ColourMode mode, bool dims) {
+    LookTable looks;
+    for (int attribute = 0; attribute < 256; ++attribute)
+        looks[static_cast<std::size_t>(attribute)] = LookOf(static_cast<uint8_t>(attribute), mode, dims);
+    return looks;
 }
 
 wchar_t WideGlyph(uint8_t code) {

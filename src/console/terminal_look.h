@@ -1,11 +1,14 @@
-// How a terminal shows the PC's cells: the glyph of each character, the look of each attribute and the
-// terminal's colour for each of the PC's sixteen. Pure functions of the cell and of what the terminal
-// can do; the terminal front end turns their answers into the writer's cells and pens.
+// How a terminal shows the PC's cells: the glyph of each character, the look of each attribute (its pen)
+// and the terminal's colour for each of the PC's sixteen. Pure functions of the cell and of what the
+// terminal can do; both front ends take their pens from here.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "console/pen.h"
 
 namespace quorvix {
 
@@ -13,9 +16,9 @@ namespace quorvix {
 // bold), 16 ANSI colours, the fixed colours of a 256-colour palette, or any red, green and blue.
 enum class ColourMode { None, Eight, Sixteen, Palette256, Direct };
 
-// The mode for a terminal with colours colours, pairs colour pairs and, with directColour, colour
-// numbers that are red << 16 | green << 8 | blue.
-ColourMode ChooseColourMode(int colours, int pairs, bool directColour);
+// The mode for a terminal with colours colours and, with directColour, colour numbers that are
+// red << 16 | green << 8 | blue.
+ColourMode ChooseColourMode(int colours, bool directColour);
 
 struct Rgb {
     int r, g, b;
@@ -33,27 +36,21 @@ int AnsiColour(int pc);
 // The terminal's colour number for a PC colour in a colour mode.
 int TerminalColourNumber(int pc, ColourMode mode);
 
-// The front end sets up the colour pairs 1 to PairCount - 1, each with the terminal colours of
-// PairColours; pair 0 is the terminal's own colours.
-struct ColourPair {
-    int foreground, background;
-    friend bool operator==(ColourPair, ColourPair) = default;
-};
-int PairCount(ColourMode mode);
-ColourPair PairColours(int pair, ColourMode mode);
-
 // How a cell of an attribute is drawn; blank hides the cell's glyph.
 struct CellLook {
-    int pair = 0;
-    bool bold = false;
-    bool dim = false;
-    bool blink = false;
-    bool underline = false;
-    bool reverse = false;
+    Pen pen;
     bool blank = false;
     friend bool operator==(const CellLook&, const CellLook&) = default;
 };
-CellLook LookOf(uint8_t attribute, ColourMode mode);
+
+// With eight colours, bright colours are bold, and black on black is a blank in light grey on black;
+// dark grey on black is a dim light grey where the terminal can dim (dims), elsewhere a bold black,
+// which the consoles and BBS clients of eight colours show as dark grey.
+CellLook LookOf(uint8_t attribute, ColourMode mode, bool dims = true);
+
+// Every attribute's look, for a front end to index by the attribute byte.
+using LookTable = std::array<CellLook, 256>;
+LookTable LooksOf(ColourMode mode, bool dims);
 
 // The glyph of a character in a Unicode locale: its code page 437 glyph, a blank for 00, 20 and FF,
 // and the ASCII stand-in where the locale's font would give the glyph other than one column.

@@ -25,16 +25,17 @@ int wakePipe[2] = {-1, -1};
 
 char restoreBytes[256];
 volatile std::sig_atomic_t restoreLength = 0;  // 0 while the program does not hold the terminal
-termios shellModes{};
+SignalSetup held;
+termios givenModes{};
 
-constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
+constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU};
 struct sigaction previousFatalActions[std::size(FatalSignals)];
 
 void RestoreTerminalNow() {
     if (restoreLength == 0) return;
-    const ssize_t written = write(STDOUT_FILENO, restoreBytes, static_cast<std::size_t>(restoreLength));
+    const ssize_t written = write(held.output, restoreBytes, static_cast<std::size_t>(restoreLength));
     static_cast<void>(written);
-    tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
+    if (held.modes != nullptr) tcsetattr(held.input, TCSANOW, held.modes);
 }
 
 void WakeMainFlow() {
@@ -46,8 +47,8 @@ void WakeMainFlow() {
 }
 
 // The break key, a resize, a stop (Ctrl-Z) and a continue are taken by the main flow at its next key
-// wait or check: the handler only notes them and wakes it. Curses' own handler for a stop would give
-// the terminal back from inside the signal, perhaps in the middle of drawing.
+// wait or check: the handler only notes them and wakes it. Giving the terminal back from inside the
+// signal could cut a frame in two.
 template <volatile std::sig_atomic_t* Flag>
 void Note(int) {
     *Flag = 1;
@@ -107,13 +108,20 @@ bool Take(volatile std::sig_atomic_t& flag) {
 
 }  // namespace
 
-bool InstallTerminalSignals(const termios& modes) {
+bool InstallSignals(const SignalSetup& setup) {
     if (!OpenWakePipe()) return false;
-    shellModes = modes;
+    held = setup;
+    if (setup.modes != nullptr) {
+        givenModes = *setup.modes;
+        held.modes = &givenModes;
+    }
     Handle(SIGINT, Note<&BreakFlag>);
-    Handle(SIGWINCH, Note<&resizePending>);
-    Handle(SIGTSTP, Note<&stopPending>);
-    Handle(SIGCONT, Note<&continuePending>);
+    if (setup.jobControl) {
+        Handle(SIGWINCH, Note<&resizePending>);
+        Handle(SIGTSTP, Note<&stopPending>);
+        Handle(SIGCONT, Note<&continuePending>);
+    }
+    Handle(SIGXFSZ, SIG_IGN);
     Handle(SIGTERM, OnEndRequest);
     Handle(SIGHUP, OnEndRequest);
     Handle(SIGQUIT, OnEndRequest);
@@ -137,6 +145,10 @@ ArrivedSignals TakeArrivedSignals() {
     arrived.stopAsked = Take(stopPending);
     arrived.continued = Take(continuePending);
     return arrived;
+}
+
+int ArrivedEndSignal() {
+    return endSignal;
 }
 
 void HoldTerminal(std::string_view bytes) {

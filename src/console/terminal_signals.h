@@ -1,11 +1,12 @@
-// The terminal's signals: handlers that only note what arrived and wake the key wait through a pipe,
-// and, for the signals after which the program cannot go on, the bytes that give the terminal back,
-// prepared beforehand because a handler may only make async-signal-safe calls.
+// The signals of a session, for both front ends: handlers that only note what arrived and wake the key
+// wait through a pipe, and, for the signals after which the program cannot go on, the bytes and the
+// modes that give the terminal back, prepared beforehand because a handler may only make
+// async-signal-safe calls.
 #pragma once
 
-#include <string_view>
+#include <termios.h>
 
-struct termios;
+#include <string_view>
 
 namespace quorvix {
 
@@ -17,10 +18,19 @@ struct ArrivedSignals {
     bool continued = false;  // SIGCONT: the terminal may hold anything now
 };
 
-// Installs the handlers; call it before curses starts, which then installs none of its own (its
-// handlers would draw from inside the signal, and it would ignore Ctrl-Z while it draws). shellModes
-// are the terminal modes to give back. False, with nothing installed, when the wake pipe cannot be made.
-bool InstallTerminalSignals(const termios& shellModes);
+// Where a fatal signal, or an ending one that arrives while the main flow is stuck, gives the terminal
+// back: the held bytes go to output, and where modes is set the modes to the terminal on input.
+struct SignalSetup {
+    int input = 0;
+    int output = 1;
+    const termios* modes = nullptr;
+    bool jobControl = false;  // a resize, a stop (Ctrl-Z) and a continue are noted too
+};
+
+// Installs the handlers of the break key, the ending signals and the fatal ones. A file-size limit
+// (SIGXFSZ) is ignored, so that the write that meets it fails with EFBIG. False, with nothing installed,
+// when the wake pipe cannot be made.
+bool InstallSignals(const SignalSetup& setup);
 
 // Readable whenever a signal has arrived and not been taken: for poll beside the terminal.
 int SignalWakeDescriptor();
@@ -28,9 +38,12 @@ int SignalWakeDescriptor();
 // Takes what the handlers left and empties the wake pipe.
 ArrivedSignals TakeArrivedSignals();
 
+// The ending signal that has arrived, 0 when none has; takes nothing.
+int ArrivedEndSignal();
+
 // From now on, a fatal signal, or an ending signal that arrives while the main flow is stuck, writes
-// restoreBytes (at most 256) and sets the shell's modes before the process ends; with no bytes (the
-// terminal given back, at the end or for a stop) it leaves the terminal alone.
+// restoreBytes (at most 256) and sets the modes given at the start before the process ends; with no
+// bytes (the terminal given back, at the end or for a stop) it leaves the terminal alone.
 void HoldTerminal(std::string_view restoreBytes);
 
 // Stops the process as Ctrl-Z would have (the terminal already given back) and returns once it is

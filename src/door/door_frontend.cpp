@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -19,9 +18,10 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/key_decoder.h"
-#include "console/output_writer.h"
+#include "console/session.h"
 #include "console/terminal_look.h"
+#include "console/terminal_signals.h"
+#include "door/ansi_bbs.h"
 #include "door/caller_input.h"
 #include "door/telnet.h"
 
@@ -36,8 +36,10 @@ constexpr int64_t LargestTimeScale = 10000;
 constexpr int CarrierLostExit = 128 + SIGHUP;
 
 // ANSI-BBS itself cannot hide the cursor; the clients of today take DEC's private mode 25 for it.
-constexpr std::string_view HideCursor = "\x1b[?25l";
-constexpr std::string_view ShowCursor = "\x1b[?25h";
+constexpr const char* HideCursor = "\x1b[?25l";
+constexpr const char* ShowCursor = "\x1b[?25h";
+// The pen and the cursor as the board expects them after the door.
+constexpr std::string_view BoardsPen = "\x1b[0m";
 
 constexpr std::string_view TimeLeftWords = "One minute of your time is left.";
 constexpr std::string_view IdleWords = "No key for 5 minutes: press a key, or Quorvix ends in a minute.";
@@ -46,33 +48,21 @@ constexpr uint8_t NoticeRow = 12;
 enum class Notice : uint8_t { None, TimeLeft, Idle };
 
 struct Door {
-    int input = STDIN_FILENO;
-    int output = STDOUT_FILENO;
+    Session session;
     bool telnet = false;
     TelnetFilter filter;
     CallerInput callerInput;
     bool ascii = false;
-    int columns = StandardColumns;
-    int rows = StandardRows;
-    Capabilities capabilities;
-    WriterState writer;
-    int cursorShown = -1;  // unknown until the first frame
-    std::string pending;   // key bytes read and not yet decoded
-    bool rawTerminal = false;
-    termios callerModes{};
-    int escapeWait = DefaultEscapeDelay;
     int64_t scale = 1;
     int64_t endsAt = 0;  // on the door's clock, as lastKeyAt
     int64_t lastKeyAt = 0;
     bool timeNoticeGiven = false;
     Notice notice = Notice::None;
     void (*timeUp)() = nullptr;
-    bool gone = false;  // the connection is lost or the run is over: nothing more is sent
-    int wake[2] = {-1, -1};
 };
 
 Door door;
-volatile std::sig_atomic_t endSignal = 0;
+Session& session = door.session;
 
 // The door's clock in milliseconds.
 int64_t Now() {
@@ -80,78 +70,19 @@ int64_t Now() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(since).count() * door.scale;
 }
 
-void NoteSignal(int signal) {
-    const int saved = errno;
-    if (signal == SIGINT) {
-        BreakFlag = 1;
-    } else {
-        endSignal = signal;
-    }
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t ignored = write(door.wake[1], &byte, 1);
-    errno = saved;
-}
-
-void RestoreCallerModes() {
-    if (door.rawTerminal) tcsetattr(door.input, TCSADRAIN, &door.callerModes);
-    door.rawTerminal = false;
-}
-
+// The run ends quietly: nothing more goes to the caller.
 [[noreturn]] void EndQuietly(int exitCode) {
-    door.gone = true;
+    session.lineLost = true;
     EndProgram(exitCode, {});
 }
 
-void EndOnSignal() {
-    if (endSignal != 0) EndQuietly(128 + endSignal);
+void EndIfOver() {
+    if (ArrivedEndSignal() != 0) EndQuietly(128 + ArrivedEndSignal());
+    if (session.lineLost) EndQuietly(CarrierLostExit);
 }
 
-void TakeSignals() {
-    char bytes[16];
-    while (read(door.wake[0], bytes, sizeof bytes) > 0) {
-    }
-    EndOnSignal();
-}
-
-// A descriptor the board made non-blocking is waited on rather than changed: the board shares it. A
-// caller who stops reading keeps the wait going, so the board's hang-up or termination must end it.
-void WaitUntilWritable() {
-    pollfd sources[2] = {{door.output, POLLOUT, 0}, {door.wake[0], POLLIN, 0}};
-    if (poll(sources, 2, -1) < 0 && errno != EINTR) EndQuietly(CarrierLostExit);
-    TakeSignals();
-}
-
-// Bytes as they go on the wire. A signal during a blocking write that has sent part of the bytes cuts
-// the write short instead of failing it: the ending signals are looked at after every write.
-void SendRaw(std::string_view bytes) {
-    while (!bytes.empty() && !door.gone) {
-        const ssize_t sent = door.telnet ? send(door.output, bytes.data(), bytes.size(), MSG_NOSIGNAL)
-                                         : write(door.output, bytes.data(), bytes.size());
-        if (sent > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(sent));
-            EndOnSignal();
-        } else if (sent < 0 && errno == EINTR) {
-            TakeSignals();
-        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            WaitUntilWritable();
-        } else {
-            EndQuietly(CarrierLostExit);
-        }
-    }
-}
-
-void Send(std::string_view bytes) {
-    if (!door.telnet) {
-        SendRaw(bytes);
-        return;
-    }
-    std::string wire;
+void EncodeForTelnet(std::string_view bytes, std::string& wire) {
     EncodeTelnetOutput(door.filter, bytes, wire);
-    SendRaw(wire);
-}
-
-bool TooSmall() {
-    return door.columns < ScreenColumns || door.rows < ScreenRows;
 }
 
 // The byte the caller's client shows for a character: the code page 437 byte itself, except that the
@@ -159,27 +90,6 @@ bool TooSmall() {
 char GlyphByte(uint8_t code) {
     if (door.ascii || code < 0x20 || code == 0x7F) return AsciiStandIn(code);
     return code == 0xFF ? ' ' : static_cast<char>(code);
-}
-
-// ANSI: the PC's eight colours, bright foregrounds as bold, blink as blink. ASCII: no colour, the
-// monochrome adapter's look in bold, blink and reverse.
-TerminalCell CellFor(uint8_t character, uint8_t attribute) {
-    Pen pen;
-    bool blank = false;
-    if (door.ascii) {
-        const CellLook look = LookOf(attribute, ColourMode::None);
-        pen.bold = look.bold;
-        pen.blink = look.blink;
-        pen.reverse = look.reverse;
-        blank = look.blank;
-    } else {
-        pen.foreground = {ColourKind::Indexed, static_cast<uint32_t>(AnsiColour(attribute & 0x07))};
-        pen.background = {ColourKind::Indexed, static_cast<uint32_t>(AnsiColour((attribute >> 4) & 0x07))};
-        pen.bold = (attribute & 0x08) != 0;
-        pen.blink = (attribute & 0x80) != 0;
-    }
-    const char glyph = blank ? ' ' : GlyphByte(character);
-    return MakeCell(std::string_view(&glyph, 1), pen);
 }
 
 void PutCells(ScreenBuffer& cells, int column, int row, std::string_view text, uint8_t attribute) {
@@ -201,58 +111,26 @@ void PaintNotice(ScreenBuffer& cells, std::string_view words) {
     PutCells(cells, left, NoticeRow + 1, "\xC8" + line + "\xBC", attribute);
 }
 
-void PutNoticeLine(TerminalScreen& screen, int row, std::string_view text) {
-    const int length = std::min(static_cast<int>(text.size()), screen.width);
-    const int left = (screen.width - length) / 2;
-    for (int i = 0; i < length; ++i) screen.at(row, left + i) = MakeCell(text.substr(i, 1), Pen{});
-}
-
 // The screen is smaller than the program's and never grows: the caller can only go back to the board.
-void ComposeSizeNotice(TerminalScreen& screen) {
-    const std::string size = std::to_string(door.columns) + " x " + std::to_string(door.rows);
-    const int middle = screen.height / 2;
-    PutNoticeLine(screen, std::max(middle - 1, 0),
-                  "Quorvix needs a screen of at least 80 x 25 (yours is " + size + ").");
-    if (middle < screen.height) PutNoticeLine(screen, middle, "Ctrl-C takes you back to the board.");
+void DrawSizeNotice() {
+    const std::vector<std::string> lines = {SizeNeeded(session, "screen", "yours is") + ".",
+                                            "Ctrl-C takes you back to the board."};
+    std::string out;
+    ShowFrame(session, NoticeScreen(session, lines, Pen{}), CursorHidden, out);
 }
 
-TerminalScreen Compose(const Console& shown, bool& cursorHidden) {
-    TerminalScreen screen = BlankScreen(door.columns, door.rows);
-    if (TooSmall()) {
-        ComposeSizeNotice(screen);
-        cursorHidden = true;
-        return screen;
+void Draw(const Console& shown) {
+    if (session.lineLost) return;
+    if (TooSmall(session)) {
+        DrawSizeNotice();
+        return;
     }
     ScreenBuffer cells = shown.screen;
     if (door.notice != Notice::None)
         PaintNotice(cells, door.notice == Notice::Idle ? IdleWords : TimeLeftWords);
-    for (int row = 0; row < ScreenRows; ++row) {
-        for (int column = 0; column < ScreenColumns; ++column) {
-            const int offset = CellOffset(column + 1, row + 1);
-            screen.at(row, column) = CellFor(cells[offset], cells[offset + 1]);
-        }
-    }
-    screen.cursorRow = shown.cursorY - 1;
-    screen.cursorColumn = shown.cursorX - 1;
-    cursorHidden = shown.cursorShape.hidden() || door.notice != Notice::None;
-    return screen;
-}
-
-void Draw(const Console& shown) {
-    if (door.gone) return;
-    bool cursorHidden = false;
-    const TerminalScreen next = Compose(shown, cursorHidden);
+    const CursorShape shape = door.notice != Notice::None ? CursorHidden : shown.cursorShape;
     std::string out;
-    if (cursorHidden && door.cursorShown != 0) {
-        out += HideCursor;
-        door.cursorShown = 0;
-    }
-    WriteFrame(door.writer, next, door.capabilities, out);
-    if (!cursorHidden && door.cursorShown != 1) {
-        out += ShowCursor;
-        door.cursorShown = 1;
-    }
-    Send(out);
+    ShowFrame(session, ComposeScreen(session, cells, shown, TerminalCell{}), shape, out);
 }
 
 // The caller's bytes: protocol answers go back at once, Ctrl-C breaks at once (and throws away what
@@ -262,7 +140,7 @@ void TakeBytes(std::string_view bytes) {
     if (door.telnet) {
         std::string reply;
         FilterTelnet(door.filter, bytes, keys, reply);
-        SendRaw(reply);
+        SendWire(session, reply);
     } else {
         NormaliseCallerInput(door.callerInput, bytes, keys);
     }
@@ -270,32 +148,10 @@ void TakeBytes(std::string_view bytes) {
     door.lastKeyAt = Now();
     if (keys.find('\x03') != std::string::npos) {
         BreakFlag = 1;
-        door.pending.clear();
+        session.pending.clear();
         return;
     }
-    door.pending += keys;
-}
-
-enum class Input : uint8_t { Bytes, Timeout, Interrupted };
-
-Input ReadInput(int timeoutMilliseconds) {
-    pollfd sources[2] = {{door.input, POLLIN, 0}, {door.wake[0], POLLIN, 0}};
-    const int ready = poll(sources, 2, timeoutMilliseconds);
-    if (ready == 0) return Input::Timeout;
-    if (ready < 0) {
-        if (errno == EINTR) return Input::Interrupted;
-        EndQuietly(CarrierLostExit);
-    }
-    if (sources[1].revents != 0) {
-        TakeSignals();
-        return Input::Interrupted;
-    }
-    char bytes[512];
-    const ssize_t count = read(door.input, bytes, sizeof bytes);
-    if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return Input::Interrupted;
-    if (count <= 0) EndQuietly(CarrierLostExit);  // the caller hung up
-    TakeBytes(std::string_view(bytes, static_cast<std::size_t>(count)));
-    return Input::Bytes;
+    session.pending += keys;
 }
 
 void SetNotice(Notice notice) {
@@ -328,67 +184,50 @@ int UntilClockEvent() {
     return static_cast<int>(std::clamp<int64_t>(wait, 0, INT_MAX));
 }
 
-// A CP437 client sends the characters beyond ASCII as their code page bytes.
-DecodedKey Decode(bool moreMayCome) {
-    const auto first = static_cast<uint8_t>(door.pending[0]);
-    if (first >= 0x80) return {first, 1};
-    return DecodeKey(door.pending, moreMayCome, KeyEncoding::LocaleBytes);
+// The door takes no resize and no stop: only the ending signals, a lost line and the clock.
+bool TakeSignals() {
+    TakeArrivedSignals();
+    EndIfOver();
+    CheckClock();
+    return false;
 }
 
 // A key that arrives while a notice shows takes it away; the key that answers the idle notice is
-// spent on it.
-bool SpentOnNotice() {
+// spent on it. While the size notice shows, only the break key counts.
+bool KeyCounts() {
+    if (TooSmall(session)) return false;
     const bool spent = door.notice == Notice::Idle;
     SetNotice(Notice::None);
-    return spent;
+    return !spent;
 }
 
 KeyEvent DoorWaitKey() {
-    for (;;) {
-        if (BreakFlag != 0) return KeyNone;
-        CheckClock();
-        if (door.pending.empty()) {
-            ReadInput(UntilClockEvent());
-            continue;
-        }
-        DecodedKey decoded = Decode(true);
-        if (decoded.length == 0) {
-            if (ReadInput(door.escapeWait) != Input::Timeout) continue;
-            decoded = Decode(false);
-        }
-        door.pending.erase(0, decoded.length);
-        if (decoded.key == KeyNone || TooSmall() || SpentOnNotice()) continue;
-        return decoded.key;
-    }
+    return WaitForKey(session);
 }
 
 void DoorShow(const Console& shown) {
-    TakeSignals();
+    TakeArrivedSignals();
+    EndIfOver();
     Draw(shown);
 }
 
 void DoorPollSignals() {
-    TakeSignals();
-    if (door.pending.size() < 4096) ReadInput(0);
+    if (session.pending.size() < 4096) ReadInput(session, 0);
+    TakeArrivedSignals();
+    EndIfOver();
 }
 
 void DoorFlushKeys() {
-    door.pending.clear();
+    session.pending.clear();
 }
 
 void DoorBell() {
-    Send("\a");
+    Send(session, "\a");
 }
 
 // The caller's break key and hang-up still count while the program pauses.
 void DoorSleep(uint16_t milliseconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || BreakFlag != 0) return;
-        ReadInput(static_cast<int>(left.count()));
-    }
+    Sleep(session, milliseconds);
 }
 
 bool DoorIsMonochrome() {
@@ -397,14 +236,12 @@ bool DoorIsMonochrome() {
 
 // The last screen stays on the caller's, with the pen and the cursor as the board expects them.
 void DoorShutdown(std::string_view) {
-    if (!door.gone) {
-        Draw(console);
-        std::string out = "\x1b[0m";
-        if (door.cursorShown != 1) out += ShowCursor;
-        Send(out);
-        door.gone = true;
-    }
-    RestoreCallerModes();
+    session.closing = true;
+    Draw(console);
+    std::string out(BoardsPen);
+    SetCursorVisibility(session, 1, out);
+    GiveBack(session, out);
+    session.lineLost = true;
 }
 
 bool PositiveNumber(const char* text, int64_t largest, int64_t& value) {
@@ -424,7 +261,7 @@ bool ReadSettings(std::string& error) {
             "QUORVIX_DOOR_TIME_SCALE is \"" + std::string(scale) + "\", not a whole number from 1 to 10000";
         return false;
     }
-    door.escapeWait = EscapeDelayMilliseconds(std::getenv("ESCDELAY"));
+    session.escapeWait = EscapeDelayMilliseconds(std::getenv("ESCDELAY"));
     return true;
 }
 
@@ -447,8 +284,9 @@ bool ChooseConnection(const DropFile& drop, const std::string& path, std::string
                     " (line 2) is not an open socket of this process";
             return false;
         }
-        door.input = door.output = drop.commHandle;
-        door.telnet = true;
+        session.input = session.output = drop.commHandle;
+        session.socket = door.telnet = true;
+        session.encode = EncodeForTelnet;
         return true;
     }
     if (!IsOpen(STDIN_FILENO) || !IsOpen(STDOUT_FILENO)) {
@@ -458,36 +296,51 @@ bool ChooseConnection(const DropFile& drop, const std::string& path, std::string
     return true;
 }
 
-bool InstallSignals(std::string& error) {
-    if (pipe2(door.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+// A caller on a terminal of this machine (the board's local console) gets the terminal's modes back
+// also after a fatal signal.
+bool InstallDoorSignals(std::string& error) {
+    const bool onTerminal = !door.telnet && KeepModes(session);
+    if (!InstallSignals({session.input, session.output, onTerminal ? &session.givenModes : nullptr, false})) {
         error = std::string("cannot set up the signals: ") + std::strerror(errno);
         return false;
     }
-    struct sigaction action {};
-    action.sa_handler = NoteSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a write stuck on a dead connection must come back
-    for (const int signal : {SIGHUP, SIGINT, SIGTERM, SIGQUIT}) sigaction(signal, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);  // a closed connection shows as EPIPE instead
     return true;
 }
 
-// A caller on a terminal of this machine (the board's local console): every byte reaches the program
-// as it is typed, Ctrl-C among them, and line ends go out as the program writes them.
+// A caller on a terminal of this machine: every byte reaches the program as it is typed, Ctrl-C among
+// them, and line ends go out as the program writes them.
 void MakeTerminalRaw() {
-    if (door.telnet || !isatty(door.input) || tcgetattr(door.input, &door.callerModes) != 0) return;
-    termios raw = door.callerModes;
+    if (!session.holdsModes) return;
+    termios raw = session.givenModes;
     cfmakeraw(&raw);
-    door.rawTerminal = tcsetattr(door.input, TCSANOW, &raw) == 0;
+    session.holdsModes = tcsetattr(session.input, TCSANOW, &raw) == 0;
+}
+
+// The caller's encoding: code page 437 bytes (or ASCII) with ANSI-BBS, eight colours or none.
+void SetUpEncoding(const DropFile& drop) {
+    door.ascii = drop.emulation == Emulation::Ascii;
+    session.keys = KeyEncoding::Cp437;
+    session.capabilities = AnsiBbsCapabilities();
+    if (door.ascii) session.capabilities.colours = 0;
+    for (int code = 0; code < 256; ++code) {
+        const char glyph = GlyphByte(static_cast<uint8_t>(code));
+        session.glyphs[static_cast<std::size_t>(code)] = MakeCell(std::string_view(&glyph, 1), {});
+    }
+    session.looks = LooksOf(door.ascii ? ColourMode::None : ColourMode::Eight, false);
+    session.cursor.hide = HideCursor;
+    session.cursor.show = ShowCursor;
+    session.width = drop.columns;
+    session.height = drop.rows;
 }
 
 void StartConnection() {
     if (!door.telnet) return;
     const int on = 1;
-    setsockopt(door.output, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // each key's answer at once
+    setsockopt(session.output, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // each key's answer at once
     std::string offers;
     StartTelnet(door.filter, offers);
-    SendRaw(offers);
+    SendWire(session, offers);
 }
 
 }  // namespace
@@ -495,16 +348,19 @@ void StartConnection() {
 bool StartDoorFrontEnd(const DropFile& drop, const std::string& path, void (*timeUp)(), FrontEnd& frontEnd,
                        std::string& error) {
     door = Door{};
-    if (!ReadSettings(error) || !ChooseConnection(drop, path, error) || !InstallSignals(error)) return false;
-    door.ascii = drop.emulation == Emulation::Ascii;
-    door.columns = drop.columns;
-    door.rows = drop.rows;
-    door.capabilities = AnsiBbsCapabilities();
-    if (door.ascii) door.capabilities.colours = 0;
+    if (!ReadSettings(error) || !ChooseConnection(drop, path, error) || !InstallDoorSignals(error))
+        return false;
+    SetUpEncoding(drop);
+    session.takeBytes = TakeBytes;
+    session.endIfOver = EndIfOver;
+    session.takeSignals = TakeSignals;
+    session.idleWait = UntilClockEvent;
+    session.keyCounts = KeyCounts;
     door.timeUp = timeUp;
     door.lastKeyAt = Now();
     door.endsAt = door.lastKeyAt + static_cast<int64_t>(drop.timeLeftSeconds) * 1000;
     MakeTerminalRaw();
+    if (session.holdsModes) HoldTerminal(std::string(BoardsPen) + ShowCursor);
     StartConnection();
 
     frontEnd.show = DoorShow;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "door/ansi_bbs.h"
+
 namespace quorvix {
 namespace {
 

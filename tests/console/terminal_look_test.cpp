@@ -28,12 +28,18 @@ std::string Hex(int attribute) {
     return text;
 }
 
-// The colours an attribute's cell is drawn in: those of the colour pair its look names.
-ColourPair ShownColours(int attribute, ColourMode mode) {
-    const CellLook look = LookOf(static_cast<uint8_t>(attribute), mode);
-    EXPECT_GT(look.pair, 0) << Hex(attribute);
-    EXPECT_LT(look.pair, PairCount(mode)) << Hex(attribute) << ": a pair that is never set up";
-    return PairColours(look.pair, mode);
+struct Colours {
+    int foreground, background;
+    friend bool operator==(Colours, Colours) = default;
+};
+
+// The colours an attribute's cell is drawn in, numbers of the kind the mode takes.
+Colours ShownColours(int attribute, ColourMode mode, bool dims = true) {
+    const Pen pen = LookOf(static_cast<uint8_t>(attribute), mode, dims).pen;
+    const ColourKind kind = mode == ColourMode::Direct ? ColourKind::Rgb : ColourKind::Indexed;
+    EXPECT_EQ(pen.foreground.kind, kind) << Hex(attribute);
+    EXPECT_EQ(pen.background.kind, kind) << Hex(attribute);
+    return {static_cast<int>(pen.foreground.value), static_cast<int>(pen.background.value)};
 }
 
 TEST(TerminalLook, ThePaletteIsTheVgaTextPalette) {
@@ -52,11 +58,11 @@ TEST(TerminalLook, EveryAttributeGetsItsPcColoursInEachMode) {
     };
     for (const ModeCase& c : cases) {
         for (int attribute = 0; attribute < 0x80; ++attribute) {
-            const ColourPair expected{c.colour(attribute & 15), c.colour(attribute >> 4 & 7)};
+            const Colours expected{c.colour(attribute & 15), c.colour(attribute >> 4 & 7)};
             EXPECT_EQ(ShownColours(attribute, c.mode), expected) << Hex(attribute);
             const CellLook look = LookOf(static_cast<uint8_t>(attribute), c.mode);
-            EXPECT_FALSE(look.bold || look.dim || look.blank || look.reverse || look.underline)
-                << Hex(attribute);
+            const Pen& pen = look.pen;
+            EXPECT_FALSE(pen.bold || pen.dim || look.blank || pen.reverse || pen.underline) << Hex(attribute);
         }
     }
 }
@@ -65,16 +71,33 @@ TEST(TerminalLook, EightColourTerminalsShowBrightColoursAsBold) {
     for (int attribute = 0; attribute < 0x80; ++attribute) {
         const CellLook look = LookOf(static_cast<uint8_t>(attribute), ColourMode::Eight);
         if (attribute == 0x00 || attribute == 0x08) continue;  // on black, below
-        const ColourPair expected{Ansi[attribute & 7], Ansi[attribute >> 4 & 7]};
-        EXPECT_EQ(ShownColours(attribute, ColourMode::Eight), expected) << Hex(attribute);
-        EXPECT_EQ(look.bold, (attribute & 8) != 0) << Hex(attribute);
-        EXPECT_FALSE(look.blank || look.dim) << Hex(attribute);
+        const Colours expected{Ansi[attribute & 7], Ansi[attribute >> 4 & 7]};
+        for (const bool dims : {true, false}) {
+            EXPECT_EQ(ShownColours(attribute, ColourMode::Eight, dims), expected) << Hex(attribute);
+            EXPECT_EQ(LookOf(static_cast<uint8_t>(attribute), ColourMode::Eight, dims), look)
+                << Hex(attribute);
+        }
+        EXPECT_EQ(look.pen.bold, (attribute & 8) != 0) << Hex(attribute);
+        EXPECT_FALSE(look.blank || look.pen.dim) << Hex(attribute);
     }
-    // Pair 0 is the terminal's own colours: black on black is a blank, dark grey a dim light grey.
-    const ColourPair lightGreyOnBlack{Ansi[7], Ansi[0]};
-    EXPECT_EQ(LookOf(0x00, ColourMode::Eight), (CellLook{.pair = 7, .blank = true}));
-    EXPECT_EQ(LookOf(0x08, ColourMode::Eight), (CellLook{.pair = 7, .dim = true}));
-    EXPECT_EQ(PairColours(7, ColourMode::Eight), lightGreyOnBlack);
+}
+
+// One rule for both front ends: black on black is a blank in light grey on black; dark grey is a dim
+// light grey where the terminal dims and a bold black, the BBS clients' dark grey, where it cannot.
+TEST(TerminalLook, EightColoursShowBlackOnBlackAsABlankAndDarkGreyAsTheTerminalCan) {
+    const Colours lightGreyOnBlack{Ansi[7], Ansi[0]};
+    for (const bool dims : {true, false}) {
+        const CellLook blank = LookOf(0x00, ColourMode::Eight, dims);
+        EXPECT_TRUE(blank.blank);
+        EXPECT_FALSE(blank.pen.bold || blank.pen.dim);
+        EXPECT_EQ(ShownColours(0x00, ColourMode::Eight, dims), lightGreyOnBlack);
+    }
+    const CellLook dimmed = LookOf(0x08, ColourMode::Eight, true);
+    EXPECT_EQ(ShownColours(0x08, ColourMode::Eight, true), lightGreyOnBlack);
+    EXPECT_TRUE(dimmed.pen.dim && !dimmed.pen.bold && !dimmed.blank);
+    const CellLook boldBlack = LookOf(0x08, ColourMode::Eight, false);
+    EXPECT_EQ(ShownColours(0x08, ColourMode::Eight, false), (Colours{Ansi[0], Ansi[0]}));
+    EXPECT_TRUE(boldBlack.pen.bold && !boldBlack.pen.dim && !boldBlack.blank);
 }
 
 TEST(TerminalLook, TheBlinkBitBlinksInEveryMode) {
@@ -84,7 +107,7 @@ TEST(TerminalLook, TheBlinkBitBlinksInEveryMode) {
             CellLook plain = LookOf(static_cast<uint8_t>(attribute & 0x7F), mode);
             const CellLook blinking = LookOf(static_cast<uint8_t>(attribute), mode);
             if (plain.blank) continue;  // nothing to blink
-            plain.blink = true;
+            plain.pen.blink = true;
             EXPECT_EQ(blinking, plain) << Hex(attribute);
         }
     }
@@ -93,49 +116,44 @@ TEST(TerminalLook, TheBlinkBitBlinksInEveryMode) {
 TEST(TerminalLook, MonochromeLooksAsTheMonochromeAdapter) {
     struct MonoCase {
         int attribute;
-        CellLook look;
+        bool bold, underline, blink, reverse, blank;
     };
     const MonoCase cases[] = {
-        {0x07, {}},
-        {0x0F, {.bold = true}},
-        {0x0E, {.bold = true}},
-        {0x70, {.reverse = true}},
-        {0x78, {.bold = true, .reverse = true}},
-        {0x01, {.underline = true}},
-        {0x09, {.bold = true, .underline = true}},
-        {0x1F, {.bold = true}},
-        {0x00, {.blank = true}},
-        {0x08, {.blank = true}},
-        {0x10, {.blank = true}},
-        {0x87, {.blink = true}},
-        {0x80, {.blank = true}},
+        // attribute, bold, underline, blink, reverse, blank
+        {0x07, false, false, false, false, false}, {0x0F, true, false, false, false, false},
+        {0x0E, true, false, false, false, false},  {0x70, false, false, false, true, false},
+        {0x78, true, false, false, true, false},   {0x01, false, true, false, false, false},
+        {0x09, true, true, false, false, false},   {0x1F, true, false, false, false, false},
+        {0x00, false, false, false, false, true},  {0x08, false, false, false, false, true},
+        {0x10, false, false, false, false, true},  {0x87, false, false, true, false, false},
+        {0x80, false, false, false, false, true},
     };
-    for (const MonoCase& c : cases)
-        EXPECT_EQ(LookOf(static_cast<uint8_t>(c.attribute), ColourMode::None), c.look) << Hex(c.attribute);
-    EXPECT_EQ(PairCount(ColourMode::None), 0);
+    for (const MonoCase& c : cases) {
+        CellLook look;
+        look.pen.bold = c.bold;
+        look.pen.underline = c.underline;
+        look.pen.blink = c.blink;
+        look.pen.reverse = c.reverse;
+        look.blank = c.blank;
+        EXPECT_EQ(LookOf(static_cast<uint8_t>(c.attribute), ColourMode::None), look) << Hex(c.attribute);
+    }
 }
 
 TEST(TerminalLook, TheColourModeFollowsWhatTheTerminalCanDo) {
     struct TerminalCase {
-        int colours, pairs;
+        int colours;
         bool direct;
         ColourMode mode;
     };
     const TerminalCase cases[] = {
-        {0, 0, false, ColourMode::None},
-        {8, 63, false, ColourMode::None},
-        {8, 64, false, ColourMode::Eight},
-        {16, 128, false, ColourMode::Eight},
-        {16, 256, false, ColourMode::Sixteen},
-        {88, 7744, false, ColourMode::Sixteen},
-        {256, 65536, false, ColourMode::Palette256},
-        {256, 65536, true, ColourMode::Direct},
-        {0x1000000, 0x10000, false, ColourMode::Direct},
+        {0, false, ColourMode::None},           {2, false, ColourMode::None},
+        {8, false, ColourMode::Eight},          {15, false, ColourMode::Eight},
+        {16, false, ColourMode::Sixteen},       {88, false, ColourMode::Sixteen},
+        {256, false, ColourMode::Palette256},   {256, true, ColourMode::Direct},
+        {0x1000000, false, ColourMode::Direct},
     };
-    for (const TerminalCase& c : cases) {
-        EXPECT_EQ(ChooseColourMode(c.colours, c.pairs, c.direct), c.mode)
-            << c.colours << " colours, " << c.pairs << " pairs";
-    }
+    for (const TerminalCase& c : cases)
+        EXPECT_EQ(ChooseColourMode(c.colours, c.direct), c.mode) << c.colours << " colours";
 }
 
 TEST(TerminalLook, XtermsFixedColours) {

@@ -140,8 +140,7 @@ class ShellTest(TerminalTest):
                 term.close()
 
     def test_a_fatal_signal_still_gives_the_terminal_back(self):
-        for number in (signal.SIGSEGV, signal.SIGABRT, signal.SIGTRAP, signal.SIGSYS, signal.SIGXCPU,
-                       signal.SIGXFSZ):
+        for number in (signal.SIGSEGV, signal.SIGABRT, signal.SIGTRAP, signal.SIGSYS, signal.SIGXCPU):
             with self.subTest(signal=number.name):
                 term = self.open_menu()
                 os.kill(term.pid(), number)
@@ -149,6 +148,13 @@ class ShellTest(TerminalTest):
                 self.assert_terminal_given_back(term)
                 term.wait_for(lambda t: "Exit this program" not in "\n".join(t.screen()))
                 term.close()
+
+    def test_a_file_size_limit_does_not_end_the_run(self):
+        # A write past the limit fails with EFBIG, which the I/O error box reports, instead.
+        term = self.open_menu()
+        os.kill(term.pid(), signal.SIGXFSZ)
+        term.type("x")
+        self.assertEqual(term.exit_code(), 0)
 
     def test_a_fatal_signal_sends_no_padding_marks(self):
         term = self.open_menu(term="vt100")  # its sgr0 ends with a delay of 2 ms, "$<2>"

@@ -1,0 +1,255 @@
+#include "console/session.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+
+#include "console/capabilities.h"
+#include "console/terminal_signals.h"
+
+namespace quorvix {
+
+namespace {
+
+void EndIfOver(Session& session) {
+    if (!session.closing && session.endIfOver != nullptr) session.endIfOver();
+}
+
+// A descriptor someone else made non-blocking is waited on rather than changed: a board shares it with
+// the door, a shell with the terminal. A reader who stops reading keeps the wait going, so that an
+// ending signal must be able to end it.
+void WaitUntilWritable(Session& session) {
+    pollfd sources[2] = {{session.output, POLLOUT, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
+    const int ready = poll(sources, 2, -1);
+    if (ready < 0 && errno != EINTR) session.lineLost = true;
+    if ((sources[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) session.lineLost = true;
+    if (sources[1].revents != 0) {
+        // What arrived stays noted for the key wait; the pipe only woke this wait.
+        char drained[64];
+        while (read(SignalWakeDescriptor(), drained, sizeof drained) > 0) {
+        }
+    }
+}
+
+bool EndingNow(const Session& session) {
+    return !session.closing && ArrivedEndSignal() != 0;
+}
+
+// A signal during a blocking write that has sent part of the bytes cuts the write short instead of
+// failing it: an ending signal is looked at after every write.
+void WriteAll(Session& session, std::string_view bytes) {
+    while (!bytes.empty() && !session.lineLost) {
+        const ssize_t sent = session.socket ? send(session.output, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                                            : write(session.output, bytes.data(), bytes.size());
+        if (sent > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            WaitUntilWritable(session);
+        } else if (sent == 0 || errno != EINTR) {
+            session.lineLost = true;
+        }
+        if (session.lineLost || EndingNow(session)) EndIfOver(session);
+    }
+}
+
+// A click's or a wheel step's cell in the screen's own coordinates, a paste's text.
+void NoteMouseOrPaste(const Session& session, const DecodedKey& decoded) {
+    if (decoded.key == Extended(ScanPaste)) {
+        NotePaste(decoded.text);
+    } else if (decoded.key >= KeyExtended &&
+               IsMouseOrPasteScan(static_cast<uint8_t>(decoded.key - KeyExtended))) {
+        NoteMouse(decoded.column - ScreenLeft(session), decoded.row - ScreenTop(session));
+    }
+}
+
+// Where the cursor is left: where the console has it, or while it is hidden on the cell that a screen
+// reader should speak.
+void PlaceCursor(const Session& session, const Console& shown, TerminalScreen& screen) {
+    int column = shown.cursorX;
+    int row = shown.cursorY;
+    if (shown.cursorShape.hidden()) {
+        column = shown.readerColumn;
+        row = shown.readerRow;
+    }
+    const bool placed = column != 0 && row != 0;
+    screen.cursorColumn = placed ? ScreenLeft(session) + column - 1 : -1;
+    screen.cursorRow = placed ? ScreenTop(session) + row - 1 : -1;
+}
+
+void SetCursorStyle(Session& session, bool block, std::string& out) {
+    const int style = block ? 1 : 3;  // the PC's cursor blinks: a blinking block, a blinking underline
+    if (!session.cursor.styles || style == session.cursorStyle) return;
+    out += CursorStyleForm(session, style);
+    session.cursorStyle = style;
+}
+
+// Where the terminal cannot set the style, its "very visible" cursor stands in for the block.
+void ShowCursorShape(Session& session, CursorShape shape, std::string& out) {
+    const bool block = shape.end - shape.start >= 4;
+    SetCursorVisibility(session, block && !session.cursor.styles ? 2 : 1, out);
+    SetCursorStyle(session, block, out);
+}
+
+}  // namespace
+
+void SendWire(Session& session, std::string_view wire) {
+    WriteAll(session, wire);
+}
+
+void Send(Session& session, std::string_view bytes) {
+    if (session.encode == nullptr) {
+        WriteAll(session, bytes);
+        return;
+    }
+    std::string wire;
+    session.encode(bytes, wire);
+    WriteAll(session, wire);
+}
+
+Input ReadInput(Session& session, int timeoutMilliseconds) {
+    pollfd sources[2] = {{session.input, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
+    const int ready = poll(sources, 2, timeoutMilliseconds);
+    if (ready == 0) return Input::Timeout;
+    if (ready < 0) {
+        if (errno != EINTR) session.lineLost = true;  // the line cannot be read any more
+        return Input::Interrupted;
+    }
+    if (sources[1].revents != 0) return Input::Interrupted;
+    char bytes[512];
+    const ssize_t count = read(session.input, bytes, sizeof bytes);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return Input::Interrupted;
+    if (count <= 0) {
+        session.lineLost = true;  // the other end has gone
+        return Input::Interrupted;
+    }
+    const std::string_view read(bytes, static_cast<std::size_t>(count));
+    if (session.takeBytes != nullptr) {
+        session.takeBytes(read);
+    } else {
+        session.pending += read;
+    }
+    return Input::Bytes;
+}
+
+KeyEvent WaitForKey(Session& session) {
+    for (;;) {
+        if (BreakFlag != 0 || session.takeSignals()) return KeyNone;
+        if (session.pending.empty()) {
+            ReadInput(session, session.idleWait != nullptr ? session.idleWait() : -1);
+            continue;
+        }
+        DecodedKey decoded = DecodeKey(session.pending, true, session.keys);
+        if (decoded.length == 0) {
+            const int wait = WaitForMoreMilliseconds(session.pending, session.escapeWait);
+            if (ReadInput(session, wait) != Input::Timeout) continue;
+            decoded = DecodeKey(session.pending, false, session.keys);
+        }
+        session.pending.erase(0, decoded.length);
+        if (decoded.key == KeyNone || (session.keyCounts != nullptr && !session.keyCounts())) continue;
+        NoteMouseOrPaste(session, decoded);
+        return decoded.key;
+    }
+}
+
+void Sleep(Session& session, uint16_t milliseconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        if (left.count() <= 0 || BreakFlag != 0) return;
+        if (ReadInput(session, static_cast<int>(left.count())) == Input::Interrupted) session.takeSignals();
+    }
+}
+
+int ScreenLeft(const Session& session) {
+    return session.centred ? (session.width - ScreenColumns) / 2 : 0;
+}
+
+int ScreenTop(const Session& session) {
+    return session.centred ? (session.height - ScreenRows) / 2 : 0;
+}
+
+bool TooSmall(const Session& session) {
+    return session.width < ScreenColumns || session.height < ScreenRows;
+}
+
+TerminalScreen ComposeScreen(const Session& session, const ScreenBuffer& cells, const Console& shown,
+                             const TerminalCell& margin) {
+    TerminalScreen screen = BlankScreen(session.width, session.height, margin);
+    const int left = ScreenLeft(session);
+    const int top = ScreenTop(session);
+    for (int row = 0; row < ScreenRows; ++row) {
+        for (int column = 0; column < ScreenColumns; ++column) {
+            const int offset = CellOffset(column + 1, row + 1);
+            const CellLook& look = session.looks[cells[offset + 1]];
+            TerminalCell& cell = screen.at(top + row, left + column);
+            cell = session.glyphs[look.blank ? ' ' : cells[offset]];
+            cell.pen = look.pen;
+        }
+    }
+    PlaceCursor(session, shown, screen);
+    return screen;
+}
+
+std::string SizeNeeded(const Session& session, std::string_view what, std::string_view now) {
+    char words[128];
+    std::snprintf(words, sizeof words, "Quorvix needs a %.*s of at least %d x %d (%.*s %d x %d)",
+                  static_cast<int>(what.size()), what.data(), ScreenColumns, ScreenRows,
+                  static_cast<int>(now.size()), now.data(), session.width, session.height);
+    return words;
+}
+
+TerminalScreen NoticeScreen(const Session& session, const std::vector<std::string>& lines, const Pen& pen) {
+    const int width = session.width;
+    TerminalScreen screen = BlankScreen(width, session.height, MakeCell(" ", pen));
+    const int count = static_cast<int>(lines.size());
+    std::size_t position = static_cast<std::size_t>(std::max(session.height / 2 - (count - 1), 0) * width);
+    for (const std::string& line : lines) {
+        const int length = static_cast<int>(line.size());
+        std::size_t at = position + static_cast<std::size_t>(length < width ? (width - length) / 2 : 0);
+        for (int i = 0; i < length && at < screen.cells.size(); ++i, ++at)
+            screen.cells[at] = MakeCell(std::string_view(&line[static_cast<std::size_t>(i)], 1), pen);
+        position += static_cast<std::size_t>((std::max(length, 1) + width - 1) / width * width);
+    }
+    screen.cursorRow = -1;
+    return screen;
+}
+
+// curs_set's numbers: 0 hidden, 1 normal, 2 very visible (normal where the terminal has no such thing).
+void SetCursorVisibility(Session& session, int visibility, std::string& out) {
+    const CursorForms& forms = session.cursor;
+    if (visibility == 2 && forms.veryVisible.empty()) visibility = 1;
+    if (visibility == session.cursorVisibility) return;
+    out += visibility == 0 ? forms.hide : visibility == 1 ? forms.show : forms.veryVisible;
+    session.cursorVisibility = visibility;
+    session.cursorStyle = -1;  // showing the cursor may reset its style on some terminals
+}
+
+void ShowFrame(Session& session, const TerminalScreen& screen, CursorShape shape, std::string& out) {
+    if (shape.hidden()) SetCursorVisibility(session, 0, out);
+    WriteFrame(session.writer, screen, session.capabilities, out);
+    if (!shape.hidden()) ShowCursorShape(session, shape, out);
+    Send(session, out);
+}
+
+std::string CursorStyleForm(const Session& session, int style) {
+    if (session.cursor.setStyle.empty()) return CursorStyleBytes(style);
+    return Expand(session.cursor.setStyle, style);
+}
+
+bool KeepModes(Session& session) {
+    session.holdsModes = isatty(session.input) && tcgetattr(session.input, &session.givenModes) == 0;
+    return session.holdsModes;
+}
+
+void GiveBack(Session& session, std::string_view bytes) {
+    HoldTerminal({});
+    Send(session, bytes);
+    if (session.holdsModes) tcsetattr(session.input, TCSADRAIN, &session.givenModes);
+}
+
+}  // namespace quorvix

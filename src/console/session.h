@@ -1,0 +1,128 @@
+// The session core under both front ends: what the terminal and the door do alike once they know their
+// transport (a tty; a socket or standard I/O) and their encoding (UTF-8 glyphs with terminfo's
+// capabilities; code page 437 bytes with a client's capability set). It reads the keys (pending bytes,
+// the escape and paste waits, decode or read more), writes every byte to the descriptor however slowly
+// it is read, composes the console's screen in the window (centred or in the corner, the size notice),
+// hides and shows the cursor, and gives the line back at the end. A front end fills in a Session and
+// adds only what its caller needs: the terminal its window and job control, the door its clock and
+// notices.
+#pragma once
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/key_decoder.h"
+#include "console/output_writer.h"
+#include "console/terminal_look.h"
+
+namespace quorvix {
+
+// How the cursor is hidden and shown, and its shape set (DECSCUSR) where the terminal takes it.
+struct CursorForms {
+    std::string hide;
+    std::string show;
+    std::string veryVisible;  // empty: the normal cursor stands in
+    bool styles = false;      // the terminal takes DECSCUSR
+    std::string setStyle;     // its own form of DECSCUSR where it has one (terminfo's Ss)
+};
+
+struct Session {
+    // The transport.
+    int input = STDIN_FILENO;
+    int output = STDOUT_FILENO;
+    bool socket = false;  // sent with MSG_NOSIGNAL: a closed connection shows as a failed write
+    // The bytes as they were read, for the front end to turn into key bytes in `pending` (a protocol's
+    // commands taken out); null where they are key bytes as they come.
+    void (*takeBytes)(std::string_view bytes) = nullptr;
+    // The bytes of the screen as they go on the wire (a protocol's escapes); null where they go as they are.
+    void (*encode)(std::string_view bytes, std::string& wire) = nullptr;
+
+    // The encoding.
+    KeyEncoding keys = KeyEncoding::Utf8;
+    Capabilities capabilities;
+    std::array<TerminalCell, 256> glyphs{};  // each character's glyph, the pen left to the looks
+    LookTable looks{};
+    CursorForms cursor;
+
+    // What the front end's caller needs, called from the key wait, the sleep and the writer.
+    // Ends the run where an ending signal has arrived or the line is lost, and otherwise returns.
+    void (*endIfOver)() = nullptr;
+    // Takes what the signals (and the clock) left, ending the run where it must; true when the key wait
+    // must return at once, as after a resize, so that the screen is shown again.
+    bool (*takeSignals)() = nullptr;
+    // How long the key wait may wait for the first byte of a key; null: for ever.
+    int (*idleWait)() = nullptr;
+    // Whether the key just decoded counts; null: every key counts. A key that does not is thrown away.
+    bool (*keyCounts)() = nullptr;
+
+    // The window and where the console's screen stands in it.
+    int width = ScreenColumns;
+    int height = ScreenRows;
+    bool centred = false;  // centred in a larger window; otherwise in its top left corner
+
+    int escapeWait = DefaultEscapeDelay;
+    std::string pending;  // key bytes read and not yet decoded
+    WriterState writer;
+    int cursorVisibility = -1;  // 0 hidden, 1 normal, 2 very visible; -1 when unknown
+    int cursorStyle = -1;       // the last DECSCUSR style sent, -1 when unknown
+    bool lineLost = false;      // the other end has gone, or the run is over: nothing more is sent
+    bool closing = false;       // the run is ending: the writer ends it no more
+
+    bool holdsModes = false;  // modes were taken from the terminal on input and are given back
+    termios givenModes{};
+};
+
+// The descriptor writer: every byte, encoded for the wire, through EINTR and through a descriptor left
+// non-blocking (waiting until it takes more). A failed write is the end of the line: nothing more is
+// sent, and the run ends (endIfOver) unless it is ending already.
+void Send(Session& session, std::string_view bytes);
+// As Send, for bytes already in their wire form.
+void SendWire(Session& session, std::string_view wire);
+
+// The next key, KeyNone when the wait was interrupted (the break key, takeSignals). Mouse reports are
+// noted in the screen's own cells (NoteMouse), pastes with their text (NotePaste).
+KeyEvent WaitForKey(Session& session);
+
+enum class Input : uint8_t { Bytes, Timeout, Interrupted };
+// Waits up to timeoutMilliseconds (-1: for ever) for bytes, which go to pending (through takeBytes).
+// Interrupted when a signal arrived or the line was lost (lineLost then set).
+Input ReadInput(Session& session, int timeoutMilliseconds);
+
+// Waits, reading keys meanwhile; the break key ends the wait early, an ending signal the run.
+void Sleep(Session& session, uint16_t milliseconds);
+
+// The window's cell of the console's top left corner, less one in each direction.
+int ScreenLeft(const Session& session);
+int ScreenTop(const Session& session);
+bool TooSmall(const Session& session);
+
+// The console's cells in the window in their glyphs and pens, the rest of the window `margin`. The
+// cursor is left where the console has it, or while it is hidden on the cell a screen reader should
+// speak; nowhere in particular without one.
+TerminalScreen ComposeScreen(const Session& session, const ScreenBuffer& cells, const Console& shown,
+                             const TerminalCell& margin);
+// "Quorvix needs a <what> of at least 80 x 25 (<now> W x H)", of this session's window.
+std::string SizeNeeded(const Session& session, std::string_view what, std::string_view now);
+// A window of blanks in pen, the lines centred in it, the last on its middle row; a line wider than
+// the window goes on in the next row.
+TerminalScreen NoticeScreen(const Session& session, const std::vector<std::string>& lines, const Pen& pen);
+
+void SetCursorVisibility(Session& session, int visibility, std::string& out);
+// A frame through the writer, the cursor hidden before it or shown in its shape after it, so that it is
+// never seen jumping about; then sent.
+void ShowFrame(Session& session, const TerminalScreen& screen, CursorShape shape, std::string& out);
+// The terminal's own form of DECSCUSR for a style (0 the user's own shape).
+std::string CursorStyleForm(const Session& session, int style);
+
+// Keeps the modes of the terminal on input, for GiveBack to give back; false where input is no terminal.
+bool KeepModes(Session& session);
+// The session's last bytes, its modes given back; a fatal signal then leaves the terminal alone.
+void GiveBack(Session& session, std::string_view bytes);
+
+}  // namespace quorvix
