@@ -88,7 +88,7 @@ find_program(QUORVIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(QUORVIX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6 (>= 6), libtinfo6 (>= 6), libarchive13 (>= 3)")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtinfo6 (>= 6), libarchive13 (>= 3)")
 endif()
 
 # `cpack --config CPackSourceConfig.cmake` packs the sources only, never a build tree.

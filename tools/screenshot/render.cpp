@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "console/cp437.h"
 #include "console/scripted_frontend.h"
+#include "console/terminal_look.h"
 
 namespace quorvix {
 
@@ -16,10 +18,20 @@ constexpr int CellHeight = 20;
 constexpr int FontSize = 16;
 constexpr int Baseline = 15;  // from the top of a cell
 
-constexpr std::array<const char*, 16> VgaColours = {
-    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
-    "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF",
-};
+// The looks' VGA palette in SVG's notation.
+const char* SvgColour(int pc) {
+    static const std::array<std::string, 16> colours = [] {
+        std::array<std::string, 16> notation;
+        for (int colour = 0; colour < 16; ++colour) {
+            const Rgb rgb = VgaColour(colour);
+            char text[8];
+            std::snprintf(text, sizeof text, "#%02X%02X%02X", rgb.r, rgb.g, rgb.b);
+            notation[static_cast<std::size_t>(colour)] = text;
+        }
+        return notation;
+    }();
+    return colours[static_cast<std::size_t>(pc & 15)].c_str();
+}
 
 uint8_t CharAt(const ScreenBuffer& screen, int column, int row) {
     return screen[CellOffset(column, row)];
@@ -28,7 +40,7 @@ uint8_t AttrAt(const ScreenBuffer& screen, int column, int row) {
     return screen[CellOffset(column, row) + 1];
 }
 const char* Foreground(uint8_t attribute) {
-    return VgaColours[attribute & 0x0F];
+    return SvgColour(attribute & 0x0F);
 }
 int BackgroundIndex(uint8_t attribute) {
     return (attribute >> 4) & 0x07;
@@ -142,7 +154,7 @@ void AppendBackgrounds(std::string& out, const ScreenBuffer& screen, int row) {
         if (column <= ScreenColumns && BackgroundIndex(AttrAt(screen, column, row)) == background) continue;
         if (background != 0)
             out += Rect((start - 1) * CellWidth, (row - 1) * CellHeight, (column - start) * CellWidth,
-                        CellHeight, VgaColours[background]);
+                        CellHeight, SvgColour(background));
         start = column;
     }
 }
