@@ -252,6 +252,24 @@ TEST(KeyDecoder, LocaleBytesAreOneCharacterEach) {
     EXPECT_EQ(DecodeKey("a", true, KeyEncoding::LocaleBytes).key, 'a');
 }
 
+// A BBS client sends the characters beyond ASCII as their code page bytes, which must never wait for the
+// rest of a UTF-8 character nor be dropped, in a paste as well.
+TEST(KeyDecoder, CodePageBytesAreTheirOwnCharacters) {
+    for (const char* bytes : {"\xc3", "\x82", "\xff",
+                              "\xb0"
+                              "a"}) {
+        const DecodedKey decoded = DecodeKey(bytes, true, KeyEncoding::Cp437);
+        EXPECT_EQ(decoded.key, static_cast<unsigned char>(bytes[0]))
+            << testing::PrintToString(std::string(bytes));
+        EXPECT_EQ(decoded.length, 1u) << testing::PrintToString(std::string(bytes));
+    }
+    const DecodedKey paste = DecodeKey("\x1b[200~\x82t\xe9\x1b[201~", true, KeyEncoding::Cp437);
+    EXPECT_EQ(paste.key, Extended(ScanPaste));
+    EXPECT_EQ(paste.text, "\x82t\xe9");
+    EXPECT_EQ(DecodeKey("\x1b\x82", true, KeyEncoding::Cp437).length, 2u) << "Alt with it is one key";
+    EXPECT_EQ(DecodeKey("\x1b[B", true, KeyEncoding::Cp437).key, KeyDown);
+}
+
 TEST(KeyDecoder, UnfinishedSequencesWaitWhileMoreMayCome) {
     const char* prefixes[] = {"\x1b",       "\x1b[",  "\x1b[1",   "\x1b[1;",  "\x1b[1;5",
                               "\x1bO",      "\x1bO2", "\x1b[[",   "\x1b\x1b", "\x1b\x1b[",
