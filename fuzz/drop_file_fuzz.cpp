@@ -26,11 +26,10 @@ void CheckDropFile(const quorvix::DropFile& drop) {
     Check(drop.kind <= quorvix::DropFileKind::DorInfo);
     Check(drop.commType <= quorvix::CommType::Telnet);
     Check(drop.emulation <= quorvix::Emulation::Ansi);
-    Check(drop.commHandle >= 0 && drop.node >= 0 && drop.pageLength >= 0 && drop.timeLeftSeconds >= 0);
+    Check(drop.commHandle >= 0 && drop.timeLeftSeconds >= 0);
     Check(Printable(drop.realName) && Printable(drop.firstName) && Printable(drop.lastName));
     Check(drop.realName.size() >= drop.firstName.size() + drop.lastName.size());
     Check(drop.columns == quorvix::StandardColumns && drop.rows == quorvix::StandardRows);
-    Check(!drop.screenFromDevice);
 }
 
 }  // namespace

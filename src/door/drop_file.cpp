@@ -176,9 +176,10 @@ bool ParseDoor32(const Reader& reader, DropFile& drop) {
     drop.commType = static_cast<CommType>(commType);
     int minutes = 0;
     int emulation = 0;
+    int node = 0;
     if (!reader.Count(2, "comm or socket handle", drop.commHandle) ||
         !reader.Count(9, "time left in minutes", minutes) || !reader.Count(10, "emulation", emulation) ||
-        !reader.Count(11, "node number", drop.node)) {
+        !reader.Count(11, "node number", node)) {
         return false;
     }
     SplitName(reader.Line(6), drop);
@@ -197,9 +198,11 @@ bool ParseDoorSys(const Reader& reader, DropFile& drop) {
     if (!reader.HasLines(21)) return false;
     int seconds = 0;
     int minutes = 0;
-    if (!ComPort(reader, 1, drop) || !reader.Count(4, "node number", drop.node) ||
+    int node = 0;
+    int pageLength = 0;
+    if (!ComPort(reader, 1, drop) || !reader.Count(4, "node number", node) ||
         !reader.Count(18, "seconds left", seconds) || !reader.Count(19, "minutes left", minutes) ||
-        !reader.Count(21, "page length", drop.pageLength)) {
+        !reader.Count(21, "page length", pageLength)) {
         return false;
     }
     SplitName(reader.Line(10), drop);
@@ -316,7 +319,7 @@ void ReadDeviceFile(const std::string& dropPath, DropFile& drop) {
     std::string text;
     std::string ignored;
     if (!FindDeviceFile(dir, devicePath) || !ReadSmallFile(devicePath, text, ignored)) return;
-    if (ParseDeviceFile(text, drop.columns, drop.rows)) drop.screenFromDevice = true;
+    ParseDeviceFile(text, drop.columns, drop.rows);
 }
 
 }  // namespace
@@ -350,7 +353,8 @@ bool ParseDropFile(std::string_view path, std::string_view text, DropFile& drop,
         error = std::string(path) + ": the file is empty";
         return false;
     }
-    if (!DropFileKindFromName(path, drop.kind, drop.node) && !KindFromContent(lines, drop.kind)) {
+    int node = 0;
+    if (!DropFileKindFromName(path, drop.kind, node) && !KindFromContent(lines, drop.kind)) {
         error = std::string(path) + ": neither its name nor its first lines are those of a DOOR32.SYS, " +
                 "DOOR.SYS or DORINFO1.DEF drop file";
         return false;

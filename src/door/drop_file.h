@@ -38,14 +38,10 @@ struct DropFile {
     // DOOR32.SYS and DORINFOn.DEF give minutes, DOOR.SYS seconds: all kept here as seconds.
     int32_t timeLeftSeconds = 0;
     Emulation emulation = Emulation::Ansi;
-    int node = 0;  // 0 when the file does not say (a DORINFO file of another name)
-    // DOOR.SYS's page length: a paging setting of the caller's account, kept but never used to make the
-    // screen smaller. 0 from the other formats.
-    int pageLength = 0;
-    // The caller's screen: 80 x 25 unless a BBSDEV.DRP beside the drop file gives its real size.
+    // The caller's screen: 80 x 25 unless a BBSDEV.DRP beside the drop file gives its real size (DOOR.SYS's
+    // page length, a paging setting of the caller's account, never makes it smaller).
     int columns = StandardColumns;
     int rows = StandardRows;
-    bool screenFromDevice = false;
 };
 
 // The format the file's name says (DOOR32.SYS, DOOR.SYS, DORINFOn.DEF with n digits, any letter case,

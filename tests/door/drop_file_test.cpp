@@ -87,18 +87,16 @@ struct Expected {
     const char* lastName;
     int32_t timeLeftSeconds;
     Emulation emulation;
-    int node;
-    int pageLength;
 };
 
 TEST(DropFile, TheSampleFilesGiveTheCallerAndTheConnection) {
     const Expected cases[] = {
         {"DOOR32.SYS", DropFileKind::Door32Sys, CommType::Telnet, 5, "Tobias R. Wendlow", "Tobias R.",
-         "Wendlow", 45 * 60, Emulation::Ansi, 3, 0},
+         "Wendlow", 45 * 60, Emulation::Ansi},
         {"DOOR.SYS", DropFileKind::DoorSys, CommType::Serial, 1, "Edda Marchetti-Lowe", "Edda",
-         "Marchetti-Lowe", 2700, Emulation::Ansi, 3, 24},
+         "Marchetti-Lowe", 2700, Emulation::Ansi},
         {"DORINFO1.DEF", DropFileKind::DorInfo, CommType::Serial, 1, "ISOLDE FERNGROVE", "ISOLDE",
-         "FERNGROVE", 60 * 60, Emulation::Ansi, 1, 0},
+         "FERNGROVE", 60 * 60, Emulation::Ansi},
     };
     for (const Expected& c : cases) {
         DropFile drop;
@@ -112,8 +110,6 @@ TEST(DropFile, TheSampleFilesGiveTheCallerAndTheConnection) {
         EXPECT_EQ(drop.lastName, c.lastName) << c.name;
         EXPECT_EQ(drop.timeLeftSeconds, c.timeLeftSeconds) << c.name;
         EXPECT_EQ(drop.emulation, c.emulation) << c.name;
-        EXPECT_EQ(drop.node, c.node) << c.name;
-        EXPECT_EQ(drop.pageLength, c.pageLength) << c.name;
         EXPECT_EQ(drop.columns, 80) << c.name;
         EXPECT_EQ(drop.rows, 25) << c.name << ": the page length never makes the screen smaller";
     }
@@ -186,7 +182,7 @@ TEST(DropFile, LenientAboutLineEndsAndTrailingBlanks) {
         ASSERT_TRUE(ParseDropFile("DOOR32.SYS", text, drop, error)) << testing::PrintToString(text) << error;
         EXPECT_EQ(drop.realName, plain.realName);
         EXPECT_EQ(drop.commHandle, plain.commHandle);
-        EXPECT_EQ(drop.node, plain.node);
+        EXPECT_EQ(drop.timeLeftSeconds, plain.timeLeftSeconds);
     }
 }
 
@@ -381,20 +377,17 @@ TEST(DropFile, ReadsTheFileAndTheScreenSizeBesideIt) {
     std::string error;
     ASSERT_TRUE(ReadDropFile(path, drop, error)) << error;
     EXPECT_EQ(drop.realName, "Tobias R. Wendlow");
-    EXPECT_FALSE(drop.screenFromDevice);
     EXPECT_EQ(drop.columns, 80);
     EXPECT_EQ(drop.rows, 25);
 
     scratch.write("bbsdev.drp", "COLUMNS 80\r\nROWS 24\r\n");
     ASSERT_TRUE(ReadDropFile(path, drop, error)) << error;
-    EXPECT_TRUE(drop.screenFromDevice);
     EXPECT_EQ(drop.rows, 24);
 
     scratch.write("bbsdev.drp", "nothing useful\r\n");
     ASSERT_TRUE(ReadDropFile("door32.sys", drop, error)) << "a name without a folder is read beside the "
                                                             "current directory's files: "
                                                          << error;
-    EXPECT_FALSE(drop.screenFromDevice);
     EXPECT_EQ(drop.rows, 25);
 }
 
