@@ -1,6 +1,6 @@
 // What the console needs of the thing that shows it: a plain struct of function pointers installed at
-// start-up. The terminal front end (terminal_frontend.h) and the scripted one for tests
-// (scripted_frontend.h) fill it in.
+// start-up. The terminal front end (terminal_frontend.h), the door's (door/door_frontend.h), both on the
+// session core (session.h), and the scripted one for tests (scripted_frontend.h) fill it in.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
-// The front end for a real terminal: shows the screen buffer with the code page 437 glyphs and the PC
-// colours through the output writer (terminfo says what the terminal can), centred in a larger window,
-// reads the keys, makes Ctrl-C the break key and gives the terminal back on every way out.
+// The front end for a real terminal, on the session core: a tty as the transport, UTF-8 glyphs (or the
+// locale's line drawing and ASCII) with terminfo's capabilities as the encoding, and what a user at a
+// terminal needs: the screen centred in a larger window, the size notice and the request to grow, job
+// control, Ctrl-C as the break key and the terminal given back on every way out.
 #pragma once
 
 #include <string>
