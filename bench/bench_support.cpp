@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,28 @@ namespace {
 int missed = 0;
 
 }  // namespace
+
+void FigureRecorder::ReportRuns(const std::vector<Run>& runs) {
+    for (const Run& run : runs) {
+        if (run.error_occurred || run.run_type == Run::RT_Aggregate || run.iterations == 0) continue;
+        const std::string name = run.run_name.str();
+        if (!seconds.contains(name)) names.push_back(name);
+        seconds[name].push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
+        const auto rate = run.counters.find("bytes_per_second");
+        if (rate != run.counters.end()) bytesPerSecond[name].push_back(rate->second.value);
+    }
+    ConsoleReporter::ReportRuns(runs);
+}
+
+double FigureRecorder::Median(const std::map<std::string, std::vector<double>>& figures,
+                              const std::string& name) {
+    const auto found = figures.find(name);
+    if (found == figures.end() || found->second.empty()) return 0;
+    std::vector<double> sorted = found->second;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
 
 bool ReportGoal(const char* what, double figure, Goal kind, double goal, const char* unit) {
     const bool met = kind == Goal::AtMost ? figure <= goal : figure >= goal;

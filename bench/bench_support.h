@@ -1,12 +1,33 @@
-// What the benchmarks share: a figure printed beside its goal with a plain verdict, GNU wc counting a
-// file's lines as a process of its own, and a scratch folder to run in.
+// What the benchmarks share: the figures of every repetition, a figure printed beside its goal with a
+// plain verdict, GNU wc counting a file's lines as a process of its own, and a scratch folder to run in.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace quorvix::bench {
+
+// The usual table, and every repetition kept, so that a figure is the median of its repetitions
+// (--benchmark_repetitions) and not the last of them. Names as the table shows them, aggregates aside.
+class FigureRecorder : public benchmark::ConsoleReporter {
+   public:
+    void ReportRuns(const std::vector<Run>& runs) override;
+    // Seconds of real time an iteration; 0 when the benchmark did not run.
+    double Seconds(const std::string& name) const { return Median(seconds, name); }
+    double BytesPerSecond(const std::string& name) const { return Median(bytesPerSecond, name); }
+    // The benchmarks that ran, in the order they first did.
+    const std::vector<std::string>& Names() const { return names; }
+
+   private:
+    static double Median(const std::map<std::string, std::vector<double>>& figures, const std::string& name);
+    std::map<std::string, std::vector<double>> seconds, bytesPerSecond;
+    std::vector<std::string> names;
+};
 
 enum class Goal { AtMost, AtLeast };
 

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,7 @@ struct ListFile {
 
 std::filesystem::path workDir;
 std::vector<ListFile> lists;
-std::map<std::string, double> secondsPerRun;
+quorvix::bench::FigureRecorder recorder;
 
 // Key F: the browser reads the newest list and shows its first page, and Esc ends it.
 void FirstPage(benchmark::State& state, const ListFile& file) {
@@ -49,19 +48,6 @@ void WcLines(benchmark::State& state, const ListFile& file) {
     }
     state.counters["lines"] = static_cast<double>(lines);
 }
-
-class Recorder : public benchmark::ConsoleReporter {
-   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0) {
-                secondsPerRun[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 bool AddList(const std::string& name, const std::string& text) {
     const ListFile file{name, workDir / std::to_string(lists.size())};
@@ -100,12 +86,11 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     std::printf("\n");
     for (const ListFile& file : lists) {
-        const double page = secondsPerRun["KeyF/" + file.name + "/real_time"];
-        const double count = secondsPerRun["WcLines/" + file.name + "/real_time"];
+        const double page = recorder.Seconds("KeyF/" + file.name + "/real_time");
+        const double count = recorder.Seconds("WcLines/" + file.name + "/real_time");
         if (page <= 0 || count <= 0) continue;
         std::printf("%s: key F to the first page %.1f ms, wc -l as a process %.1f ms\n", file.name.c_str(),
                     page * 1e3, count * 1e3);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -29,7 +28,7 @@ constexpr std::size_t BenchEntries = 500000;
 NodeList list;
 std::vector<NodeEntry*> listed;
 ShownEntries all;
-std::map<std::string, double> milliseconds;
+bench::FigureRecorder recorder;
 // The user flags of the list, the most common first.
 std::vector<FilterFlag> commonestUserFlags;
 
@@ -107,16 +106,6 @@ BENCHMARK(ClearFilter)->Name("Filter/cleared")->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstFilterList)->Name("F4/first, gathering every user flag")->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterUserFlags)->Name("Filter/user flags")->Arg(10)->Arg(64)->Unit(benchmark::kMillisecond);
 
-class Recorder : public benchmark::ConsoleReporter {
-   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred) milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void RankUserFlags() {
     std::unordered_map<std::string_view, std::size_t> carried;
     for (const NodeEntry* entry : listed) {
@@ -153,10 +142,9 @@ bool LoadGeneratedList() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (!LoadGeneratedList()) return 1;
-    Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
-    for (const auto& [name, ms] : milliseconds) {
-        bench::ReportGoal(name.c_str(), ms, bench::Goal::AtMost, 20, "ms");
+    for (const std::string& name : recorder.Names()) {
+        bench::ReportGoal(name.c_str(), recorder.Seconds(name) * 1e3, bench::Goal::AtMost, 20, "ms");
     }
     ReleaseNodelist(list);
     benchmark::Shutdown();

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,7 @@ constexpr std::size_t ListingBytes = 100 * 1000 * 1000;
 constexpr std::size_t LineFeedBytes = 20 * 1000 * 1000;
 
 std::filesystem::path workDir;
-std::map<std::string, double> secondsPerRun;
+quorvix::bench::FigureRecorder recorder;
 
 // Lines as a conference list has them: number, echo tag, title, moderator.
 void WriteListing() {
@@ -82,22 +81,9 @@ void FirstPage(benchmark::State& state) {
 BENCHMARK(WcLines)->Name("WcLines/100MB")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FirstPage)->Name("ListingFirstPage/100MB")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class Recorder : public benchmark::ConsoleReporter {
-   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0) {
-                secondsPerRun[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void PrintRatio() {
-    const double count = secondsPerRun["WcLines/100MB/real_time"];
-    const double page = secondsPerRun["ListingFirstPage/100MB/real_time"];
+    const double count = recorder.Seconds("WcLines/100MB/real_time");
+    const double page = recorder.Seconds("ListingFirstPage/100MB/real_time");
     if (count <= 0 || page <= 0) return;
     std::printf("key D to the first page %.1f ms, wc -l as a process %.1f ms\n", page * 1e3, count * 1e3);
     quorvix::bench::ReportGoal("key D to the first page against wc -l, 100 MB listing", page / count,
@@ -138,7 +124,6 @@ bool PrepareFiles() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (!PrepareFiles()) return 1;
-    Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     PrintRatio();
     ReportPeak(ListingName, "listing");

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -46,7 +45,7 @@ struct ListFile {
 
 std::filesystem::path workDir;
 std::vector<ListFile> lists;
-std::map<std::string, double> bytesPerSecond;
+quorvix::bench::FigureRecorder recorder;
 
 std::size_t CountEntries(const NodeList& list) {
     std::size_t count = 0;
@@ -108,19 +107,6 @@ void CountPlain(const char* bytes, std::size_t size, std::size_t& commas, std::s
     CountPlain(bytes + i, size - i, commas, lineFeeds);
 }
 
-class Recorder : public benchmark::ConsoleReporter {
-   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            auto rate = run.counters.find("bytes_per_second");
-            if (!run.error_occurred && rate != run.counters.end()) {
-                bytesPerSecond[run.benchmark_name()] = rate->second.value;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 // What the browser holds for the list in the current folder: the entries, the list of them and the
 // list of those shown. Its heap per entry, and the number of entries.
 double BrowserBytesPerEntry(std::size_t& entries, double* allocationsPerEntry = nullptr) {
@@ -180,9 +166,9 @@ void ReportEmptyEntries() {
 void ReportRatios() {
     std::printf("\n");
     for (const ListFile& file : lists) {
-        const double parse = bytesPerSecond["LoadNodelist/" + file.name];
-        const double raw = bytesPerSecond["RawScan/" + file.name];
-        const double avx2 = bytesPerSecond["Avx2Scan/" + file.name];
+        const double parse = recorder.BytesPerSecond("LoadNodelist/" + file.name);
+        const double raw = recorder.BytesPerSecond("RawScan/" + file.name);
+        const double avx2 = recorder.BytesPerSecond("Avx2Scan/" + file.name);
         if (parse <= 0 || raw <= 0) continue;
         std::printf("%s: reader %.1f MB/s, plain scan %.1f MB/s (ratio %.3f), AVX2 scan %.1f MB/s\n",
                     file.name.c_str(), parse / 1e6, raw / 1e6, parse / raw, avx2 / 1e6);
@@ -249,7 +235,6 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond);
         }
     }
-    Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     ReportRatios();
     ReportMemory();
