@@ -25,12 +25,17 @@ void FigureRecorder::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
         if (run.error_occurred || run.run_type == Run::RT_Aggregate || run.iterations == 0) continue;
         const std::string name = run.run_name.str();
-        if (!seconds.contains(name)) names.push_back(name);
         seconds[name].push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
         const auto rate = run.counters.find("bytes_per_second");
         if (rate != run.counters.end()) bytesPerSecond[name].push_back(rate->second.value);
     }
     ConsoleReporter::ReportRuns(runs);
+}
+
+std::vector<std::string> FigureRecorder::Names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, figures] : seconds) names.push_back(name);
+    return names;
 }
 
 double FigureRecorder::Median(const std::map<std::string, std::vector<double>>& figures,

@@ -20,13 +20,12 @@ class FigureRecorder : public benchmark::ConsoleReporter {
     // Seconds of real time an iteration; 0 when the benchmark did not run.
     double Seconds(const std::string& name) const { return Median(seconds, name); }
     double BytesPerSecond(const std::string& name) const { return Median(bytesPerSecond, name); }
-    // The benchmarks that ran, in the order they first did.
-    const std::vector<std::string>& Names() const { return names; }
+    // The benchmarks that ran, in the order of their names (interleaved repetitions run in any order).
+    std::vector<std::string> Names() const;
 
    private:
     static double Median(const std::map<std::string, std::vector<double>>& figures, const std::string& name);
     std::map<std::string, std::vector<double>> seconds, bytesPerSecond;
-    std::vector<std::string> names;
 };
 
 enum class Goal { AtMost, AtLeast };

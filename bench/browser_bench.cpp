@@ -43,8 +43,10 @@ void WcLines(benchmark::State& state, const ListFile& file) {
     const std::string path = (file.folder / "QUORLIST.001").string();
     std::size_t lines = 0;
     for (auto _ : state) {
-        if (quorvix::bench::TimeWcLines(path.c_str(), lines) < 0)
+        if (quorvix::bench::TimeWcLines(path.c_str(), lines) < 0) {
             state.SkipWithError("wc -l could not be run");
+            break;
+        }
     }
     state.counters["lines"] = static_cast<double>(lines);
 }

@@ -65,8 +65,10 @@ void ShowFirstPage(const char* name) {
 void WcLines(benchmark::State& state) {
     std::size_t lines = 0;
     for (auto _ : state) {
-        if (quorvix::bench::TimeWcLines(ListingName, lines) < 0)
+        if (quorvix::bench::TimeWcLines(ListingName, lines) < 0) {
             state.SkipWithError("wc -l could not be run");
+            break;
+        }
     }
     state.counters["lines"] = static_cast<double>(lines);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes(ListingName)));
