@@ -497,7 +497,8 @@ class LowerBound:
         for row in range(ROWS):
             cost, paid, _ = self.row_cost(target[row], self.shown[row], entry_of(row))
             total, dearest = total + cost, max(dearest, paid)
-            if any(changed_rows[row]) and cursor_to[0] == row and all(c[0] == "blank" for c in target[row][cursor_to[1]:]):
+            blank_to_end = all(c[0] == "blank" for c in target[row][cursor_to[1]:])
+            if any(changed_rows[row]) and cursor_to[0] == row and blank_to_end:
                 ends.add(cursor_to)
         if self.cursor is None:
             total -= dearest
@@ -722,7 +723,8 @@ def main():
     for name, prepare, lead_in, keys in SESSIONS:
         rows = measure(binary, prepare, lead_in, keys)
         results[name] = rows
-        broken += ["%s, key %d: %d bytes, bound %d" % (name, i + 1, r[0], r[4]) for i, r in enumerate(rows) if r[0] < r[4]]
+        broken += ["%s, key %d: %d bytes, bound %d" % (name, i + 1, r[0], r[4])
+                   for i, r in enumerate(rows) if r[0] < r[4]]
         count = len(rows)
         written, full, changed, perfect, bound = (sum(r[i] for r in rows) for i in range(5))
         print("%-30s %5d %10.0f %6d %9.0f %12.0f %7.2f %12.0f %7.2f %10.0f %7.2f" % (
