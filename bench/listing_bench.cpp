@@ -100,7 +100,9 @@ void ReportPeak(const char* name, const char* what) {
     const double file = static_cast<double>(FileBytes(name));
     std::printf("%s: %zu bytes, peak heap of the load %.0f bytes, %.3f x the file\n", what, FileBytes(name),
                 peak, peak / file);
-    if (std::strcmp(name, ListingName) == 0) {
+    if (std::strcmp(name, ListingName) != 0) {
+        std::printf("(no goal for a file of line feeds alone)\n");
+    } else {
         quorvix::bench::ReportGoal("peak heap of key D against the file, 100 MB listing", peak / file,
                                    quorvix::bench::Goal::AtMost, 1.1, "x");
     }

@@ -158,8 +158,8 @@ void ReportEmptyEntries() {
     if (!quorvix::bench::WriteFile("QUORLIST.001", text)) return;
     std::size_t entries = 0;
     const double perEntry = BrowserBytesPerEntry(entries);
-    std::printf("%zu lines of \",,,,,,\": %zu entries, %.2f x the file\n", lines, entries,
-                perEntry * static_cast<double>(entries) / static_cast<double>(text.size()));
+    std::printf("%zu lines of \",,,,,,\": %zu entries, %.2f x the file (no goal of its own)\n", lines,
+                entries, perEntry * static_cast<double>(entries) / static_cast<double>(text.size()));
     ReportGoal("browser's heap per entry, empty entries", perEntry, Goal::AtMost, 160, "bytes");
 }
 
@@ -170,7 +170,7 @@ void ReportRatios() {
         const double raw = recorder.BytesPerSecond("RawScan/" + file.name);
         const double avx2 = recorder.BytesPerSecond("Avx2Scan/" + file.name);
         if (parse <= 0 || raw <= 0) continue;
-        std::printf("%s: reader %.1f MB/s, plain scan %.1f MB/s (ratio %.3f), AVX2 scan %.1f MB/s\n",
+        std::printf("%s: reader %.1f MB/s, plain scan %.1f MB/s (ratio %.3f, no goal), AVX2 scan %.1f MB/s\n",
                     file.name.c_str(), parse / 1e6, raw / 1e6, parse / raw, avx2 / 1e6);
         if (avx2 <= 0) {
             std::printf("AVX2 scan skipped: this CPU has no AVX2\n");
