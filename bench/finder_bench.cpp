@@ -1,16 +1,20 @@
-// Find, Go and a filter change in the nodelist browser on a generated 500,000-entry list: each must
-// take at most 20 ms. Every case searches the whole list (a text or address that no entry holds, a
-// filter that looks at every entry's flags), the slowest a key in the browser can be.
+// Find, Go, the first F4 and filter changes in the nodelist browser on a generated 500,000-entry list
+// with user flags as a real list has them (436 distinct): each must take at most 20 ms. Every case
+// goes through the whole list (a text or address that no entry holds, the user flags gathered from
+// every entry when F4 first opens the filter, filters that look at every entry's flags), the slowest
+// a key in the browser can be.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
+#include <unordered_map>
 
+#include "bench_support.h"
 #include "console/scripted_frontend.h"
+#include "listings/browser_boxes.h"
+#include "listings/node_flags.h"
 #include "listings/node_search.h"
 #include "listings/nodelist.h"
 #include "nodelist_generator.h"
@@ -24,7 +28,9 @@ constexpr std::size_t BenchEntries = 500000;
 NodeList list;
 std::vector<NodeEntry*> listed;
 ShownEntries all;
-std::map<std::string, double> milliseconds;
+bench::FigureRecorder recorder;
+// The user flags of the list, the most common first.
+std::vector<FilterFlag> commonestUserFlags;
 
 void FindMissingText(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(FindText(all, "no such system anywhere", +1));
@@ -54,6 +60,35 @@ void FilterHubsWithFlags(benchmark::State& state) {
     state.counters["shown"] = static_cast<double>(shown.entries.size());
 }
 
+// F4 the first time: every user flag of the list gathered into the filter's choices.
+void FirstFilterList(benchmark::State& state) {
+    std::size_t choices = 0;
+    for (auto _ : state) {
+        const std::vector<FilterChoice> gathered = FilterChoices(UserFlagsOf(list));
+        choices = gathered.size();
+        benchmark::DoNotOptimize(gathered.data());
+    }
+    state.counters["choices"] = static_cast<double>(choices);
+}
+
+// The most common user flags marked, all of which an entry must carry.
+void FilterUserFlags(benchmark::State& state) {
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    if (commonestUserFlags.size() < count) {
+        state.SkipWithError("the list has too few user flags");
+        return;
+    }
+    const NodeFilter filter{0,
+                            std::vector<FilterFlag>(commonestUserFlags.begin(),
+                                                    commonestUserFlags.begin() + static_cast<long>(count))};
+    ShownEntries shown = all;
+    for (auto _ : state) {
+        ApplyFilter(listed, filter, shown);
+        benchmark::DoNotOptimize(shown.entries.data());
+    }
+    state.counters["shown"] = static_cast<double>(shown.entries.size());
+}
+
 void ClearFilter(benchmark::State& state) {
     ShownEntries shown = all;
     for (auto _ : state) {
@@ -68,34 +103,38 @@ BENCHMARK(FindShortText)->Name("Find/two letters nowhere, backwards")->Unit(benc
 BENCHMARK(GoToMissingAddress)->Name("Go/address nowhere")->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterHubsWithFlags)->Name("Filter/three kinds and three flags")->Unit(benchmark::kMillisecond);
 BENCHMARK(ClearFilter)->Name("Filter/cleared")->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstFilterList)->Name("F4/first, gathering every user flag")->Unit(benchmark::kMillisecond);
+BENCHMARK(FilterUserFlags)->Name("Filter/user flags")->Arg(10)->Arg(64)->Unit(benchmark::kMillisecond);
 
-class Recorder : public benchmark::ConsoleReporter {
-   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred) milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
+void RankUserFlags() {
+    std::unordered_map<std::string_view, std::size_t> carried;
+    for (const NodeEntry* entry : listed) {
+        ForEachFlag(entry->flags(), [&](const NodeFlag& flag) {
+            if (flag.user && !flag.text.empty()) ++carried[flag.text];
+        });
     }
-};
+    std::vector<std::pair<std::size_t, std::string_view>> ranked;
+    for (const auto& [text, count] : carried) ranked.emplace_back(count, text);
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    for (const auto& [count, text] : ranked) commonestUserFlags.push_back({std::string(text), true});
+}
 
 bool LoadGeneratedList() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvix-finder-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return false;
-    const std::filesystem::path dir = pattern;
-    std::filesystem::current_path(dir);
+    const std::filesystem::path folder = bench::EnterScratchFolder("quorvix-finder");
+    if (folder.empty()) return false;
     const bench::GeneratedNodelist generated = bench::GenerateNodelist(BenchEntries);
-    std::ofstream("QUORLIST.001", std::ios::binary)
-        .write(generated.text.data(), static_cast<std::streamsize>(generated.text.size()));
+    const bool written = bench::WriteFile("QUORLIST.001", generated.text);
     StartScriptedConsole({});
-    list = LoadNodelist();
+    if (written) list = LoadNodelist();
     listed = ListedEntries(list);
     ApplyFilter(listed, NodeFilter{}, all);
-    std::error_code ignored;
-    std::filesystem::current_path(dir.parent_path(), ignored);
-    std::filesystem::remove_all(dir, ignored);
-    std::printf("generated and read %zu entries\n", all.entries.size());
-    return all.entries.size() == generated.entries;
+    bench::LeaveScratchFolder(folder);
+    RankUserFlags();
+    std::printf("generated and read %zu entries, %zu distinct user flags\n", all.entries.size(),
+                commonestUserFlags.size());
+    return written && all.entries.size() == generated.entries;
 }
 
 }  // namespace
@@ -103,12 +142,11 @@ bool LoadGeneratedList() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (!LoadGeneratedList()) return 1;
-    Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
-    for (const auto& [name, ms] : milliseconds) {
-        std::printf("%-40s %7.2f ms (goal at most 20 ms)%s\n", name.c_str(), ms, ms <= 20 ? "" : "  OVER");
+    for (const std::string& name : recorder.Names()) {
+        bench::ReportGoal(name.c_str(), recorder.Seconds(name) * 1e3, bench::Goal::AtMost, 20, "ms");
     }
     ReleaseNodelist(list);
     benchmark::Shutdown();
-    return 0;
+    return bench::GoalsMissed() == 0 ? 0 : 1;
 }

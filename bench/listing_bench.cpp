@@ -1,22 +1,18 @@
-// The listing viewer from key D to its first page on a generated 100 MB conference listing, beside a
-// count of the same file's line feeds as `wc -l` makes it (read and memchr), in the same run; then
-// the peak heap of one load against the file's size, for that listing and for a file of nothing but
-// line feeds. Prints the time ratio and the memory ratios after the usual benchmark table.
+// The listing viewer from key D to its first page on a generated 100 MB conference listing, beside
+// GNU `wc -l` counting the same file's lines as a process of its own, in the same run; then the peak
+// heap of one load against the file's size, for that listing and for a file of nothing but line
+// feeds. Prints the time ratio and the memory ratios beside their goals after the usual benchmark
+// table.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "console/scripted_frontend.h"
 #include "counting_heap.h"
 #include "listings/listing_viewer.h"
@@ -32,7 +28,7 @@ constexpr std::size_t ListingBytes = 100 * 1000 * 1000;
 constexpr std::size_t LineFeedBytes = 20 * 1000 * 1000;
 
 std::filesystem::path workDir;
-std::map<std::string, double> secondsPerRun;
+quorvix::bench::FigureRecorder recorder;
 
 // Lines as a conference list has them: number, echo tag, title, moderator.
 void WriteListing() {
@@ -60,30 +56,21 @@ std::size_t FileBytes(const char* name) {
     return static_cast<std::size_t>(std::filesystem::file_size(name));
 }
 
-// What `wc -l` does: read the file in large blocks and count the line feeds with memchr.
-std::size_t CountLineFeeds(const char* name) {
-    static std::vector<char> buffer(128 * 1024);
-    const int fd = open(name, O_RDONLY);
-    std::size_t lines = 0;
-    for (ssize_t count; (count = read(fd, buffer.data(), buffer.size())) > 0;) {
-        const char* end = buffer.data() + count;
-        for (const char* at = buffer.data(); (at = static_cast<const char*>(std::memchr(at, '\n', end - at)));
-             ++at) {
-            ++lines;
-        }
-    }
-    close(fd);
-    return lines;
-}
-
 // Key D: the viewer reads the file and shows its first page, and Esc ends it.
 void ShowFirstPage(const char* name) {
     quorvix::StartScriptedConsole({quorvix::KeyEsc});
     quorvix::ListingViewer(name);
 }
 
-void CountLines(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(CountLineFeeds(ListingName));
+void WcLines(benchmark::State& state) {
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        if (quorvix::bench::TimeWcLines(ListingName, lines) < 0) {
+            state.SkipWithError("wc -l could not be run");
+            break;
+        }
+    }
+    state.counters["lines"] = static_cast<double>(lines);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes(ListingName)));
 }
 
@@ -93,28 +80,16 @@ void FirstPage(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes(ListingName)));
 }
 
-BENCHMARK(CountLines)->Name("CountLines/100MB")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WcLines)->Name("WcLines/100MB")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FirstPage)->Name("ListingFirstPage/100MB")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class Recorder : public benchmark::ConsoleReporter {
-   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0) {
-                secondsPerRun[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void PrintRatio() {
-    const double count = secondsPerRun["CountLines/100MB/real_time"];
-    const double page = secondsPerRun["ListingFirstPage/100MB/real_time"];
+    const double count = recorder.Seconds("WcLines/100MB/real_time");
+    const double page = recorder.Seconds("ListingFirstPage/100MB/real_time");
     if (count <= 0 || page <= 0) return;
-    std::printf("key D to first page %.1f ms, counting lines %.1f ms, ratio %.2f (goal at most 5)\n",
-                page * 1e3, count * 1e3, page / count);
+    std::printf("key D to the first page %.1f ms, wc -l as a process %.1f ms\n", page * 1e3, count * 1e3);
+    quorvix::bench::ReportGoal("key D to the first page against wc -l, 100 MB listing", page / count,
+                               quorvix::bench::Goal::AtMost, 4, "x");
 }
 
 void ReportPeak(const char* name, const char* what) {
@@ -123,19 +98,28 @@ void ReportPeak(const char* name, const char* what) {
     ShowFirstPage(name);
     const double peak = static_cast<double>(heapPeakBytes - before);
     const double file = static_cast<double>(FileBytes(name));
-    std::printf("%s: %zu bytes, peak heap of the load %.0f bytes, %.3f x the file%s\n", what, FileBytes(name),
-                peak, peak / file, std::strcmp(name, ListingName) == 0 ? " (goal at most 1.1)" : "");
+    std::printf("%s: %zu bytes, peak heap of the load %.0f bytes, %.3f x the file\n", what, FileBytes(name),
+                peak, peak / file);
+    if (std::strcmp(name, ListingName) != 0) {
+        std::printf("(no goal for a file of line feeds alone)\n");
+    } else {
+        quorvix::bench::ReportGoal("peak heap of key D against the file, 100 MB listing", peak / file,
+                                   quorvix::bench::Goal::AtMost, 1.1, "x");
+    }
 }
 
 bool PrepareFiles() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvix-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return false;
-    workDir = pattern;
-    std::filesystem::current_path(workDir);
+    workDir = quorvix::bench::EnterScratchFolder("quorvix-bench");
+    if (workDir.empty()) return false;
     WriteListing();
     WriteLineFeeds();
+    std::size_t lines = 0;
+    if (quorvix::bench::TimeWcLines(ListingName, lines) < 0) {
+        std::printf("wc -l could not be run\n");
+        return false;
+    }
     std::printf("generated %s of %zu bytes in %zu lines, %s of %zu line feeds\n", ListingName,
-                FileBytes(ListingName), CountLineFeeds(ListingName), LineFeedsName, FileBytes(LineFeedsName));
+                FileBytes(ListingName), lines, LineFeedsName, FileBytes(LineFeedsName));
     return true;
 }
 
@@ -144,15 +128,12 @@ bool PrepareFiles() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (!PrepareFiles()) return 1;
-    Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     PrintRatio();
     ReportPeak(ListingName, "listing");
     ReportPeak(LineFeedsName, "line feeds only (a line end costs its 4-byte start)");
     std::fflush(stdout);
-    std::error_code ignored;
-    std::filesystem::current_path(workDir.parent_path(), ignored);
-    std::filesystem::remove_all(workDir, ignored);
+    quorvix::bench::LeaveScratchFolder(workDir);
     benchmark::Shutdown();
-    return 0;
+    return quorvix::bench::GoalsMissed() == 0 ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 #include "nodelist_generator.h"
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <string_view>
+#include <vector>
 
 namespace quorvix::bench {
 
@@ -27,11 +29,54 @@ constexpr std::array<std::string_view, 12> FlagSets = {
     "V32,V42,V42B,XA",
     "CM,X75,ISDN",
 };
+// A real list carries a few user flags on many lines and hundreds of others on a line or two each.
+constexpr std::size_t UserFlagCount = 436;
+constexpr std::array<std::string_view, 16> CommonUserFlags = {"ENC", "NEC", "NC",    "NPK", "REC", "RPK",
+                                                              "RC",  "ZEC", "ZC",    "HUB", "SDS", "SDN",
+                                                              "CDP", "TSB", "LINUX", "MN"};
+constexpr std::string_view OnlineLetters = "ABCDEFGHIJKLMNOPQRSTUVWXabcdefghijklmnopqrstuvwx";
+
+// The user flags, the most common first: the named ones, then online times Txy.
+std::vector<std::string> UserFlags() {
+    std::vector<std::string> flags(CommonUserFlags.begin(), CommonUserFlags.end());
+    for (std::size_t i = 0; flags.size() < UserFlagCount; ++i) {
+        // 7 and the 48 letters have no common divisor: every pair comes once.
+        const std::string time = std::string("T") + OnlineLetters[(i * 7) % OnlineLetters.size()] +
+                                 OnlineLetters[i / OnlineLetters.size() % OnlineLetters.size()];
+        if (std::find(flags.begin(), flags.end(), time) == flags.end()) flags.push_back(time);
+    }
+    return flags;
+}
+
 constexpr std::array<std::string_view, 6> Speeds = {"300", "2400", "9600", "14400", "33600", "300"};
 
 struct Writer {
     std::mt19937 random;
     GeneratedNodelist list;
+    std::vector<std::string> userFlags = UserFlags();
+    std::vector<double> userFlagOdds = ZipfOdds(userFlags.size());
+
+    // The running sums of 1/rank: a user flag's rank is drawn as often as the k-th word of a text.
+    static std::vector<double> ZipfOdds(std::size_t count) {
+        std::vector<double> sums;
+        double sum = 0;
+        for (std::size_t rank = 1; rank <= count; ++rank)
+            sums.push_back(sum += 1.0 / static_cast<double>(rank));
+        return sums;
+    }
+
+    const std::string& UserFlag() {
+        const double at = std::uniform_real_distribution<double>(0, userFlagOdds.back())(random);
+        const auto found = std::upper_bound(userFlagOdds.begin(), userFlagOdds.end(), at);
+        return userFlags[std::min<std::size_t>(found - userFlagOdds.begin(), userFlags.size() - 1)];
+    }
+
+    // A quarter of the lines carry one to three user flags, half a flag a line as in a real list.
+    void UserFlagsOfLine(std::string_view flags) {
+        if (Pick(4) != 0) return;
+        list.text += flags.find(",U,") == std::string_view::npos ? ",U" : "";
+        for (uint32_t n = 1 + Pick(3); n > 0; --n) list.text += "," + UserFlag();
+    }
 
     uint32_t Pick(uint32_t count) { return static_cast<uint32_t>(random() % count); }
 
@@ -57,7 +102,9 @@ struct Writer {
         list.text += ',';
         list.text += Speeds[Pick(Speeds.size())];
         list.text += ',';
-        list.text += FlagSets[Pick(FlagSets.size())];
+        const std::string_view flags = FlagSets[Pick(FlagSets.size())];
+        list.text += flags;
+        UserFlagsOfLine(flags);
         list.text += "\r\n";
         ++list.lines;
         if (kept) ++list.entries;
@@ -74,7 +121,8 @@ struct Writer {
 }  // namespace
 
 GeneratedNodelist GenerateNodelist(std::size_t entries, uint32_t seed) {
-    Writer writer{std::mt19937(seed), {}};
+    Writer writer;
+    writer.random.seed(seed);
     writer.list.text.reserve(entries * 110);
     writer.Comment("A Generated nodelist for the benchmark -- Day number 001 : 00000");
     writer.Comment("A");
@@ -103,6 +151,25 @@ GeneratedNodelist GenerateNodelist(std::size_t entries, uint32_t seed) {
     writer.Comment("S End of list");
     writer.list.text += '\x1a';
     return std::move(writer.list);
+}
+
+std::string RepeatLines(const std::string& list, std::size_t lines) {
+    std::string comments, body;
+    std::size_t perCopy = 0;
+    for (std::size_t start = 0; start < list.size() && list[start] != '\x1a';) {
+        const std::size_t end = std::min(list.find('\n', start), list.size() - 1) + 1;
+        const std::string_view line(list.data() + start, end - start);
+        if (line.starts_with(";")) {
+            comments += line;
+        } else {
+            body += line;
+            ++perCopy;
+        }
+        start = end;
+    }
+    std::string text = comments;
+    for (std::size_t copied = 0; copied < lines && perCopy > 0; copied += perCopy) text += body;
+    return text + '\x1a';
 }
 
 }  // namespace quorvix::bench
