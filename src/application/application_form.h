@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "application/field_editor.h"
 #include "console/limited_text.h"
+#include "widgets/field_editor.h"
 
 namespace quorvix {
 

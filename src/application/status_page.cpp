@@ -3,9 +3,10 @@
 #include <array>
 #include <optional>
 
-#include "application/field_editor.h"
 #include "console/console.h"
 #include "listings/nodelist_browser.h"
+#include "widgets/cells.h"
+#include "widgets/field_editor.h"
 
 namespace quorvix {
 
@@ -260,13 +261,6 @@ std::optional<FieldExit> RunTextStop(StatusStop stop, std::span<const ClickPlace
 }
 
 }  // namespace
-
-LimitedText<255> PadRight(std::string_view text, uint8_t width) {
-    LimitedText<255> padded(text);
-    const uint8_t count = static_cast<uint8_t>(width - padded.size());
-    for (int i = 0; i < count; ++i) padded.append(' ');
-    return padded;
-}
 
 TextRef AnswerOfStop(StatusStop stop) {
     ApplicationForm& form = applicationForm;

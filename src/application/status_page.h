@@ -47,7 +47,4 @@ WizardStep EditStatusPage();
 // wrap-around, and puts the cursor there.
 void MoveStop(StatusStop& stop, int step);
 
-// The text followed by spaces up to width characters; a text already that long comes back unchanged.
-LimitedText<255> PadRight(std::string_view text, uint8_t width);
-
 }  // namespace quorvix

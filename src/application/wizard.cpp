@@ -15,6 +15,7 @@
 #include "fileio/files.h"
 #include "fileio/io_dialog.h"
 #include "screens/catalogue.h"
+#include "widgets/cells.h"
 
 namespace quorvix {
 

@@ -6,6 +6,7 @@
 #include "console/crunched.h"
 #include "listings/browser_boxes.h"
 #include "screens/catalogue.h"
+#include "widgets/cells.h"
 
 namespace quorvix {
 
@@ -79,7 +80,6 @@ constexpr uint8_t BorderAttribute = 0x07;
 constexpr uint8_t HintAttribute = 0x0E;
 constexpr uint8_t HintColumn = 3;
 constexpr uint8_t BorderEndColumn = 78;
-constexpr uint8_t DoubleHorizontal = 0xCD;
 constexpr std::string_view LookHint = " / Find  G Go  F4 Filter  F2 Flags ";
 constexpr std::string_view PickHint = " Enter picks  / Find  G Go  F4 Filter  F2 Flags ";
 constexpr std::string_view NotFound = "Not found";
@@ -89,7 +89,7 @@ constexpr std::string_view NoSuchAddress = "No system at that address";
 // The keys on the left of the frame's bottom border; on the right what the filter shows, or a word
 // about the last key.
 void DrawBottomBorder(const Browser& browser) {
-    PutCells(2, BorderRow, std::string(ScreenColumns - 2, static_cast<char>(DoubleHorizontal)),
+    PutCells(2, BorderRow, std::string(ScreenColumns - 2, static_cast<char>(DoubleLine::Horizontal)),
              BorderAttribute);
     PutCells(HintColumn, BorderRow, browser.mode == BrowseMode::Pick ? PickHint : LookHint, HintAttribute);
     std::string right;

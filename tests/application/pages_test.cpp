@@ -517,14 +517,6 @@ TEST_F(PageTest, PgUpPgDnAndEscLeaveFromChoiceAndTextStops) {
     }
 }
 
-TEST(PadRightTest, FillsToTheWidth) {
-    EXPECT_EQ(PadRight("", 78), std::string(78, ' '));
-    const std::string full(78, 'q');
-    EXPECT_EQ(PadRight(full, 78), full);
-    EXPECT_EQ(PadRight("abc", 5), "abc  ");
-    EXPECT_EQ(PadRight("abc", 0).size(), 255u);  // the count wraps as an 8-bit number; the text holds 255
-}
-
 // ---- Page 3 ----
 
 TEST_F(PageTest, AgreementPageSwitchesBetweenItsTwoFields) {

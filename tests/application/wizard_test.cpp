@@ -18,6 +18,7 @@
 #include "fileio/files.h"
 #include "screens/catalogue.h"
 #include "support/test_support.h"
+#include "widgets/cells.h"
 
 namespace quorvix {
 namespace {
