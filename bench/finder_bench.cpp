@@ -13,6 +13,7 @@
 #include "console/scripted_frontend.h"
 #include "listings/node_search.h"
 #include "listings/nodelist.h"
+#include "listings/nodelist_sources.h"
 #include "nodelist_generator.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "counting_heap.h"
 #include "fileio/files.h"
 #include "listings/nodelist.h"
+#include "listings/nodelist_sources.h"
 #include "nodelist_generator.h"
 
 using quorvix::bench::heapAllocations;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "console/letters.h"
+
 namespace quorvix {
 
 namespace {
@@ -11,7 +13,7 @@ using enum FlagValue;
 
 // In the words of the nodelist flag documents; the filter offers the first rows, up to ISDN.
 constexpr FlagMeaning FlagTable[] = {
-    {"CM", "continuous mail: takes mail at any hour"},
+    {.name = "CM", .meaning = "continuous mail: takes mail at any hour", .effect = FlagEffect::CrashMail},
     {"MO", "mail only: no human callers"},
     {"LO", "takes calls from listed systems only"},
     {"IBN", "binkp mail sessions over the internet", PortOrHost, "24554"},
@@ -23,7 +25,10 @@ constexpr FlagMeaning FlagTable[] = {
     {"IEM", "takes mail by e-mail", Text},
     {"ICM", "continuous mail on its internet connections"},
     {"V34", "modem: ITU-T V.34, up to 33600 bps"},
-    {"V32B", "modem: ITU-T V.32bis, 14400 bps"},
+    {.name = "V32B",
+     .meaning = "modem: ITU-T V.32bis, 14400 bps",
+     .effect = FlagEffect::ModemType,
+     .modemType = ModemV32bis},
     {"X75", "ISDN: X.75, 64 kbit/s"},
     {"ISDN", "ISDN: another ISDN protocol"},
     {"XA", "file requests: Bark and WaZOO, with update requests"},
@@ -37,7 +42,10 @@ constexpr FlagMeaning FlagTable[] = {
     {"V22", "modem: ITU-T V.22, 1200 bps"},
     {"V23", "modem: ITU-T V.23, 1200/75 bps"},
     {"V29", "modem: ITU-T V.29, 9600 bps half duplex"},
-    {"V32", "modem: ITU-T V.32, 9600 bps"},
+    {.name = "V32",
+     .meaning = "modem: ITU-T V.32, 9600 bps",
+     .effect = FlagEffect::ModemType,
+     .modemType = ModemV32},
     {"V32T", "modem: V.32 terbo, 19200 bps"},
     {"V33", "modem: ITU-T V.33"},
     {"V90C", "modem: ITU-T V.90, client side"},
@@ -45,20 +53,31 @@ constexpr FlagMeaning FlagTable[] = {
     {"X2C", "modem: X2, client side"},
     {"X2S", "modem: X2, server side"},
     {"VFC", "modem: V.Fast Class, 28800 bps"},
-    {"HST", "modem: USR Courier HST"},
+    {.name = "HST",
+     .meaning = "modem: USR Courier HST",
+     .effect = FlagEffect::ModemType,
+     .modemType = ModemHst},
     {"H14", "modem: USR HST, 14400 bps"},
     {"H16", "modem: USR HST, 16800 bps"},
     {"H96", "modem: Hayes V9600"},
-    {"HAY", "modem: Hayes V-series"},
-    {"DS", "modem: USR dual standard"},
+    {.name = "HAY",
+     .meaning = "modem: Hayes V-series",
+     .effect = FlagEffect::ModemType,
+     .modemType = ModemHayes},
+    {.name = "DS",
+     .meaning = "modem: USR dual standard",
+     .effect = FlagEffect::ModemType,
+     .modemType = ModemDualStandard},
     {"MAX", "modem: Microcom AX/96xx"},
     {"PEP", "modem: Packet Ensemble Protocol"},
     {"CSP", "modem: Compucom SpeedModem"},
     {"ZYX", "modem: ZyXEL series"},
     {"Z19", "modem: ZyXEL, 19200 bps"},
-    {"MNP", "error correction: Microcom MNP"},
-    {"V42", "error correction: LAP-M (V.42), falling back to MNP"},
-    {"V42B", "compression: V.42bis"},
+    {.name = "MNP", .meaning = "error correction: Microcom MNP", .effect = FlagEffect::ErrorCorrection},
+    {.name = "V42",
+     .meaning = "error correction: LAP-M (V.42), falling back to MNP",
+     .effect = FlagEffect::ErrorCorrection},
+    {.name = "V42B", .meaning = "compression: V.42bis", .effect = FlagEffect::Compression},
     {"MN", "no compression of mail packets"},
     {"V110L", "ISDN: V.110, 19200 bps"},
     {"V110H", "ISDN: V.110, 38400 bps"},
@@ -77,8 +96,27 @@ constexpr FlagMeaning FlagTable[] = {
     {"ZEC", "zone echomail coordinator", None, {}, true},
 };
 
-constexpr char Folded(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+// The rows whose flags set something in the entry, gathered once: every flag of every line is
+// looked up among them.
+constexpr std::size_t EffectRowCount = [] {
+    std::size_t count = 0;
+    for (const FlagMeaning& row : FlagTable) count += row.effect != FlagEffect::None ? 1 : 0;
+    return count;
+}();
+constexpr std::array<const FlagMeaning*, EffectRowCount> EffectRows = [] {
+    std::array<const FlagMeaning*, EffectRowCount> rows{};
+    std::size_t at = 0;
+    for (const FlagMeaning& row : FlagTable) {
+        if (row.effect != FlagEffect::None) rows[at++] = &row;
+    }
+    return rows;
+}();
+
+// The flag written as the row's name, or with the small final "b" that lists write for a "B".
+bool WrittenAs(std::string_view flag, std::string_view name) {
+    if (flag == name) return true;
+    return name.ends_with('B') && flag.size() == name.size() && flag.back() == 'b' &&
+           flag.substr(0, flag.size() - 1) == name.substr(0, name.size() - 1);
 }
 
 const FlagMeaning* Lookup(std::string_view name, bool user) {
@@ -154,7 +192,7 @@ void AppendField(std::string& line, std::string_view text) {
 constexpr uint64_t NameKey(std::string_view name) {
     if (name.empty() || name.size() > 4) return 0;
     uint64_t key = name.size();
-    for (char c : name) key = key << 8 | static_cast<uint8_t>(Folded(c));
+    for (char c : name) key = key << 8 | static_cast<uint8_t>(LowerCase(c));
     return key;
 }
 
@@ -197,11 +235,7 @@ static_assert(FlagTable[CommonFlagCount - 1].name == "XX", "the filter offers th
 const std::span<const FlagMeaning> FlagMeanings = FlagTable;
 
 bool SameFlagName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Folded(a[i]) != Folded(b[i])) return false;
-    }
-    return true;
+    return SameIgnoringCase(a, b);
 }
 
 uint32_t CommonFlagBit(std::string_view name) {
@@ -219,6 +253,29 @@ uint32_t CommonFlagsOf(std::string_view flags) {
         bits |= flag.user ? CarriesUserFlags : CommonFlagBit(flag.name);
     });
     return bits;
+}
+
+void ApplyFlag(std::string_view flag, NodeEntry& entry) {
+    for (const FlagMeaning* row : EffectRows) {
+        if (!WrittenAs(flag, row->name)) continue;
+        switch (row->effect) {
+            case FlagEffect::CrashMail:
+                entry.crashMail = true;
+                break;
+            case FlagEffect::ModemType:
+                entry.modemType = row->modemType;
+                break;
+            case FlagEffect::ErrorCorrection:
+                entry.errorCorrection = true;
+                break;
+            case FlagEffect::Compression:
+                entry.compression = true;
+                break;
+            case FlagEffect::None:
+                break;
+        }
+        return;
+    }
 }
 
 std::string DescribeFlag(const NodeFlag& flag) {

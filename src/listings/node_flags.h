@@ -13,6 +13,9 @@ namespace quorvix {
 // What a flag's value (the text after its ':') stands for.
 enum class FlagValue : uint8_t { None, PortOrHost, Text };
 
+// What a flag sets in the entry of its line.
+enum class FlagEffect : uint8_t { None, CrashMail, ModemType, ErrorCorrection, Compression };
+
 // One flag the browser can put in words. A flag that takes a port names the one used without a value.
 struct FlagMeaning {
     std::string_view name;
@@ -20,6 +23,10 @@ struct FlagMeaning {
     FlagValue value = FlagValue::None;
     std::string_view defaultPort = {};
     bool user = false;  // a user flag: it follows a lone "U"
+    // Set by the flag written as its name (or with a small final "b" for a name ending in "B": lists
+    // write both V32B and V32b).
+    FlagEffect effect = FlagEffect::None;
+    uint8_t modemType = ModemTypical;  // for FlagEffect::ModemType
 };
 
 // Every flag with a meaning of its own, the common ones of the filter first; mail hours (#nn, !nn) and
@@ -74,6 +81,10 @@ inline uint32_t CommonFlagBit(const NodeFlag& flag) {
 }
 // The bits of the common flags among an entry's flags, and CarriesUserFlags when it has user flags.
 uint32_t CommonFlagsOf(std::string_view flags);
+
+// Sets in the entry what the flag's text, as its line wrote it, stands for: crash mail, the modem
+// type, error correction, compression.
+void ApplyFlag(std::string_view flag, NodeEntry& entry);
 
 // The flag's meaning in words, with its value; "unknown flag" for one the table does not hold.
 std::string DescribeFlag(const NodeFlag& flag);

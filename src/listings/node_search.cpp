@@ -10,6 +10,7 @@
 #endif
 
 #include "listings/node_flags.h"
+#include "listings/node_memory.h"
 
 namespace quorvix {
 
@@ -19,7 +20,10 @@ char Folded(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The scan reads up to a block past the end of the texts it searches (see RunsHold), which the
+// entries' memory keeps readable.
 constexpr std::size_t BlockWidth = 16;
+static_assert(BlockWidth <= SlackBytes, "an entry's block keeps room for a scan past its texts");
 
 // How often a character turns up in the searched texts, roughly (higher is more often): the letters
 // by their frequency in English, and the characters of telephone numbers and addresses.

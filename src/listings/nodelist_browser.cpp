@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/crunched.h"
 #include "listings/browser_boxes.h"
+#include "listings/nodelist_sources.h"
 #include "screens/catalogue.h"
 #include "widgets/cells.h"
 
