@@ -16,7 +16,8 @@ namespace quorvix {
 
 inline constexpr int ScreenColumns = 80;
 inline constexpr int ScreenRows = 25;
-inline constexpr int ScreenBytes = ScreenColumns * ScreenRows * 2;
+inline constexpr int RowBytes = ScreenColumns * 2;
+inline constexpr int ScreenBytes = RowBytes * ScreenRows;
 
 struct Cell {
     uint8_t character;
@@ -27,7 +28,7 @@ struct Cell {
 using ScreenBuffer = std::array<uint8_t, ScreenBytes>;
 
 constexpr int CellOffset(int column, int row) {
-    return 160 * (row - 1) + 2 * (column - 1);
+    return RowBytes * (row - 1) + 2 * (column - 1);
 }
 
 struct CursorShape {
