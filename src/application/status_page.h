@@ -14,6 +14,14 @@ namespace quorvix {
 // 4 (hub system), 8-10 (mail processor, mail door, front-end mailer) and 11-13 (comments).
 using StatusStop = uint8_t;
 
+inline constexpr StatusStop FirstStatusStop = 1;  // regional host, area hub, node
+inline constexpr StatusStop HubSystemStop = 4;
+inline constexpr StatusStop FirstMethodStop = 5;  // QWK/REP, PCRelay, FIDO
+inline constexpr StatusStop MailProcessorStop = 8;
+inline constexpr StatusStop MailDoorStop = 9;
+inline constexpr StatusStop FrontEndMailerStop = 10;
+inline constexpr StatusStop FirstCommentStop = 11;  // three rows of comments
+
 struct StopPlace {
     uint8_t column;
     uint8_t row;

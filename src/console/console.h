@@ -193,6 +193,8 @@ void CheckInterruptions();
 
 // An ordinary key gives its character code; an extended key gives 0, and the next call its scan code.
 uint8_t GetKey();
+// The scan code that the next GetKey gives at once, after the 0 of an extended key; 0 when none waits.
+uint8_t PeekScan();
 
 // Called by a front end just before it delivers ScanMouseClick or a wheel code, with the cell in
 // screen coordinates, and before ScanPaste with the text in code page 437.

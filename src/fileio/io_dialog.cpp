@@ -148,7 +148,7 @@ uint8_t ClickedChoice() {
 uint8_t AwaitChoice() {
     for (;;) {
         const uint8_t code = GetKey();
-        if (code == 0 && IsMouseOrPasteScan(console.pendingScan)) {
+        if (code == 0 && IsMouseOrPasteScan(PeekScan())) {
             const uint8_t clicked = GetKey() == ScanMouseClick ? ClickedChoice() : 0;
             if (clicked != 0) return clicked;
             continue;

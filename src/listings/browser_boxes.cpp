@@ -188,8 +188,7 @@ std::optional<NodeFilter> EditFilter(const std::vector<FilterChoice>& choices, c
 void ShowFlagsBox(const NodeEntry& entry) {
     const std::vector<std::string> lines = FlagsBoxLines(entry);
     const std::size_t pages = (lines.size() + TallBoxLines - 1) / TallBoxLines;
-    const std::string title = " Flags of " + std::to_string(entry.zone) + ":" + std::to_string(entry.net) +
-                              "/" + std::to_string(entry.node) + " ";
+    const std::string title = " Flags of " + AddressText(entry) + " ";
     for (std::size_t page = 0;;) {
         const std::string note = pages == 1
                                      ? std::string(" Any key closes ")

@@ -28,8 +28,8 @@ struct ListingFrame {
 };
 
 const ListingFrame ListingFrames[] = {
-    {"QUORVIX.CNF", &ConferenceFrameImage},
-    {"QUORVIX.BBS", &SystemFrameImage},
+    {ConferenceListingName, &ConferenceFrameImage},
+    {SystemListingName, &SystemFrameImage},
 };
 
 struct ScrollKey {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -360,6 +361,21 @@ int DigitValue(char c, bool hexadecimal) {
 }
 
 }  // namespace
+
+char* WriteNetPrefix(char* to, uint16_t zone, uint16_t net) {
+    char* end = std::to_chars(to, to + 5, zone).ptr;
+    *end++ = ':';
+    end = std::to_chars(end, end + 5, net).ptr;
+    *end++ = '/';
+    return end;
+}
+
+std::string AddressText(const NodeEntry& entry) {
+    char text[LongestAddress];
+    char* end = WriteNetPrefix(text, entry.zone, entry.net);
+    end = std::to_chars(end, text + LongestAddress, entry.node).ptr;
+    return {text, end};
+}
 
 NumberConversion TextToNumber(std::string_view text) {
     std::size_t i = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/limited_text.h"
@@ -67,6 +68,13 @@ struct NodeEntry {
     // The fields after the speed as the line gave them, joined by commas (at most 255 characters).
     std::string_view flags() const { return text(TextFlags); }
 };
+
+// The longest address written zone:net/node, "65535:65535/65535".
+inline constexpr std::size_t LongestAddress = 17;
+// Writes "zone:net/", the part of an address that a net's entries share, from to on; gives its end.
+char* WriteNetPrefix(char* to, uint16_t zone, uint16_t net);
+// The entry's address, zone:net/node.
+std::string AddressText(const NodeEntry& entry);
 
 // The memory that a list's entries are carved from (see ReadNodelist).
 struct NodeBlock;

@@ -35,11 +35,7 @@ void PutLine(std::string_view label, std::string_view value) {
 
 void PutAddress(const NodeEntry& entry) {
     PutText("Address: ");
-    PutNumber(entry.zone);
-    PutChar(':');
-    PutNumber(entry.net);
-    PutChar('/');
-    PutNumber(entry.node);
+    PutText(AddressText(entry));
 }
 
 // The top after a paging key: Up and Down by one, PgUp and PgDn by a page, never past either end.
@@ -156,8 +152,7 @@ void ChangeFilter(Browser& browser) {
 }
 
 std::string PickedText(const NodeEntry& entry) {
-    return std::string(entry.systemName()) + " (" + std::to_string(entry.zone) + ":" +
-           std::to_string(entry.net) + "/" + std::to_string(entry.node) + ")";
+    return std::string(entry.systemName()) + " (" + AddressText(entry) + ")";
 }
 
 void ActOnExtendedKey(Browser& browser, uint8_t scanCode) {

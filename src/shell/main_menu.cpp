@@ -32,8 +32,8 @@ constexpr std::string_view ClosingMessage = "Thank you for considering Quorvix!"
 // again afterwards.
 void (*const ItemActions[ItemCount - 1])() = {
     [] { ShowInfoTopic(InfoTopicId::General); },   [] { ShowInfoTopic(InfoTopicId::Rules); },
-    [] { ShowInfoTopic(InfoTopicId::Structure); }, [] { ListingViewer("QUORVIX.CNF"); },
-    [] { ListingViewer("QUORVIX.BBS"); },          [] { ShowNodelist(); },
+    [] { ShowInfoTopic(InfoTopicId::Structure); }, [] { ListingViewer(ConferenceListingName); },
+    [] { ListingViewer(SystemListingName); },      [] { ShowNodelist(); },
     [] { ShowInfoTopic(InfoTopicId::Council); },   [] { ShowInfoTopic(InfoTopicId::Methods); },
     [] { ShowInfoTopic(InfoTopicId::Newcomer); },  [] { RunApplicationWizard(); },
 };

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "console/cp437.h"
+#include "console/letters.h"
 
 namespace quorvix {
 
@@ -69,10 +70,9 @@ bool ToInt(std::string_view word, int base, int& value) {
 
 // A decimal number from 1 to limit; anything else (a sign, a fraction, a number past the screen) fails.
 bool ToScreenNumber(std::string_view word, int limit, int& value) {
-    int number = 0;
-    if (word.empty() || word[0] < '0' || word[0] > '9' || !ToInt(word, 10, number)) return false;
-    if (number < 1 || number > limit) return false;
-    value = number;
+    const std::optional<uint32_t> number = DecimalNumber(word, static_cast<uint32_t>(limit));
+    if (!number || *number < 1) return false;
+    value = static_cast<int>(*number);
     return true;
 }
 
