@@ -11,114 +11,6 @@ namespace {
 
 using enum FlagValue;
 
-// In the words of the nodelist flag documents; the filter offers the first rows, up to ISDN.
-constexpr FlagMeaning FlagTable[] = {
-    {.name = "CM", .meaning = "continuous mail: takes mail at any hour", .effect = FlagEffect::CrashMail},
-    {"MO", "mail only: no human callers"},
-    {"LO", "takes calls from listed systems only"},
-    {"IBN", "binkp mail sessions over the internet", PortOrHost, "24554"},
-    {"IFC", "EMSI mail sessions over raw TCP", PortOrHost, "60179"},
-    {"ITN", "mail sessions over telnet", PortOrHost, "23"},
-    {"IVM", "mail sessions over VModem", PortOrHost, "3141"},
-    {"IFT", "mail by FTP", PortOrHost, "21"},
-    {"INA", "internet host name", Text},
-    {"IEM", "takes mail by e-mail", Text},
-    {"ICM", "continuous mail on its internet connections"},
-    {"V34", "modem: ITU-T V.34, up to 33600 bps"},
-    {.name = "V32B",
-     .meaning = "modem: ITU-T V.32bis, 14400 bps",
-     .effect = FlagEffect::ModemType,
-     .modemType = ModemV32bis},
-    {"X75", "ISDN: X.75, 64 kbit/s"},
-    {"ISDN", "ISDN: another ISDN protocol"},
-    {"XA", "file requests: Bark and WaZOO, with update requests"},
-    {"XB", "file requests: Bark with update requests, WaZOO"},
-    {"XC", "file requests: Bark, WaZOO with update requests"},
-    {"XP", "file requests: Bark, with update requests"},
-    {"XR", "file requests: Bark and WaZOO, no update requests"},
-    {"XW", "file requests: WaZOO only"},
-    {"XX", "file requests: WaZOO, with update requests"},
-    {"V21", "modem: ITU-T V.21, 300 bps"},
-    {"V22", "modem: ITU-T V.22, 1200 bps"},
-    {"V23", "modem: ITU-T V.23, 1200/75 bps"},
-    {"V29", "modem: ITU-T V.29, 9600 bps half duplex"},
-    {.name = "V32",
-     .meaning = "modem: ITU-T V.32, 9600 bps",
-     .effect = FlagEffect::ModemType,
-     .modemType = ModemV32},
-    {"V32T", "modem: V.32 terbo, 19200 bps"},
-    {"V33", "modem: ITU-T V.33"},
-    {"V90C", "modem: ITU-T V.90, client side"},
-    {"V90S", "modem: ITU-T V.90, server side"},
-    {"X2C", "modem: X2, client side"},
-    {"X2S", "modem: X2, server side"},
-    {"VFC", "modem: V.Fast Class, 28800 bps"},
-    {.name = "HST",
-     .meaning = "modem: USR Courier HST",
-     .effect = FlagEffect::ModemType,
-     .modemType = ModemHst},
-    {"H14", "modem: USR HST, 14400 bps"},
-    {"H16", "modem: USR HST, 16800 bps"},
-    {"H96", "modem: Hayes V9600"},
-    {.name = "HAY",
-     .meaning = "modem: Hayes V-series",
-     .effect = FlagEffect::ModemType,
-     .modemType = ModemHayes},
-    {.name = "DS",
-     .meaning = "modem: USR dual standard",
-     .effect = FlagEffect::ModemType,
-     .modemType = ModemDualStandard},
-    {"MAX", "modem: Microcom AX/96xx"},
-    {"PEP", "modem: Packet Ensemble Protocol"},
-    {"CSP", "modem: Compucom SpeedModem"},
-    {"ZYX", "modem: ZyXEL series"},
-    {"Z19", "modem: ZyXEL, 19200 bps"},
-    {.name = "MNP", .meaning = "error correction: Microcom MNP", .effect = FlagEffect::ErrorCorrection},
-    {.name = "V42",
-     .meaning = "error correction: LAP-M (V.42), falling back to MNP",
-     .effect = FlagEffect::ErrorCorrection},
-    {.name = "V42B", .meaning = "compression: V.42bis", .effect = FlagEffect::Compression},
-    {"MN", "no compression of mail packets"},
-    {"V110L", "ISDN: V.110, 19200 bps"},
-    {"V110H", "ISDN: V.110, 38400 bps"},
-    {"V120L", "ISDN: V.120, 56 kbit/s"},
-    {"V120H", "ISDN: V.120, 64 kbit/s"},
-    {"ITX", "mail by e-mail, TransX encoded"},
-    {"IUC", "mail by e-mail, uuencoded"},
-    {"IMI", "mail by e-mail, as MIME attachments"},
-    {"ISE", "mail by e-mail, SEAT encoded"},
-    {"IP", "internet connection", Text},
-    {"PING", "answers PING and TRACE messages"},
-    {"ENC", "takes encrypted mail", None, {}, true},
-    {"NC", "net coordinator", None, {}, true},
-    {"NEC", "net echomail coordinator", None, {}, true},
-    {"REC", "region echomail coordinator", None, {}, true},
-    {"ZEC", "zone echomail coordinator", None, {}, true},
-};
-
-// The rows whose flags set something in the entry, gathered once: every flag of every line is
-// looked up among them.
-constexpr std::size_t EffectRowCount = [] {
-    std::size_t count = 0;
-    for (const FlagMeaning& row : FlagTable) count += row.effect != FlagEffect::None ? 1 : 0;
-    return count;
-}();
-constexpr std::array<const FlagMeaning*, EffectRowCount> EffectRows = [] {
-    std::array<const FlagMeaning*, EffectRowCount> rows{};
-    std::size_t at = 0;
-    for (const FlagMeaning& row : FlagTable) {
-        if (row.effect != FlagEffect::None) rows[at++] = &row;
-    }
-    return rows;
-}();
-
-// The flag written as the row's name, or with the small final "b" that lists write for a "B".
-bool WrittenAs(std::string_view flag, std::string_view name) {
-    if (flag == name) return true;
-    return name.ends_with('B') && flag.size() == name.size() && flag.back() == 'b' &&
-           flag.substr(0, flag.size() - 1) == name.substr(0, name.size() - 1);
-}
-
 const FlagMeaning* Lookup(std::string_view name, bool user) {
     for (const FlagMeaning& row : FlagTable) {
         if (row.user == user && SameFlagName(row.name, name)) return &row;
@@ -230,10 +122,6 @@ static_assert(EveryCommonNameHasAKey(), "every common flag's name has one to fou
 
 }  // namespace
 
-static_assert(FlagTable[CommonFlagCount - 1].name == "XX", "the filter offers the rows up to XX");
-
-const std::span<const FlagMeaning> FlagMeanings = FlagTable;
-
 bool SameFlagName(std::string_view a, std::string_view b) {
     return SameIgnoringCase(a, b);
 }
@@ -253,29 +141,6 @@ uint32_t CommonFlagsOf(std::string_view flags) {
         bits |= flag.user ? CarriesUserFlags : CommonFlagBit(flag.name);
     });
     return bits;
-}
-
-void ApplyFlag(std::string_view flag, NodeEntry& entry) {
-    for (const FlagMeaning* row : EffectRows) {
-        if (!WrittenAs(flag, row->name)) continue;
-        switch (row->effect) {
-            case FlagEffect::CrashMail:
-                entry.crashMail = true;
-                break;
-            case FlagEffect::ModemType:
-                entry.modemType = row->modemType;
-                break;
-            case FlagEffect::ErrorCorrection:
-                entry.errorCorrection = true;
-                break;
-            case FlagEffect::Compression:
-                entry.compression = true;
-                break;
-            case FlagEffect::None:
-                break;
-        }
-        return;
-    }
 }
 
 std::string DescribeFlag(const NodeFlag& flag) {

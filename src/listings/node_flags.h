@@ -6,34 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "listings/flag_table.h"
 #include "listings/nodelist.h"
 
 namespace quorvix {
-
-// What a flag's value (the text after its ':') stands for.
-enum class FlagValue : uint8_t { None, PortOrHost, Text };
-
-// What a flag sets in the entry of its line.
-enum class FlagEffect : uint8_t { None, CrashMail, ModemType, ErrorCorrection, Compression };
-
-// One flag the browser can put in words. A flag that takes a port names the one used without a value.
-struct FlagMeaning {
-    std::string_view name;
-    std::string_view meaning;
-    FlagValue value = FlagValue::None;
-    std::string_view defaultPort = {};
-    bool user = false;  // a user flag: it follows a lone "U"
-    // Set by the flag written as its name (or with a small final "b" for a name ending in "B": lists
-    // write both V32B and V32b).
-    FlagEffect effect = FlagEffect::None;
-    uint8_t modemType = ModemTypical;  // for FlagEffect::ModemType
-};
-
-// Every flag with a meaning of its own, the common ones of the filter first; mail hours (#nn, !nn) and
-// online times (Txy) are read from their form.
-extern const std::span<const FlagMeaning> FlagMeanings;
-// The rows of the common flags that the filter offers, at the start of the table.
-inline constexpr std::size_t CommonFlagCount = 22;
 
 // One flag of a line: its text as the line gave it, its name (the text before a ':') and its value. A
 // user flag is one after a lone "U", or one that begins with "U" itself as older lists write them
@@ -81,10 +57,6 @@ inline uint32_t CommonFlagBit(const NodeFlag& flag) {
 }
 // The bits of the common flags among an entry's flags, and CarriesUserFlags when it has user flags.
 uint32_t CommonFlagsOf(std::string_view flags);
-
-// Sets in the entry what the flag's text, as its line wrote it, stands for: crash mail, the modem
-// type, error correction, compression.
-void ApplyFlag(std::string_view flag, NodeEntry& entry);
 
 // The flag's meaning in words, with its value; "unknown flag" for one the table does not hold.
 std::string DescribeFlag(const NodeFlag& flag);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "fileio/io_dialog.h"
 #include "listings/node_flags.h"
@@ -171,6 +172,50 @@ bool KindOfLine(std::string_view firstField, NodeKind& kind) {
         }
     }
     return false;
+}
+
+constexpr std::array<FlagEffectRule, FlagEffectCount> FlagEffectRules = FlagEffectRulesOf();
+
+// The flag written as the rule's name, or with the small final "b" that lists write for a "B". Always
+// inlined, so that the name is a constant where it is compared.
+[[gnu::always_inline]] inline bool WrittenAs(std::string_view flag, std::string_view name) {
+    if (flag == name) return true;
+    return name.ends_with('B') && flag.size() == name.size() && flag.back() == 'b' &&
+           flag.substr(0, flag.size() - 1) == name.substr(0, name.size() - 1);
+}
+
+void ApplyRule(const FlagEffectRule& rule, NodeEntry& entry) {
+    switch (rule.effect) {
+        case FlagEffect::CrashMail:
+            entry.crashMail = true;
+            break;
+        case FlagEffect::ModemType:
+            entry.modemType = rule.modemType;
+            break;
+        case FlagEffect::ErrorCorrection:
+            entry.errorCorrection = true;
+            break;
+        case FlagEffect::Compression:
+            entry.compression = true;
+            break;
+        case FlagEffect::None:
+            break;
+    }
+}
+
+// The first rule that the flag is written as applies. Every flag of every line is looked up here, so
+// the rules are compared one after another as constants rather than in a loop over the table.
+template <std::size_t... Rule>
+void ApplyFirstRule(std::string_view flag, NodeEntry& entry, std::index_sequence<Rule...>) {
+    static_cast<void>(
+        ((WrittenAs(flag, FlagEffectRules[Rule].name) && (ApplyRule(FlagEffectRules[Rule], entry), true)) ||
+         ...));
+}
+
+// Sets in the entry what the flag's text, as its line wrote it, stands for: crash mail, the modem
+// type, error correction, compression.
+void ApplyFlag(std::string_view flag, NodeEntry& entry) {
+    ApplyFirstRule(flag, entry, std::make_index_sequence<FlagEffectCount>{});
 }
 
 void SetAddress(NodelistReader& reader, NodeEntry& entry, uint16_t number) {

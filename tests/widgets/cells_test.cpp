@@ -49,8 +49,8 @@ TEST(DrawBoxTest, DrawsDoubleLinesWithTheTitleAndTheNoteCentred) {
     test::FillScreen();
     DrawBox(5, 2, 12, 4, " Ab ", " Cd ");
     EXPECT_EQ(TextAt(console.screen, 5, 2, 12), "\xC9\xCD\xCD\xCD Ab \xCD\xCD\xCD\xBB");
-    EXPECT_EQ(TextAt(console.screen, 5, 3, 12), "\xBA" + std::string(10, ' ') + "\xBA");
-    EXPECT_EQ(TextAt(console.screen, 5, 4, 12), "\xBA" + std::string(10, ' ') + "\xBA");
+    EXPECT_EQ(TextAt(console.screen, 5, 3, 12), "\xBA          \xBA");
+    EXPECT_EQ(TextAt(console.screen, 5, 4, 12), "\xBA          \xBA");
     EXPECT_EQ(TextAt(console.screen, 5, 5, 12), "\xC8\xCD\xCD\xCD Cd \xCD\xCD\xCD\xBC");
     EXPECT_EQ(AttrAt(console.screen, 10, 3), BoxAttribute);
     EXPECT_EQ(CharAt(console.screen, 4, 3), '~');
