@@ -17,6 +17,7 @@
 #include "listings/node_flags.h"
 #include "listings/node_search.h"
 #include "listings/nodelist.h"
+#include "listings/nodelist_sources.h"
 #include "nodelist_generator.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "counting_heap.h"
 #include "listings/node_search.h"
 #include "listings/nodelist.h"
+#include "listings/nodelist_sources.h"
 #include "nodelist_generator.h"
 
 using quorvix::bench::Goal;

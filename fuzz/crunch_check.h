@@ -18,7 +18,7 @@ inline void Check(bool condition) {
 inline void CheckCrunchRoundTrip(const ScreenSource& source) {
     constexpr SourceCell Sentinel{0x01, 0x5A};
     const std::vector<uint8_t> image = CrunchCells(source);
-    Check(image.size() <= 65535 && !image.empty() && image.back() == 0x18);
+    Check(image.size() <= 65535 && !image.empty() && image.back() == CrunchedCode::NextRow);
     for (int i = 0; i < ScreenBytes; i += 2) {
         console.screen[i] = Sentinel.character;
         console.screen[i + 1] = Sentinel.attribute;

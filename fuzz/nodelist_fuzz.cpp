@@ -7,6 +7,7 @@
 
 #include "listings/node_flags.h"
 #include "listings/nodelist.h"
+#include "listings/nodelist_sources.h"
 #include "scratch_file.h"
 
 namespace {

@@ -1,23 +1,9 @@
 #include "application/agreement_page.h"
 
-#include <algorithm>
-
 #include "console/console.h"
 #include "screens/catalogue.h"
 
 namespace quorvix {
-
-namespace {
-
-// The box's place as its screen source gives it; the catalogue holds every image.
-const ScreenEntry& ConfirmBoxEntry() {
-    static const ScreenEntry& entry =
-        *std::find_if(ScreenCatalogue.begin(), ScreenCatalogue.end(),
-                      [](const ScreenEntry& e) { return e.image == &ConfirmBoxImage; });
-    return entry;
-}
-
-}  // namespace
 
 std::array<FormField, 2> AgreementFields() {
     return {{{13, 16, applicationForm.yourName}, {16, 17, applicationForm.todaysDate}}};
@@ -32,14 +18,13 @@ bool WaitForYesOrNo() {
 }
 
 bool ConfirmGenerate() {
-    const ScreenEntry& box = ConfirmBoxEntry();
     // The box's rows are saved whole, from the first column.
-    const uint16_t saveOffset = CellOffset(1, box.row);
-    const uint16_t saveBytes = static_cast<uint16_t>(box.height * ScreenColumns * 2);
+    constexpr uint16_t saveOffset = CellOffset(1, ConfirmBoxRow);
+    constexpr uint16_t saveBytes = ConfirmBoxHeight * RowBytes;
     SetCursorShape(CursorHidden);
     ScreenBuffer saved;
     SaveScreenBytes(saveOffset, saveBytes, saved.data());
-    DrawCrunched(ConfirmBoxImage, CellOffset(box.column, box.row));
+    DrawCrunched(ConfirmBoxImage, ConfirmBoxOffset);
     const bool confirmed = WaitForYesOrNo();
     RestoreScreenBytes(saveOffset, saved.data(), saveBytes);
     SetCursorShape(CursorNormal);

@@ -7,16 +7,18 @@
 #include <span>
 #include <string_view>
 
-#include "application/field_editor.h"
 #include "console/limited_text.h"
+#include "widgets/field_editor.h"
 
 namespace quorvix {
 
-enum StatusDesired : uint8_t {
-    StatusNone = 0,
-    StatusRegional = 1,
-    StatusHub = 2,
-    StatusNode = 3,
+// The status applied for, as page 2's first group of options offers it; the application file writes
+// its number.
+enum class StatusDesired : uint8_t {
+    None = 0,
+    Regional = 1,
+    Hub = 2,
+    Node = 3,
 };
 
 enum NetworkingMethod : uint8_t {
@@ -42,7 +44,7 @@ struct ApplicationForm {
     LimitedText<40> systemAge;
     LimitedText<5> nodeCount;
     LimitedText<19> hoursOfOperation;
-    uint8_t statusDesired = StatusNone;
+    StatusDesired statusDesired = StatusDesired::None;
     LimitedText<78> hubSystem;
     uint8_t networkingMethod = MethodNone;
     LimitedText<78> mailProcessor;

@@ -3,9 +3,10 @@
 #include <array>
 #include <optional>
 
-#include "application/field_editor.h"
 #include "console/console.h"
 #include "listings/nodelist_browser.h"
+#include "widgets/cells.h"
+#include "widgets/field_editor.h"
 
 namespace quorvix {
 
@@ -14,20 +15,18 @@ namespace {
 constexpr uint8_t RowWidth = 78;
 constexpr uint8_t TextColumn = 2;
 constexpr StatusStop StopCount = StatusStopPlaces.size();
-constexpr StatusStop FirstStatusStop = 1;
-constexpr StatusStop FirstMethodStop = 5;
+static_assert(FirstCommentStop + 2 == StopCount, "the comments are the last three stops");
 
 constexpr uint8_t RowOf(StatusStop stop) {
     return StatusStopPlaces[stop - 1].row;
 }
-constexpr uint8_t HubRow = RowOf(4);
-constexpr uint8_t ProcessorRow = RowOf(8);
-constexpr uint8_t DoorRow = RowOf(9);
-constexpr uint8_t MailerRow = RowOf(10);
-constexpr uint8_t FirstCommentRow = RowOf(11);
+constexpr uint8_t HubRow = RowOf(HubSystemStop);
+constexpr uint8_t ProcessorRow = RowOf(MailProcessorStop);
+constexpr uint8_t DoorRow = RowOf(MailDoorStop);
+constexpr uint8_t MailerRow = RowOf(FrontEndMailerStop);
+constexpr uint8_t FirstCommentRow = RowOf(FirstCommentStop);
 
 // At the hub system's stop, F2 picks the system from the nodelist; the row under its field says so.
-constexpr StatusStop HubStop = 4;
 constexpr uint8_t PickHintRow = HubRow + 1;
 constexpr uint8_t PickHintAttribute = 0x0E;
 constexpr std::string_view PickHint = "F2 picks the system from the nodelist";
@@ -50,13 +49,13 @@ void PlaceCursorAt(StatusStop stop) {
 bool StopApplies(StatusStop stop) {
     const ApplicationForm& form = applicationForm;
     switch (stop) {
-        case 4:
-            return form.statusDesired != StatusRegional;
-        case 8:
+        case HubSystemStop:
+            return form.statusDesired != StatusDesired::Regional;
+        case MailProcessorStop:
             return form.networkingMethod != MethodPcRelay;
-        case 9:
-            return form.networkingMethod == MethodQwkRep && form.statusDesired != StatusNode;
-        case 10:
+        case MailDoorStop:
+            return form.networkingMethod == MethodQwkRep && form.statusDesired != StatusDesired::Node;
+        case FrontEndMailerStop:
             return form.networkingMethod == MethodFido;
         default:
             return true;
@@ -81,7 +80,8 @@ void PutMarks(StatusStop first, uint8_t chosen) {
 }
 
 void PutDoorRowOfQwkRep() {
-    PutRow(DoorRow, applicationForm.statusDesired == StatusNode ? NodeDoor : applicationForm.mailDoor.view());
+    PutRow(DoorRow,
+           applicationForm.statusDesired == StatusDesired::Node ? NodeDoor : applicationForm.mailDoor.view());
 }
 
 void PutMethodRows() {
@@ -110,10 +110,10 @@ void PutMethodRows() {
 // The marks and row texts of the stored codes, as the page shows them when it is entered.
 void DrawStoredChoices() {
     const ApplicationForm& form = applicationForm;
-    if (form.statusDesired != StatusNone) {
-        PlaceCursorAt(FirstStatusStop + form.statusDesired - 1);
+    if (form.statusDesired != StatusDesired::None) {
+        PlaceCursorAt(FirstStatusStop + static_cast<uint8_t>(form.statusDesired) - 1);
         PutText("X");
-        if (form.statusDesired == StatusRegional) {
+        if (form.statusDesired == StatusDesired::Regional) {
             PutAt(TextColumn, HubRow, RegionalOnEntry);
         } else {
             PutRow(HubRow, form.hubSystem);
@@ -130,9 +130,9 @@ void DrawStoredChoices() {
 
 void SelectStatus(StatusStop stop) {
     ApplicationForm& form = applicationForm;
-    form.statusDesired = stop;
-    PutMarks(FirstStatusStop, stop);
-    PutRow(HubRow, stop == StatusRegional ? RegionalSelected : form.hubSystem.view());
+    form.statusDesired = static_cast<StatusDesired>(stop - FirstStatusStop + 1);
+    PutMarks(FirstStatusStop, static_cast<uint8_t>(form.statusDesired));
+    PutRow(HubRow, form.statusDesired == StatusDesired::Regional ? RegionalSelected : form.hubSystem.view());
     if (form.networkingMethod == MethodQwkRep) PutDoorRowOfQwkRep();
 }
 
@@ -250,7 +250,7 @@ void PickHubSystem() {
 // Edits a text stop; at the hub system's stop F2 offers the nodelist, and the stop stays.
 std::optional<FieldExit> RunTextStop(StatusStop stop, std::span<const ClickPlace> places) {
     const StopPlace& place = StatusStopPlaces[stop - 1];
-    if (stop != HubStop) return EditField(place.column, place.row, AnswerOfStop(stop), places);
+    if (stop != HubSystemStop) return EditField(place.column, place.row, AnswerOfStop(stop), places);
     const PickHintCells hint = ShowPickHint();
     const FieldExit exit = EditField(place.column, place.row, AnswerOfStop(stop), places, true);
     HidePickHint(hint);
@@ -261,26 +261,19 @@ std::optional<FieldExit> RunTextStop(StatusStop stop, std::span<const ClickPlace
 
 }  // namespace
 
-LimitedText<255> PadRight(std::string_view text, uint8_t width) {
-    LimitedText<255> padded(text);
-    const uint8_t count = static_cast<uint8_t>(width - padded.size());
-    for (int i = 0; i < count; ++i) padded.append(' ');
-    return padded;
-}
-
 TextRef AnswerOfStop(StatusStop stop) {
     ApplicationForm& form = applicationForm;
     switch (stop) {
-        case 4:
+        case HubSystemStop:
             return form.hubSystem;
-        case 8:
+        case MailProcessorStop:
             return form.mailProcessor;
-        case 9:
+        case MailDoorStop:
             return form.mailDoor;
-        case 10:
+        case FrontEndMailerStop:
             return form.frontEndMailer;
         default:
-            return form.comments[stop - 11];
+            return form.comments[stop - FirstCommentStop];
     }
 }
 

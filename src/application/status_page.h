@@ -14,6 +14,14 @@ namespace quorvix {
 // 4 (hub system), 8-10 (mail processor, mail door, front-end mailer) and 11-13 (comments).
 using StatusStop = uint8_t;
 
+inline constexpr StatusStop FirstStatusStop = 1;  // regional host, area hub, node
+inline constexpr StatusStop HubSystemStop = 4;
+inline constexpr StatusStop FirstMethodStop = 5;  // QWK/REP, PCRelay, FIDO
+inline constexpr StatusStop MailProcessorStop = 8;
+inline constexpr StatusStop MailDoorStop = 9;
+inline constexpr StatusStop FrontEndMailerStop = 10;
+inline constexpr StatusStop FirstCommentStop = 11;  // three rows of comments
+
 struct StopPlace {
     uint8_t column;
     uint8_t row;
@@ -46,8 +54,5 @@ WizardStep EditStatusPage();
 // Moves to the next stop in the direction of step (+1 or -1) that applies to the chosen codes, with
 // wrap-around, and puts the cursor there.
 void MoveStop(StatusStop& stop, int step);
-
-// The text followed by spaces up to width characters; a text already that long comes back unchanged.
-LimitedText<255> PadRight(std::string_view text, uint8_t width);
 
 }  // namespace quorvix

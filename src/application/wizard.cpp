@@ -15,6 +15,7 @@
 #include "fileio/files.h"
 #include "fileio/io_dialog.h"
 #include "screens/catalogue.h"
+#include "widgets/cells.h"
 
 namespace quorvix {
 
@@ -87,7 +88,7 @@ std::vector<std::string> ApplicationLines() {
         form.systemAge.str(),
         form.nodeCount.str(),
         form.hoursOfOperation.str(),
-        std::to_string(form.statusDesired),
+        std::to_string(static_cast<int>(form.statusDesired)),
         form.hubSystem.str(),
         std::to_string(form.networkingMethod),
         form.mailProcessor.str(),
@@ -187,7 +188,7 @@ void ShowSubmission(std::string_view name, FileOutcome outcome) {
     NewLine();
     // One key goes back; of an extended key only the 0 is taken, its scan code stays for the menu. A
     // click goes back too; a wheel step or a paste asks for nothing, and its code is taken here.
-    while (GetKey() == 0 && IsMouseOrPasteScan(console.pendingScan)) {
+    while (GetKey() == 0 && IsMouseOrPasteScan(PeekScan())) {
         if (GetKey() == ScanMouseClick) return;
     }
 }

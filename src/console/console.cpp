@@ -216,6 +216,10 @@ uint8_t GetKey() {
     return static_cast<uint8_t>(key);
 }
 
+uint8_t PeekScan() {
+    return console.pendingScan;
+}
+
 void NoteMouse(int column, int row) {
     console.mouseColumn = column;
     console.mouseRow = row;

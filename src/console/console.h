@@ -16,7 +16,8 @@ namespace quorvix {
 
 inline constexpr int ScreenColumns = 80;
 inline constexpr int ScreenRows = 25;
-inline constexpr int ScreenBytes = ScreenColumns * ScreenRows * 2;
+inline constexpr int RowBytes = ScreenColumns * 2;
+inline constexpr int ScreenBytes = RowBytes * ScreenRows;
 
 struct Cell {
     uint8_t character;
@@ -27,7 +28,7 @@ struct Cell {
 using ScreenBuffer = std::array<uint8_t, ScreenBytes>;
 
 constexpr int CellOffset(int column, int row) {
-    return 160 * (row - 1) + 2 * (column - 1);
+    return RowBytes * (row - 1) + 2 * (column - 1);
 }
 
 struct CursorShape {
@@ -192,6 +193,8 @@ void CheckInterruptions();
 
 // An ordinary key gives its character code; an extended key gives 0, and the next call its scan code.
 uint8_t GetKey();
+// The scan code that the next GetKey gives at once, after the 0 of an extended key; 0 when none waits.
+uint8_t PeekScan();
 
 // Called by a front end just before it delivers ScanMouseClick or a wheel code, with the cell in
 // screen coordinates, and before ScanPaste with the text in code page 437.

@@ -33,24 +33,25 @@ void DrawCrunched(const uint8_t* image, uint16_t destination, uint16_t length) {
     int remaining = length;
     const uint8_t* code = image;
     while (remaining > 0) {
+        using namespace CrunchedCode;
         const uint8_t c = *code;
         int counted = 1;
-        if (c >= 0x20) {
+        if (c >= FirstCharacter) {
             d.write(c);
-        } else if (c <= 0x0F) {
-            d.attribute = static_cast<uint8_t>((d.attribute & 0xF0) | c);
-        } else if (c <= 0x17) {
-            d.attribute = static_cast<uint8_t>((d.attribute & 0x8F) | ((c - 0x10) << 4));
-        } else if (c == 0x18) {
-            d.rowStart += 160;
+        } else if (c <= LastForeground) {
+            d.attribute = static_cast<uint8_t>((d.attribute & 0xF0) | (c - Foreground));
+        } else if (c <= LastBackground) {
+            d.attribute = static_cast<uint8_t>((d.attribute & 0x8F) | ((c - Background) << 4));
+        } else if (c == NextRow) {
+            d.rowStart += RowBytes;
             d.position = d.rowStart;
-        } else if (c == 0x19) {
+        } else if (c == Blanks) {
             d.run(' ', code[1] + 1);
             counted = 2;
-        } else if (c == 0x1A) {
+        } else if (c == Run) {
             d.run(code[2], code[1] + 1);
             counted = 3;
-        } else if (c == 0x1B) {
+        } else if (c == ToggleBlink) {
             d.attribute ^= 0x80;
         }
         code += counted;

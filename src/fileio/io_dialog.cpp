@@ -70,13 +70,6 @@ constexpr IoMessageEntry FindMessages[] = {
     {StatusNoMoreFiles, "No more files - Check CONFIG.SYS"},
 };
 
-// Where the texts go, counted from the box's top-left cell: the label, heading and message on the
-// three blank rows, the answer two columns after the question mark of "bort this program?".
-constexpr uint8_t LabelLine = 3;
-constexpr uint8_t HeadingLine = 4;
-constexpr uint8_t MessageLine = 5;
-constexpr uint8_t AnswerOffset = 38;
-constexpr uint8_t AnswerLine = 9;
 constexpr uint8_t Yellow = 14;
 constexpr uint8_t White = 15;
 constexpr uint8_t Green = 2;
@@ -113,13 +106,13 @@ void DrawBox(std::string_view label, FindMode mode) {
     DrawCrunched(IoErrorBoxImage, IoErrorBoxOffset);
     SetForeground(Yellow);
     SetBackground(Green);
-    PutCentred(label, IoErrorBoxRow + LabelLine);
+    PutCentred(label, IoErrorBoxLabelRow);
     SetForeground(White);
-    PutCentred("The error that occurred was:", IoErrorBoxRow + HeadingLine);
+    PutCentred("The error that occurred was:", IoErrorBoxHeadingRow);
     SetForeground(Yellow);
     const std::string_view message = IoMessage(IoStatus, mode);
-    if (!message.empty()) PutCentred(message, IoErrorBoxRow + MessageLine);
-    MoveCursor(IoErrorBoxColumn + AnswerOffset, IoErrorBoxRow + AnswerLine);
+    if (!message.empty()) PutCentred(message, IoErrorBoxMessageRow);
+    MoveCursor(IoErrorBoxAnswerColumn, IoErrorBoxAnswerRow);
     if (console.monochromeScreen) {
         // The whole width of the box's rows shows as normal text.
         console.textAttribute = NormalText;
@@ -127,18 +120,23 @@ void DrawBox(std::string_view label, FindMode mode) {
     }
 }
 
+// Each answer from its "<" to the end of its words.
 struct ChoicePlace {
     uint8_t letter;
-    uint8_t line;   // of the box, from 0
-    uint8_t width;  // from the "<" to the end of the words
+    uint8_t column;
+    uint8_t row;
+    uint8_t width;
 };
-constexpr uint8_t ChoiceOffset = 16;  // the column of the "<" in the box
-constexpr ChoicePlace ChoicePlaces[] = {{'R', 6, 21}, {'I', 7, 19}, {'A', 9, 21}};
+constexpr ChoicePlace ChoicePlaces[] = {
+    {'R', IoErrorBoxRetryColumn, IoErrorBoxRetryRow, IoErrorBoxRetryWidth},
+    {'I', IoErrorBoxIgnoreColumn, IoErrorBoxIgnoreRow, IoErrorBoxIgnoreWidth},
+    {'A', IoErrorBoxAbortColumn, IoErrorBoxAbortRow, IoErrorBoxAbortWidth},
+};
 
 // The letter of the answer the last click fell on, or 0.
 uint8_t ClickedChoice() {
     for (const ChoicePlace& place : ChoicePlaces) {
-        if (ClickedWithin(IoErrorBoxColumn + ChoiceOffset, IoErrorBoxRow + place.line, place.width)) {
+        if (ClickedWithin(place.column, place.row, place.width)) {
             return place.letter;
         }
     }
@@ -150,7 +148,7 @@ uint8_t ClickedChoice() {
 uint8_t AwaitChoice() {
     for (;;) {
         const uint8_t code = GetKey();
-        if (code == 0 && IsMouseOrPasteScan(console.pendingScan)) {
+        if (code == 0 && IsMouseOrPasteScan(PeekScan())) {
             const uint8_t clicked = GetKey() == ScanMouseClick ? ClickedChoice() : 0;
             if (clicked != 0) return clicked;
             continue;

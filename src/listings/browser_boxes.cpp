@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "application/field_editor.h"
 #include "console/console.h"
 #include "listings/node_flags.h"
+#include "widgets/cells.h"
+#include "widgets/field_editor.h"
 
 namespace quorvix {
 
 namespace {
 
-constexpr uint8_t BoxAttribute = 0x70;
 constexpr uint8_t BarAttribute = 0x1F;
 constexpr uint8_t MonochromeBarAttribute = 0x07;
 
@@ -34,26 +34,7 @@ constexpr uint8_t FlagsWidth = 76;
 constexpr uint8_t FlagsTextWidth = FlagsWidth - 4;
 constexpr std::size_t FlagColumnWidth = 14;
 
-constexpr uint8_t TopLeft = 0xC9, TopRight = 0xBB, BottomLeft = 0xC8, BottomRight = 0xBC;
-constexpr uint8_t Horizontal = 0xCD, Vertical = 0xBA;
-
 constexpr std::string_view KindLabels[] = {"Zone coordinators", "Regional hosts", "Area hubs", "Nodes"};
-
-std::string Padded(std::string_view text, std::size_t width) {
-    std::string padded(text.substr(0, width));
-    padded.resize(width, ' ');
-    return padded;
-}
-
-// A border row: the corners, the line, and the text centred on it.
-std::string BorderRow(uint8_t width, uint8_t left, uint8_t right, std::string_view text) {
-    std::string row(width, static_cast<char>(Horizontal));
-    row.front() = static_cast<char>(left);
-    row.back() = static_cast<char>(right);
-    text = text.substr(0, width - 4u);
-    std::copy(text.begin(), text.end(), row.begin() + (width - text.size()) / 2);
-    return row;
-}
 
 // Cut into rows of the width; rows after the first start with indent blanks.
 void AppendWrapped(std::vector<std::string>& lines, std::string_view text, std::size_t width,
@@ -143,29 +124,6 @@ bool MoveBar(uint8_t scanCode, std::size_t count, std::size_t& current) {
 
 }  // namespace
 
-void PutCells(uint8_t column, uint8_t row, std::string_view text, uint8_t attribute) {
-    const std::size_t room = static_cast<std::size_t>(ScreenColumns - column + 1);
-    text = text.substr(0, room);
-    uint8_t cells[2 * ScreenColumns];
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        cells[2 * i] = static_cast<uint8_t>(text[i]);
-        cells[2 * i + 1] = attribute;
-    }
-    RestoreScreenBytes(static_cast<uint16_t>(CellOffset(column, row)), cells,
-                       static_cast<uint16_t>(2 * text.size()));
-}
-
-void DrawBox(uint8_t column, uint8_t row, uint8_t width, uint8_t height, std::string_view title,
-             std::string_view note) {
-    PutCells(column, row, BorderRow(width, TopLeft, TopRight, title), BoxAttribute);
-    std::string inside(width, ' ');
-    inside.front() = inside.back() = static_cast<char>(Vertical);
-    for (uint8_t r = 1; r + 1 < height; ++r)
-        PutCells(column, static_cast<uint8_t>(row + r), inside, BoxAttribute);
-    PutCells(column, static_cast<uint8_t>(row + height - 1), BorderRow(width, BottomLeft, BottomRight, note),
-             BoxAttribute);
-}
-
 bool RunPrompt(std::string_view title, std::string_view note, TextRef text, const PromptAnswer& answer) {
     const Window window = GetWindow();
     const CursorShape shape = console.cursorShape;
@@ -230,8 +188,7 @@ std::optional<NodeFilter> EditFilter(const std::vector<FilterChoice>& choices, c
 void ShowFlagsBox(const NodeEntry& entry) {
     const std::vector<std::string> lines = FlagsBoxLines(entry);
     const std::size_t pages = (lines.size() + TallBoxLines - 1) / TallBoxLines;
-    const std::string title = " Flags of " + std::to_string(entry.zone) + ":" + std::to_string(entry.net) +
-                              "/" + std::to_string(entry.node) + " ";
+    const std::string title = " Flags of " + AddressText(entry) + " ";
     for (std::size_t page = 0;;) {
         const std::string note = pages == 1
                                      ? std::string(" Any key closes ")

@@ -14,13 +14,6 @@
 
 namespace quorvix {
 
-// Writes the text as cells of the attribute from (column, row) of the screen on, whatever the window
-// and without moving the cursor.
-void PutCells(uint8_t column, uint8_t row, std::string_view text, uint8_t attribute);
-// A double-lined box with the title in its top border and the note in its bottom one, blank inside.
-void DrawBox(uint8_t column, uint8_t row, uint8_t width, uint8_t height, std::string_view title,
-             std::string_view note);
-
 // What Enter in a prompt did: nothing to say when it succeeded (the prompt closes), else the short
 // message the box shows, with a beep, while the prompt stays open.
 using PromptAnswer = std::function<std::optional<std::string_view>(std::string_view text)>;

@@ -1,7 +1,6 @@
 #include "listings/listing_viewer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <new>
 #include <string>
@@ -11,6 +10,7 @@
 #include "console/limited_text.h"
 #include "fileio/files.h"
 #include "fileio/io_dialog.h"
+#include "listings/text_scan.h"
 #include "screens/catalogue.h"
 
 namespace quorvix {
@@ -28,8 +28,8 @@ struct ListingFrame {
 };
 
 const ListingFrame ListingFrames[] = {
-    {"QUORVIX.CNF", &ConferenceFrameImage},
-    {"QUORVIX.BBS", &SystemFrameImage},
+    {ConferenceListingName, &ConferenceFrameImage},
+    {SystemListingName, &SystemFrameImage},
 };
 
 struct ScrollKey {
@@ -94,28 +94,11 @@ bool AddLineStart(Listing& listing, std::size_t start) {
     return true;
 }
 
-// The first CR or LF from the position on, or the end. Eight characters are looked at together: a
-// listing has a line end every few dozen characters, so one search for both costs far less than a
-// search for each or a look at every character.
+// The first CR or LF from the position on, or the end: a listing has a line end every few dozen
+// characters, so one search for both costs far less than a search for each or a look at every
+// character.
 const uint8_t* FindLineEnd(const uint8_t* from, const uint8_t* end) {
-    constexpr uint64_t ones = 0x0101010101010101;
-    constexpr uint64_t highs = 0x8080808080808080;
-    while (end - from >= 8) {
-        uint64_t word;
-        std::memcpy(&word, from, sizeof word);
-        // A byte of x is zero where the word holds the character; the lowest one marked is exact.
-        const uint64_t cr = word ^ (ones * CR);
-        const uint64_t lf = word ^ (ones * LF);
-        const uint64_t marked = (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
-        if (marked != 0) {
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(marked)
-                                                                       : std::countl_zero(marked);
-            return from + bit / 8;
-        }
-        from += 8;
-    }
-    while (from < end && *from != CR && *from != LF) ++from;
-    return from;
+    return FirstOf(from, end, end, CR, LF);
 }
 
 // Notes the line ends of the text not yet looked at.

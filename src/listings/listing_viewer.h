@@ -8,6 +8,10 @@
 
 namespace quorvix {
 
+// The two listing files: the conferences (menu item D) and the member systems (item E).
+inline constexpr std::string_view ConferenceListingName = "QUORVIX.CNF";
+inline constexpr std::string_view SystemListingName = "QUORVIX.BBS";
+
 // Positions in a listing's text are 32 bits, and a line may start two places past the last
 // character: a longer text is refused.
 inline constexpr std::size_t ListingTextLimit = UINT32_MAX - 2;

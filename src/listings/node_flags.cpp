@@ -3,83 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "console/letters.h"
+
 namespace quorvix {
 
 namespace {
 
 using enum FlagValue;
-
-// In the words of the nodelist flag documents; the filter offers the first rows, up to ISDN.
-constexpr FlagMeaning FlagTable[] = {
-    {"CM", "continuous mail: takes mail at any hour"},
-    {"MO", "mail only: no human callers"},
-    {"LO", "takes calls from listed systems only"},
-    {"IBN", "binkp mail sessions over the internet", PortOrHost, "24554"},
-    {"IFC", "EMSI mail sessions over raw TCP", PortOrHost, "60179"},
-    {"ITN", "mail sessions over telnet", PortOrHost, "23"},
-    {"IVM", "mail sessions over VModem", PortOrHost, "3141"},
-    {"IFT", "mail by FTP", PortOrHost, "21"},
-    {"INA", "internet host name", Text},
-    {"IEM", "takes mail by e-mail", Text},
-    {"ICM", "continuous mail on its internet connections"},
-    {"V34", "modem: ITU-T V.34, up to 33600 bps"},
-    {"V32B", "modem: ITU-T V.32bis, 14400 bps"},
-    {"X75", "ISDN: X.75, 64 kbit/s"},
-    {"ISDN", "ISDN: another ISDN protocol"},
-    {"XA", "file requests: Bark and WaZOO, with update requests"},
-    {"XB", "file requests: Bark with update requests, WaZOO"},
-    {"XC", "file requests: Bark, WaZOO with update requests"},
-    {"XP", "file requests: Bark, with update requests"},
-    {"XR", "file requests: Bark and WaZOO, no update requests"},
-    {"XW", "file requests: WaZOO only"},
-    {"XX", "file requests: WaZOO, with update requests"},
-    {"V21", "modem: ITU-T V.21, 300 bps"},
-    {"V22", "modem: ITU-T V.22, 1200 bps"},
-    {"V23", "modem: ITU-T V.23, 1200/75 bps"},
-    {"V29", "modem: ITU-T V.29, 9600 bps half duplex"},
-    {"V32", "modem: ITU-T V.32, 9600 bps"},
-    {"V32T", "modem: V.32 terbo, 19200 bps"},
-    {"V33", "modem: ITU-T V.33"},
-    {"V90C", "modem: ITU-T V.90, client side"},
-    {"V90S", "modem: ITU-T V.90, server side"},
-    {"X2C", "modem: X2, client side"},
-    {"X2S", "modem: X2, server side"},
-    {"VFC", "modem: V.Fast Class, 28800 bps"},
-    {"HST", "modem: USR Courier HST"},
-    {"H14", "modem: USR HST, 14400 bps"},
-    {"H16", "modem: USR HST, 16800 bps"},
-    {"H96", "modem: Hayes V9600"},
-    {"HAY", "modem: Hayes V-series"},
-    {"DS", "modem: USR dual standard"},
-    {"MAX", "modem: Microcom AX/96xx"},
-    {"PEP", "modem: Packet Ensemble Protocol"},
-    {"CSP", "modem: Compucom SpeedModem"},
-    {"ZYX", "modem: ZyXEL series"},
-    {"Z19", "modem: ZyXEL, 19200 bps"},
-    {"MNP", "error correction: Microcom MNP"},
-    {"V42", "error correction: LAP-M (V.42), falling back to MNP"},
-    {"V42B", "compression: V.42bis"},
-    {"MN", "no compression of mail packets"},
-    {"V110L", "ISDN: V.110, 19200 bps"},
-    {"V110H", "ISDN: V.110, 38400 bps"},
-    {"V120L", "ISDN: V.120, 56 kbit/s"},
-    {"V120H", "ISDN: V.120, 64 kbit/s"},
-    {"ITX", "mail by e-mail, TransX encoded"},
-    {"IUC", "mail by e-mail, uuencoded"},
-    {"IMI", "mail by e-mail, as MIME attachments"},
-    {"ISE", "mail by e-mail, SEAT encoded"},
-    {"IP", "internet connection", Text},
-    {"PING", "answers PING and TRACE messages"},
-    {"ENC", "takes encrypted mail", None, {}, true},
-    {"NC", "net coordinator", None, {}, true},
-    {"NEC", "net echomail coordinator", None, {}, true},
-    {"REC", "region echomail coordinator", None, {}, true},
-    {"ZEC", "zone echomail coordinator", None, {}, true},
-};
-
-constexpr char Folded(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 const FlagMeaning* Lookup(std::string_view name, bool user) {
     for (const FlagMeaning& row : FlagTable) {
@@ -154,7 +84,7 @@ void AppendField(std::string& line, std::string_view text) {
 constexpr uint64_t NameKey(std::string_view name) {
     if (name.empty() || name.size() > 4) return 0;
     uint64_t key = name.size();
-    for (char c : name) key = key << 8 | static_cast<uint8_t>(Folded(c));
+    for (char c : name) key = key << 8 | static_cast<uint8_t>(LowerCase(c));
     return key;
 }
 
@@ -192,16 +122,8 @@ static_assert(EveryCommonNameHasAKey(), "every common flag's name has one to fou
 
 }  // namespace
 
-static_assert(FlagTable[CommonFlagCount - 1].name == "XX", "the filter offers the rows up to XX");
-
-const std::span<const FlagMeaning> FlagMeanings = FlagTable;
-
 bool SameFlagName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Folded(a[i]) != Folded(b[i])) return false;
-    }
-    return true;
+    return SameIgnoringCase(a, b);
 }
 
 uint32_t CommonFlagBit(std::string_view name) {

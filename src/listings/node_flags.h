@@ -6,27 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "listings/flag_table.h"
 #include "listings/nodelist.h"
 
 namespace quorvix {
-
-// What a flag's value (the text after its ':') stands for.
-enum class FlagValue : uint8_t { None, PortOrHost, Text };
-
-// One flag the browser can put in words. A flag that takes a port names the one used without a value.
-struct FlagMeaning {
-    std::string_view name;
-    std::string_view meaning;
-    FlagValue value = FlagValue::None;
-    std::string_view defaultPort = {};
-    bool user = false;  // a user flag: it follows a lone "U"
-};
-
-// Every flag with a meaning of its own, the common ones of the filter first; mail hours (#nn, !nn) and
-// online times (Txy) are read from their form.
-extern const std::span<const FlagMeaning> FlagMeanings;
-// The rows of the common flags that the filter offers, at the start of the table.
-inline constexpr std::size_t CommonFlagCount = 22;
 
 // One flag of a line: its text as the line gave it, its name (the text before a ':') and its value. A
 // user flag is one after a lone "U", or one that begins with "U" itself as older lists write them

@@ -9,17 +9,18 @@
 #include <emmintrin.h>
 #endif
 
+#include "console/letters.h"
 #include "listings/node_flags.h"
+#include "listings/node_memory.h"
 
 namespace quorvix {
 
 namespace {
 
-char Folded(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
+// The scan reads up to a block past the end of the texts it searches (see RunsHold), which the
+// entries' memory keeps readable.
 constexpr std::size_t BlockWidth = 16;
+static_assert(BlockWidth <= SlackBytes, "an entry's block keeps room for a scan past its texts");
 
 // How often a character turns up in the searched texts, roughly (higher is more often): the letters
 // by their frequency in English, and the characters of telephone numbers and addresses.
@@ -50,7 +51,7 @@ struct Needle {
 
 Needle MakeNeedle(std::string_view text) {
     Needle needle{std::string(text.size(), ' '), {0, 0}, {}, {}, true};
-    std::transform(text.begin(), text.end(), needle.folded.begin(), Folded);
+    std::transform(text.begin(), text.end(), needle.folded.begin(), LowerCase);
     auto commonness = [&](std::size_t at) { return Commonness[static_cast<uint8_t>(needle.folded[at])]; };
     auto rarest = [&](std::size_t besides) {
         std::size_t found = besides == 0 && needle.folded.size() > 1 ? 1 : 0;
@@ -72,7 +73,7 @@ Needle MakeNeedle(std::string_view text) {
 
 bool FoldedEqual(const char* at, const Needle& needle) {
     for (std::size_t i = 0; i < needle.folded.size(); ++i) {
-        if (Folded(at[i]) != needle.folded[i]) return false;
+        if (LowerCase(at[i]) != needle.folded[i]) return false;
     }
     return true;
 }
@@ -156,9 +157,9 @@ bool TextsHold(const NodeEntry& entry, const Needle& needle, const RareScan& sca
 
 // The address of an entry written zone:net/node; the "zone:net/" part is kept while entries in a row
 // share it, as a net's entries do.
-struct AddressText {
-    // The longest address, 65535:65535/65535, and room for the scan's reading past it.
-    char text[17 + BlockWidth] = {};
+struct AddressCache {
+    // The longest address and room for the scan's reading past it.
+    char text[LongestAddress + BlockWidth] = {};
     std::size_t prefix = 0;
     uint16_t zone = 0;
     uint16_t net = 0;
@@ -166,11 +167,7 @@ struct AddressText {
 
     std::string_view of(const NodeEntry& entry) {
         if (!valid || entry.zone != zone || entry.net != net) {
-            char* end = std::to_chars(text, text + 5, entry.zone).ptr;
-            *end++ = ':';
-            end = std::to_chars(end, end + 5, entry.net).ptr;
-            *end++ = '/';
-            prefix = static_cast<std::size_t>(end - text);
+            prefix = static_cast<std::size_t>(WriteNetPrefix(text, entry.zone, entry.net) - text);
             zone = entry.zone;
             net = entry.net;
             valid = true;
@@ -180,7 +177,7 @@ struct AddressText {
     }
 };
 
-bool AddressHolds(const NodeEntry& entry, const Needle& needle, const RareScan& scan, AddressText& address) {
+bool AddressHolds(const NodeEntry& entry, const Needle& needle, const RareScan& scan, AddressCache& address) {
     const std::string_view text = address.of(entry);
     const uint8_t lengths[1] = {static_cast<uint8_t>(text.size())};
     return RunsHold(text.data(), lengths, needle, scan);
@@ -227,10 +224,9 @@ struct FilterQuery {
 };
 
 std::optional<uint16_t> Number(std::string_view text) {
-    uint16_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    const std::optional<uint32_t> value = DecimalNumber(text, UINT16_MAX);
+    if (!value) return std::nullopt;
+    return static_cast<uint16_t>(*value);
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -293,7 +289,7 @@ std::optional<std::size_t> FindText(const ShownEntries& shown, std::string_view 
     if (text.empty() || count == 0) return std::nullopt;
     const Needle needle = MakeNeedle(text);
     const RareScan scan(needle);
-    AddressText address;
+    AddressCache address;
     std::size_t at = shown.top;
     for (std::size_t step = 0; step < count; ++step) {
         at = direction > 0 ? (at + 1 == count ? 0 : at + 1) : (at == 0 ? count - 1 : at - 1);

@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
-#include <new>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <string>
-#include <type_traits>
+#include <utility>
 
 #include "fileio/io_dialog.h"
 #include "listings/node_flags.h"
-#include "listings/nodelist_sources.h"
+#include "listings/node_memory.h"
+#include "listings/text_scan.h"
 
 namespace quorvix {
 
@@ -20,12 +18,8 @@ namespace {
 
 constexpr std::string_view ReadingLabel = "Reading FIDO node listing";
 
-constexpr std::size_t VectorWidth = 16;
-
-// The most characters each text keeps, in the order of NodeText; a field is read to 50 at most.
-constexpr uint8_t TextMaxima[NodeTextCount] = {50, 40, 35, 35, 5, 255};
+// A field is read to 50 characters at most.
 constexpr std::size_t FieldRoom = 50;
-constexpr std::size_t TextsRoom = 50 + 40 + 35 + 35 + 5 + 255;
 
 // An entry while its line is read: the fixed part and its texts end to end, as the entry will hold
 // them. The characters are left uninitialised (a line fills only what it holds); they have room for a
@@ -59,59 +53,8 @@ void AppendToFlags(NodeFields& fields, std::string_view text) {
     fields.used += count;
 }
 
-// A block of entries: this header, then the entries, each at a multiple of alignof(NodeEntry). The
-// last SlackBytes are never handed out, so that a search may read a block of characters past the end
-// of any entry's texts without leaving the block.
-struct NodeBlockHeader {
-    NodeBlock* previous;
-    std::size_t used;
-};
-constexpr std::size_t BlockBytes = 64 * 1024;
-constexpr std::size_t SlackBytes = 2 * VectorWidth;
-constexpr std::size_t EntryAlignment = alignof(NodeEntry);
-static_assert(sizeof(NodeBlockHeader) % EntryAlignment == 0);
-static_assert(sizeof(NodeBlockHeader) + sizeof(NodeEntry) + TextsRoom + EntryAlignment + SlackBytes <=
-              BlockBytes);
-// Blocks are given back without calling the destructors of their entries.
-static_assert(std::is_trivially_destructible_v<NodeEntry>);
-
-NodeBlockHeader& HeaderOf(NodeBlock* block) {
-    return *reinterpret_cast<NodeBlockHeader*>(block);
-}
-
-// Room for bytes in the list's newest block or a new one; null when memory for a block cannot be had.
-void* EntryMemory(NodeList& list, std::size_t bytes) {
-    bytes = (bytes + EntryAlignment - 1) / EntryAlignment * EntryAlignment;
-    if (list.blocks == nullptr || HeaderOf(list.blocks).used + bytes > BlockBytes - SlackBytes) {
-        auto* block = static_cast<NodeBlock*>(::operator new(BlockBytes, std::nothrow));
-        if (block == nullptr) return nullptr;
-        HeaderOf(block) = {list.blocks, sizeof(NodeBlockHeader)};
-        list.blocks = block;
-    }
-    NodeBlockHeader& header = HeaderOf(list.blocks);
-    void* memory = reinterpret_cast<char*>(list.blocks) + header.used;
-    header.used += bytes;
-    return memory;
-}
-
-// The entry, its fixed part and its texts' characters, in the list's memory; null when memory cannot
-// be had.
-NodeEntry* NewEntry(NodeList& list, const NodeFields& fields) {
-    void* memory = EntryMemory(list, sizeof(NodeEntry) + fields.used);
-    if (memory == nullptr) return nullptr;
-    auto* entry = new (memory) NodeEntry(fields.entry);
-    std::memcpy(entry + 1, fields.texts, fields.used);
-    return entry;
-}
-
 uint16_t LowBits(NumberConversion number) {
     return static_cast<uint16_t>(number.value);
-}
-
-NumberConversion ExtensionNumber(std::string_view fileName) {
-    std::size_t dot = fileName.find('.');
-    std::string_view extension = dot == std::string_view::npos ? fileName : fileName.substr(dot + 1);
-    return TextToNumber(extension.substr(0, 3));
 }
 
 // Inlined: it runs for every character of the file.
@@ -160,64 +103,7 @@ void SkipRestOfLine(NodelistReader& reader) {
     reader.atLineStart = true;
 }
 
-// What a character does inside a field; ";" is text there unless it begins a line. "_" stands for a
-// blank: it is text too, and turned into one when the text is stored.
-enum CharacterRole : uint8_t { PlainCharacter, FieldEnd, LineEnd, Dropped, EndMark };
-
-constexpr std::array<uint8_t, 256> CharacterRoles = [] {
-    std::array<uint8_t, 256> roles{};
-    roles[','] = FieldEnd;
-    roles['\n'] = LineEnd;
-    roles['\r'] = Dropped;
-    roles[CtrlZ] = EndMark;
-    return roles;
-}();
-
 enum class RunOutcome : uint8_t { FieldEnded, LineEnded, RunOut };
-
-// The first character from on that is no plain character, or end: sixteen characters at a time where
-// the compiler may use SSE2 (every x86-64), one at a time elsewhere and for the last few.
-inline const uint8_t* PlainRunEnd(const uint8_t* from, const uint8_t* end) {
-#if defined(__SSE2__)
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i carriageReturn = _mm_set1_epi8('\r');
-    const __m128i endMark = _mm_set1_epi8(static_cast<char>(CtrlZ));
-    constexpr auto width = static_cast<std::ptrdiff_t>(VectorWidth);
-    for (; end - from >= width; from += width) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(chunk, comma), _mm_cmpeq_epi8(chunk, lineFeed));
-        const __m128i others =
-            _mm_or_si128(_mm_cmpeq_epi8(chunk, carriageReturn), _mm_cmpeq_epi8(chunk, endMark));
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ends, others)));
-        if (mask != 0) return from + __builtin_ctz(mask);
-    }
-#endif
-    while (from != end && CharacterRoles[*from] == PlainCharacter) ++from;
-    return from;
-}
-
-// Copies count plain characters to the text, each "_" as a blank. With SSE2 and room to read on in
-// the run, whole blocks of sixteen are copied: to has room for a block past its end.
-inline void CopyPlain(const uint8_t* from, std::size_t count, const uint8_t* end, char* to) {
-#if defined(__SSE2__)
-    const std::size_t blocks = (count + VectorWidth - 1) / VectorWidth;
-    if (static_cast<std::size_t>(end - from) >= blocks * VectorWidth) {
-        const __m128i underscore = _mm_set1_epi8('_');
-        const __m128i blank = _mm_set1_epi8(' ');
-        for (std::size_t block = 0; block < blocks; ++block) {
-            const __m128i chunk =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + block * VectorWidth));
-            const __m128i blanks = _mm_cmpeq_epi8(chunk, underscore);
-            const __m128i text = _mm_or_si128(_mm_andnot_si128(blanks, chunk), _mm_and_si128(blanks, blank));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + block * VectorWidth), text);
-        }
-        return;
-    }
-#endif
-    (void)end;
-    std::replace_copy(from, from + count, to, '_', ' ');
-}
 
 // Reads the field on among the waiting characters with the cursor and the text in locals, a run of
 // plain characters copied at once; RunOut when they are used up before the field ends.
@@ -243,7 +129,8 @@ RunOutcome ReadFieldInRun(NodelistReader& reader) {
             }
             continue;
         }
-        const uint8_t role = CharacterRoles[*next];
+        using enum CharacterRole;
+        const CharacterRole role = CharacterRoles[*next];
         if (role == PlainCharacter) {
             const uint8_t* plainEnd = PlainRunEnd(next + 1, end);
             const std::size_t kept = std::min(static_cast<std::size_t>(plainEnd - next), room - length);
@@ -287,47 +174,48 @@ bool KindOfLine(std::string_view firstField, NodeKind& kind) {
     return false;
 }
 
-enum FlagEffect : uint8_t { SetsCrashMail, SetsModemType, SetsErrorCorrection, SetsCompression };
+constexpr std::array<FlagEffectRule, FlagEffectCount> FlagEffectRules = FlagEffectRulesOf();
 
-struct FlagRule {
-    std::string_view text;
-    FlagEffect effect;
-    uint8_t modemType;
-};
+// The flag written as the rule's name, or with the small final "b" that lists write for a "B". Always
+// inlined, so that the name is a constant where it is compared.
+[[gnu::always_inline]] inline bool WrittenAs(std::string_view flag, std::string_view name) {
+    if (flag == name) return true;
+    return name.ends_with('B') && flag.size() == name.size() && flag.back() == 'b' &&
+           flag.substr(0, flag.size() - 1) == name.substr(0, name.size() - 1);
+}
 
-constexpr FlagRule FlagRules[] = {
-    {"CM", SetsCrashMail, 0},
-    {"DS", SetsModemType, ModemDualStandard},
-    {"HST", SetsModemType, ModemHst},
-    {"V32", SetsModemType, ModemV32},
-    {"V32B", SetsModemType, ModemV32bis},
-    {"V32b", SetsModemType, ModemV32bis},
-    {"HAY", SetsModemType, ModemHayes},
-    {"MNP", SetsErrorCorrection, 0},
-    {"V42", SetsErrorCorrection, 0},
-    {"V42B", SetsCompression, 0},
-    {"V42b", SetsCompression, 0},
-};
-
-void ApplyFlag(std::string_view flag, NodeEntry& entry) {
-    for (const FlagRule& rule : FlagRules) {
-        if (flag != rule.text) continue;
-        switch (rule.effect) {
-            case SetsCrashMail:
-                entry.crashMail = true;
-                break;
-            case SetsModemType:
-                entry.modemType = rule.modemType;
-                break;
-            case SetsErrorCorrection:
-                entry.errorCorrection = true;
-                break;
-            case SetsCompression:
-                entry.compression = true;
-                break;
-        }
-        return;
+void ApplyRule(const FlagEffectRule& rule, NodeEntry& entry) {
+    switch (rule.effect) {
+        case FlagEffect::CrashMail:
+            entry.crashMail = true;
+            break;
+        case FlagEffect::ModemType:
+            entry.modemType = rule.modemType;
+            break;
+        case FlagEffect::ErrorCorrection:
+            entry.errorCorrection = true;
+            break;
+        case FlagEffect::Compression:
+            entry.compression = true;
+            break;
+        case FlagEffect::None:
+            break;
     }
+}
+
+// The first rule that the flag is written as applies. Every flag of every line is looked up here, so
+// the rules are compared one after another as constants rather than in a loop over the table.
+template <std::size_t... Rule>
+void ApplyFirstRule(std::string_view flag, NodeEntry& entry, std::index_sequence<Rule...>) {
+    static_cast<void>(
+        ((WrittenAs(flag, FlagEffectRules[Rule].name) && (ApplyRule(FlagEffectRules[Rule], entry), true)) ||
+         ...));
+}
+
+// Sets in the entry what the flag's text, as its line wrote it, stands for: crash mail, the modem
+// type, error correction, compression.
+void ApplyFlag(std::string_view flag, NodeEntry& entry) {
+    ApplyFirstRule(flag, entry, std::make_index_sequence<FlagEffectCount>{});
 }
 
 void SetAddress(NodelistReader& reader, NodeEntry& entry, uint16_t number) {
@@ -392,27 +280,6 @@ void Append(NodeList& list, NodeEntry* entry) {
 
 // What reading a line gave.
 enum class LineOutcome : uint8_t { Entry, Skipped, EndWithoutEntry, NotTaken };
-
-// The first of the two characters from on, or end when none comes before it; the characters up to
-// readable may be read. Sixteen at a time with SSE2: a field or a line is short, and a call of
-// memchr for each costs more than the search.
-inline const uint8_t* FirstOf(const uint8_t* from, const uint8_t* end, const uint8_t* readable, uint8_t one,
-                              uint8_t other) {
-#if defined(__SSE2__)
-    const __m128i ones = _mm_set1_epi8(static_cast<char>(one));
-    const __m128i others = _mm_set1_epi8(static_cast<char>(other));
-    constexpr auto width = static_cast<std::ptrdiff_t>(VectorWidth);
-    for (; from < end && readable - from >= width; from += width) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(block, ones), _mm_cmpeq_epi8(block, others));
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(found));
-        if (mask != 0) return std::min(from + __builtin_ctz(mask), end);
-    }
-#endif
-    (void)readable;
-    while (from < end && *from != one && *from != other) ++from;
-    return std::min(from, end);
-}
 
 // The fields of one line that lies wholly among the waiting characters, taken in order.
 struct LineFields {
@@ -540,10 +407,19 @@ int DigitValue(char c, bool hexadecimal) {
 
 }  // namespace
 
-std::string_view NodeEntry::text(NodeText which) const {
-    const char* characters = reinterpret_cast<const char*>(this + 1);
-    for (uint8_t before = 0; before < which; ++before) characters += textLengths[before];
-    return {characters, textLengths[which]};
+char* WriteNetPrefix(char* to, uint16_t zone, uint16_t net) {
+    char* end = std::to_chars(to, to + 5, zone).ptr;
+    *end++ = ':';
+    end = std::to_chars(end, end + 5, net).ptr;
+    *end++ = '/';
+    return end;
+}
+
+std::string AddressText(const NodeEntry& entry) {
+    char text[LongestAddress];
+    char* end = WriteNetPrefix(text, entry.zone, entry.net);
+    end = std::to_chars(end, text + LongestAddress, entry.node).ptr;
+    return {text, end};
 }
 
 NumberConversion TextToNumber(std::string_view text) {
@@ -566,27 +442,6 @@ NumberConversion TextToNumber(std::string_view text) {
     uint32_t bits = static_cast<uint32_t>(value);
     if (negative) bits = 0u - bits;
     return {static_cast<int32_t>(bits), true};
-}
-
-uint16_t NodelistNumber(std::string_view fileName) {
-    return LowBits(ExtensionNumber(fileName));
-}
-
-LimitedText<12> NodelistFileName(uint16_t number) {
-    std::string digits = std::to_string(number);
-    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
-    return LimitedText<12>("QUORLIST." + digits);
-}
-
-int NodelistHeaderYear(std::string_view firstLine) {
-    if (!firstLine.starts_with(";A")) return 0;
-    const std::size_t dash = firstLine.find(" -- ");
-    const std::size_t comma = firstLine.substr(0, dash).rfind(',');
-    if (dash == std::string_view::npos || comma == std::string_view::npos) return 0;
-    std::string_view year = firstLine.substr(comma + 1, dash - comma - 1);
-    while (year.starts_with(' ')) year.remove_prefix(1);
-    const NumberConversion number = TextToNumber(year);
-    return number.ok && year.size() == 4 && number.value > 0 ? number.value : 0;
 }
 
 bool ReadNodelistField(NodelistReader& reader) {
@@ -634,31 +489,14 @@ NodeList ReadNodelist(NodelistReader& reader) {
         if (outcome == LineOutcome::EndWithoutEntry) break;
         NodeEntry* entry = nullptr;
         const auto allocated = [&] {
-            return (entry = NewEntry(list, fields)) != nullptr ? StatusSuccess : StatusNotEnoughMemory;
+            return (entry = NewEntry(list, fields.entry, fields.texts, fields.used)) != nullptr
+                       ? StatusSuccess
+                       : StatusNotEnoughMemory;
         };
         if (CheckedFileStep(ReadingLabel, FindMode::Normal, allocated) != StatusSuccess) break;
         Append(list, entry);
     }
     return list;
-}
-
-NodeList LoadNodelist() {
-    NodelistReader reader;
-    if (!OpenNewestNodelist(reader.file)) return NodeList{};
-    NodeList list = ReadNodelist(reader);
-    // Nothing was written, so a failed close loses nothing: it is not reported.
-    CloseFile(reader.file);
-    return list;
-}
-
-void ReleaseNodelist(NodeList& list) {
-    NodeBlock* block = list.blocks;
-    while (block != nullptr) {
-        NodeBlock* previous = HeaderOf(block).previous;
-        ::operator delete(block);
-        block = previous;
-    }
-    list = NodeList{};
 }
 
 }  // namespace quorvix

@@ -1,9 +1,10 @@
-// The network's nodelist: finding the newest QUORLIST.nnn in the current directory and reading its
-// Zone, Host, Hub and node lines into a doubly linked list of fixed-size entries. Every file
+// The network's nodelist: reading its Zone, Host, Hub and node lines into a doubly linked list of
+// entries (where the list comes from: nodelist_sources.h; their memory: node_memory.h). Every file
 // operation goes through the status protocol of the I/O error dialog.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/limited_text.h"
@@ -68,6 +69,13 @@ struct NodeEntry {
     std::string_view flags() const { return text(TextFlags); }
 };
 
+// The longest address written zone:net/node, "65535:65535/65535".
+inline constexpr std::size_t LongestAddress = 17;
+// Writes "zone:net/", the part of an address that a net's entries share, from to on; gives its end.
+char* WriteNetPrefix(char* to, uint16_t zone, uint16_t net);
+// The entry's address, zone:net/node.
+std::string AddressText(const NodeEntry& entry);
+
 // The memory that a list's entries are carved from (see ReadNodelist).
 struct NodeBlock;
 
@@ -92,23 +100,6 @@ struct NodelistReader {
     // The text of the field read last.
     LimitedText<50> fieldText;
 };
-
-// Finds the newest nodelist (plain or archived, brought up to date by newer differences: see
-// OpenNewestNodelist), opens it, reads it and closes it. An open that failed and was ignored gives an
-// empty list.
-NodeList LoadNodelist();
-// The number of the newest plain nodelist among the names that match "QUORLIST.*" (archived lists,
-// QUORLIST.Znn and the like, are weighed by LoadNodelist): the latest by year and then by day, the
-// number of the extension. The year is the one the list's first line dates it in
-// (";A Friday, January 2, 2026 -- Day number 002 : 12345"), else the year of its last change. A name
-// whose extension is no number comes before all others; 0 when no name has a number.
-uint16_t FindNewestNodelist();
-// The year that a nodelist's first line dates it in; 0 when it names none.
-int NodelistHeaderYear(std::string_view firstLine);
-// The number that a found name's extension stands for; 0 when it is no number.
-uint16_t NodelistNumber(std::string_view fileName);
-// "QUORLIST." and the number as three digits with leading zeros.
-LimitedText<12> NodelistFileName(uint16_t number);
 
 // Reads one field of the reader's file into its fieldText; true when a line end (or the end of the
 // file) ended it.

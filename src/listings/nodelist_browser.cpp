@@ -5,7 +5,9 @@
 #include "console/console.h"
 #include "console/crunched.h"
 #include "listings/browser_boxes.h"
+#include "listings/nodelist_sources.h"
 #include "screens/catalogue.h"
+#include "widgets/cells.h"
 
 namespace quorvix {
 
@@ -33,11 +35,7 @@ void PutLine(std::string_view label, std::string_view value) {
 
 void PutAddress(const NodeEntry& entry) {
     PutText("Address: ");
-    PutNumber(entry.zone);
-    PutChar(':');
-    PutNumber(entry.net);
-    PutChar('/');
-    PutNumber(entry.node);
+    PutText(AddressText(entry));
 }
 
 // The top after a paging key: Up and Down by one, PgUp and PgDn by a page, never past either end.
@@ -79,7 +77,6 @@ constexpr uint8_t BorderAttribute = 0x07;
 constexpr uint8_t HintAttribute = 0x0E;
 constexpr uint8_t HintColumn = 3;
 constexpr uint8_t BorderEndColumn = 78;
-constexpr uint8_t DoubleHorizontal = 0xCD;
 constexpr std::string_view LookHint = " / Find  G Go  F4 Filter  F2 Flags ";
 constexpr std::string_view PickHint = " Enter picks  / Find  G Go  F4 Filter  F2 Flags ";
 constexpr std::string_view NotFound = "Not found";
@@ -89,7 +86,7 @@ constexpr std::string_view NoSuchAddress = "No system at that address";
 // The keys on the left of the frame's bottom border; on the right what the filter shows, or a word
 // about the last key.
 void DrawBottomBorder(const Browser& browser) {
-    PutCells(2, BorderRow, std::string(ScreenColumns - 2, static_cast<char>(DoubleHorizontal)),
+    PutCells(2, BorderRow, std::string(ScreenColumns - 2, static_cast<char>(DoubleLine::Horizontal)),
              BorderAttribute);
     PutCells(HintColumn, BorderRow, browser.mode == BrowseMode::Pick ? PickHint : LookHint, HintAttribute);
     std::string right;
@@ -155,8 +152,7 @@ void ChangeFilter(Browser& browser) {
 }
 
 std::string PickedText(const NodeEntry& entry) {
-    return std::string(entry.systemName()) + " (" + std::to_string(entry.zone) + ":" +
-           std::to_string(entry.net) + "/" + std::to_string(entry.node) + ")";
+    return std::string(entry.systemName()) + " (" + AddressText(entry) + ")";
 }
 
 void ActOnExtendedKey(Browser& browser, uint8_t scanCode) {

@@ -256,6 +256,12 @@ bool OpenPlainList(TextFile& file, NodelistAge age, const std::vector<Source>& d
     return true;
 }
 
+NumberConversion ExtensionNumber(std::string_view fileName) {
+    std::size_t dot = fileName.find('.');
+    std::string_view extension = dot == std::string_view::npos ? fileName : fileName.substr(dot + 1);
+    return TextToNumber(extension.substr(0, 3));
+}
+
 }  // namespace
 
 uint16_t NodelistHeaderDay(std::string_view firstLine) {
@@ -290,6 +296,36 @@ bool OpenNewestNodelist(TextFile& file) {
     ApplyNewerDiffs(diffs, age, text);
     OpenFromMemory(file, std::move(text));
     return true;
+}
+
+uint16_t NodelistNumber(std::string_view fileName) {
+    return static_cast<uint16_t>(ExtensionNumber(fileName).value);
+}
+
+LimitedText<12> NodelistFileName(uint16_t number) {
+    std::string digits = std::to_string(number);
+    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+    return LimitedText<12>("QUORLIST." + digits);
+}
+
+int NodelistHeaderYear(std::string_view firstLine) {
+    if (!firstLine.starts_with(";A")) return 0;
+    const std::size_t dash = firstLine.find(" -- ");
+    const std::size_t comma = firstLine.substr(0, dash).rfind(',');
+    if (dash == std::string_view::npos || comma == std::string_view::npos) return 0;
+    std::string_view year = firstLine.substr(comma + 1, dash - comma - 1);
+    while (year.starts_with(' ')) year.remove_prefix(1);
+    const NumberConversion number = TextToNumber(year);
+    return number.ok && year.size() == 4 && number.value > 0 ? number.value : 0;
+}
+
+NodeList LoadNodelist() {
+    NodelistReader reader;
+    if (!OpenNewestNodelist(reader.file)) return NodeList{};
+    NodeList list = ReadNodelist(reader);
+    // Nothing was written, so a failed close loses nothing: it is not reported.
+    CloseFile(reader.file);
+    return list;
 }
 
 }  // namespace quorvix

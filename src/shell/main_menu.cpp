@@ -17,13 +17,14 @@ namespace {
 
 constexpr uint8_t ItemCount = 11;
 constexpr uint8_t ExitItem = 11;
+static_assert(MainMenuBarsHeight == ItemCount, "the menu's image has a bar for every item");
 constexpr uint8_t BarOn = 0x70;
 constexpr uint8_t BarOff = 0x0E;
-constexpr uint8_t BarColumn = 2;
-constexpr uint8_t BarWidth = 78;
-constexpr uint8_t ItemLetterColumn = 20;
+constexpr uint8_t BarColumn = MainMenuBarsColumn;
+constexpr uint8_t BarWidth = MainMenuBarsWidth;
+constexpr uint8_t ItemLetterColumn = MainMenuLettersColumn;
 constexpr uint8_t BarRow(uint8_t item) {
-    return static_cast<uint8_t>(item + 7);
+    return static_cast<uint8_t>(MainMenuBarsRow + item - 1);
 }
 constexpr std::string_view ClosingMessage = "Thank you for considering Quorvix!";
 
@@ -31,8 +32,8 @@ constexpr std::string_view ClosingMessage = "Thank you for considering Quorvix!"
 // again afterwards.
 void (*const ItemActions[ItemCount - 1])() = {
     [] { ShowInfoTopic(InfoTopicId::General); },   [] { ShowInfoTopic(InfoTopicId::Rules); },
-    [] { ShowInfoTopic(InfoTopicId::Structure); }, [] { ListingViewer("QUORVIX.CNF"); },
-    [] { ListingViewer("QUORVIX.BBS"); },          [] { ShowNodelist(); },
+    [] { ShowInfoTopic(InfoTopicId::Structure); }, [] { ListingViewer(ConferenceListingName); },
+    [] { ListingViewer(SystemListingName); },      [] { ShowNodelist(); },
     [] { ShowInfoTopic(InfoTopicId::Council); },   [] { ShowInfoTopic(InfoTopicId::Methods); },
     [] { ShowInfoTopic(InfoTopicId::Newcomer); },  [] { RunApplicationWizard(); },
 };

@@ -48,13 +48,13 @@ TEST(ClearApplicationTest, EmptiesEveryAnswerAndBothCodes) {
     applicationForm.lastName = "Quillfeather";
     applicationForm.comments[2] = "late";
     applicationForm.todaysDate = "1994-03-15";
-    applicationForm.statusDesired = StatusNode;
+    applicationForm.statusDesired = StatusDesired::Node;
     applicationForm.networkingMethod = MethodFido;
     ClearApplication();
     EXPECT_TRUE(applicationForm.lastName.empty());
     EXPECT_TRUE(applicationForm.comments[2].empty());
     EXPECT_TRUE(applicationForm.todaysDate.empty());
-    EXPECT_EQ(applicationForm.statusDesired, StatusNone);
+    EXPECT_EQ(applicationForm.statusDesired, StatusDesired::None);
     EXPECT_EQ(applicationForm.networkingMethod, MethodNone);
 }
 
@@ -161,11 +161,12 @@ template <typename Case>
 std::string CodesName(const testing::TestParamInfo<Case>& info) {
     static const char* const statuses[] = {"NoStatus", "Regional", "Hub", "Node"};
     static const char* const methods[] = {"NoMethod", "QwkRep", "PcRelay", "Fido"};
-    return std::string(statuses[info.param.status]) + "_" + methods[info.param.method];
+    return std::string(statuses[static_cast<uint8_t>(info.param.status)]) + "_" + methods[info.param.method];
 }
 
 struct StopCase {
-    uint8_t status, method;
+    StatusDesired status;
+    uint8_t method;
     std::vector<int> stops;  // forward from stop 1
 };
 
@@ -195,22 +196,22 @@ TEST_P(StatusStops, ForwardAndBackwardVisitOnlyTheStopsThatApply) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryCombination, StatusStops,
-    testing::Values(StopCase{StatusNone, MethodNone, {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13}},
-                    StopCase{StatusNone, MethodQwkRep, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}},
-                    StopCase{StatusNone, MethodPcRelay, {1, 2, 3, 4, 5, 6, 7, 11, 12, 13}},
-                    StopCase{StatusNone, MethodFido, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}},
-                    StopCase{StatusRegional, MethodNone, {1, 2, 3, 5, 6, 7, 8, 11, 12, 13}},
-                    StopCase{StatusRegional, MethodQwkRep, {1, 2, 3, 5, 6, 7, 8, 9, 11, 12, 13}},
-                    StopCase{StatusRegional, MethodPcRelay, {1, 2, 3, 5, 6, 7, 11, 12, 13}},
-                    StopCase{StatusRegional, MethodFido, {1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13}},
-                    StopCase{StatusHub, MethodNone, {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13}},
-                    StopCase{StatusHub, MethodQwkRep, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}},
-                    StopCase{StatusHub, MethodPcRelay, {1, 2, 3, 4, 5, 6, 7, 11, 12, 13}},
-                    StopCase{StatusHub, MethodFido, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}},
-                    StopCase{StatusNode, MethodNone, {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13}},
-                    StopCase{StatusNode, MethodQwkRep, {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13}},
-                    StopCase{StatusNode, MethodPcRelay, {1, 2, 3, 4, 5, 6, 7, 11, 12, 13}},
-                    StopCase{StatusNode, MethodFido, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}}),
+    testing::Values(StopCase{StatusDesired::None, MethodNone, {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13}},
+                    StopCase{StatusDesired::None, MethodQwkRep, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}},
+                    StopCase{StatusDesired::None, MethodPcRelay, {1, 2, 3, 4, 5, 6, 7, 11, 12, 13}},
+                    StopCase{StatusDesired::None, MethodFido, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}},
+                    StopCase{StatusDesired::Regional, MethodNone, {1, 2, 3, 5, 6, 7, 8, 11, 12, 13}},
+                    StopCase{StatusDesired::Regional, MethodQwkRep, {1, 2, 3, 5, 6, 7, 8, 9, 11, 12, 13}},
+                    StopCase{StatusDesired::Regional, MethodPcRelay, {1, 2, 3, 5, 6, 7, 11, 12, 13}},
+                    StopCase{StatusDesired::Regional, MethodFido, {1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13}},
+                    StopCase{StatusDesired::Hub, MethodNone, {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13}},
+                    StopCase{StatusDesired::Hub, MethodQwkRep, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13}},
+                    StopCase{StatusDesired::Hub, MethodPcRelay, {1, 2, 3, 4, 5, 6, 7, 11, 12, 13}},
+                    StopCase{StatusDesired::Hub, MethodFido, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}},
+                    StopCase{StatusDesired::Node, MethodNone, {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13}},
+                    StopCase{StatusDesired::Node, MethodQwkRep, {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13}},
+                    StopCase{StatusDesired::Node, MethodPcRelay, {1, 2, 3, 4, 5, 6, 7, 11, 12, 13}},
+                    StopCase{StatusDesired::Node, MethodFido, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}}),
     CodesName<StopCase>);
 
 constexpr const char* Nothing = nullptr;
@@ -226,7 +227,8 @@ constexpr const char* FidoDoor = "Not applicable to FIDO systems.";
 constexpr const char* QwkMailer = "Not applicable to QWK/REP systems.";
 
 struct RowCase {
-    uint8_t status, method;
+    StatusDesired status;
+    uint8_t method;
     const char *row8, *row13, *row16, *row19;
 };
 
@@ -276,9 +278,9 @@ TEST_P(StatusRows, EnteringThePageShowsTheMarksAndRowsOfTheStoredCodes) {
     form.networkingMethod = c.method;
     ASSERT_TRUE(Run({KeyEsc}, EditStatusPage).returned);
     const ScreenShot& shot = Script().shots.front();
-    ExpectMarks(shot, StatusGroup, c.status, '~');
+    ExpectMarks(shot, StatusGroup, static_cast<uint8_t>(c.status), '~');
     ExpectMarks(shot, MethodGroup, c.method, '~');
-    ExpectRow(shot, HubRow, c.row8, c.status != StatusRegional);
+    ExpectRow(shot, HubRow, c.row8, c.status != StatusDesired::Regional);
     ExpectRow(shot, ProcessorRow, c.row13);
     ExpectRow(shot, DoorRow, c.row16);
     ExpectRow(shot, MailerRow, c.row19);
@@ -293,22 +295,24 @@ TEST_P(StatusRows, EnteringThePageShowsTheMarksAndRowsOfTheStoredCodes) {
 INSTANTIATE_TEST_SUITE_P(
     EveryCombination, StatusRows,
     testing::Values(
-        RowCase{StatusNone, MethodNone, Nothing, Nothing, Nothing, Nothing},
-        RowCase{StatusNone, MethodQwkRep, Nothing, ProcessorAnswer, DoorAnswer, QwkMailer},
-        RowCase{StatusNone, MethodPcRelay, Nothing, PcRelay, PcRelay, PcRelay},
-        RowCase{StatusNone, MethodFido, Nothing, ProcessorAnswer, FidoDoor, MailerAnswer},
-        RowCase{StatusRegional, MethodNone, RegionalOnEntry, Nothing, Nothing, Nothing},
-        RowCase{StatusRegional, MethodQwkRep, RegionalOnEntry, ProcessorAnswer, DoorAnswer, QwkMailer},
-        RowCase{StatusRegional, MethodPcRelay, RegionalOnEntry, PcRelay, PcRelay, PcRelay},
-        RowCase{StatusRegional, MethodFido, RegionalOnEntry, ProcessorAnswer, FidoDoor, MailerAnswer},
-        RowCase{StatusHub, MethodNone, HubAnswer, Nothing, Nothing, Nothing},
-        RowCase{StatusHub, MethodQwkRep, HubAnswer, ProcessorAnswer, DoorAnswer, QwkMailer},
-        RowCase{StatusHub, MethodPcRelay, HubAnswer, PcRelay, PcRelay, PcRelay},
-        RowCase{StatusHub, MethodFido, HubAnswer, ProcessorAnswer, FidoDoor, MailerAnswer},
-        RowCase{StatusNode, MethodNone, HubAnswer, Nothing, Nothing, Nothing},
-        RowCase{StatusNode, MethodQwkRep, HubAnswer, ProcessorAnswer, NodeDoor, QwkMailer},
-        RowCase{StatusNode, MethodPcRelay, HubAnswer, PcRelay, PcRelay, PcRelay},
-        RowCase{StatusNode, MethodFido, HubAnswer, ProcessorAnswer, FidoDoor, MailerAnswer}),
+        RowCase{StatusDesired::None, MethodNone, Nothing, Nothing, Nothing, Nothing},
+        RowCase{StatusDesired::None, MethodQwkRep, Nothing, ProcessorAnswer, DoorAnswer, QwkMailer},
+        RowCase{StatusDesired::None, MethodPcRelay, Nothing, PcRelay, PcRelay, PcRelay},
+        RowCase{StatusDesired::None, MethodFido, Nothing, ProcessorAnswer, FidoDoor, MailerAnswer},
+        RowCase{StatusDesired::Regional, MethodNone, RegionalOnEntry, Nothing, Nothing, Nothing},
+        RowCase{StatusDesired::Regional, MethodQwkRep, RegionalOnEntry, ProcessorAnswer, DoorAnswer,
+                QwkMailer},
+        RowCase{StatusDesired::Regional, MethodPcRelay, RegionalOnEntry, PcRelay, PcRelay, PcRelay},
+        RowCase{StatusDesired::Regional, MethodFido, RegionalOnEntry, ProcessorAnswer, FidoDoor,
+                MailerAnswer},
+        RowCase{StatusDesired::Hub, MethodNone, HubAnswer, Nothing, Nothing, Nothing},
+        RowCase{StatusDesired::Hub, MethodQwkRep, HubAnswer, ProcessorAnswer, DoorAnswer, QwkMailer},
+        RowCase{StatusDesired::Hub, MethodPcRelay, HubAnswer, PcRelay, PcRelay, PcRelay},
+        RowCase{StatusDesired::Hub, MethodFido, HubAnswer, ProcessorAnswer, FidoDoor, MailerAnswer},
+        RowCase{StatusDesired::Node, MethodNone, HubAnswer, Nothing, Nothing, Nothing},
+        RowCase{StatusDesired::Node, MethodQwkRep, HubAnswer, ProcessorAnswer, NodeDoor, QwkMailer},
+        RowCase{StatusDesired::Node, MethodPcRelay, HubAnswer, PcRelay, PcRelay, PcRelay},
+        RowCase{StatusDesired::Node, MethodFido, HubAnswer, ProcessorAnswer, FidoDoor, MailerAnswer}),
     CodesName<RowCase>);
 
 TEST_F(PageTest, SelectingAnOptionMarksItRedrawsItsRowsAndKeepsTheCursor) {
@@ -318,7 +322,7 @@ TEST_F(PageTest, SelectingAnOptionMarksItRedrawsItsRowsAndKeepsTheCursor) {
         Run(Keys({{' '}, Repeat(KeyTab, 5), {KeyEnter, KeyLeft, ' ', KeyEsc}}), EditStatusPage).returned);
     const auto& shots = Script().shots;
 
-    ExpectMarks(shots[1], StatusGroup, StatusRegional, ' ');
+    ExpectMarks(shots[1], StatusGroup, static_cast<uint8_t>(StatusDesired::Regional), ' ');
     ExpectRow(shots[1], HubRow, RegionalSelected);
     EXPECT_EQ(StopAt(shots[1]), 1);
 
@@ -332,7 +336,7 @@ TEST_F(PageTest, SelectingAnOptionMarksItRedrawsItsRowsAndKeepsTheCursor) {
     for (int row : {ProcessorRow, DoorRow, MailerRow}) ExpectRow(LastShot(), row, PcRelay);
     EXPECT_EQ(StopAt(LastShot()), 6);
 
-    EXPECT_EQ(form.statusDesired, StatusRegional);
+    EXPECT_EQ(form.statusDesired, StatusDesired::Regional);
     EXPECT_EQ(form.networkingMethod, MethodPcRelay);
     EXPECT_EQ(form.hubSystem, HubAnswer);  // selecting never empties an answer
     EXPECT_EQ(form.frontEndMailer, MailerAnswer);
@@ -347,13 +351,13 @@ TEST_F(PageTest, AClickSelectsAnOptionOrMovesToATextAnswer) {
             EditStatusPage)
             .returned);
     const auto& shots = Script().shots;
-    ExpectMarks(shots[1], StatusGroup, StatusHub, ' ');
+    ExpectMarks(shots[1], StatusGroup, static_cast<uint8_t>(StatusDesired::Hub), ' ');
     EXPECT_EQ(StopAt(shots[1]), 2);
     ExpectMarks(shots[2], MethodGroup, MethodFido, ' ');
     ExpectRow(shots[2], DoorRow, FidoDoor);
     EXPECT_EQ(StopAt(shots[2]), 7);
     EXPECT_EQ(StopAt(shots[3]), 12);
-    EXPECT_EQ(form.statusDesired, StatusHub);
+    EXPECT_EQ(form.statusDesired, StatusDesired::Hub);
     EXPECT_EQ(form.networkingMethod, MethodFido);
     EXPECT_EQ(form.comments[1], "k");
     EXPECT_EQ(form.comments[0], "firstm");
@@ -370,7 +374,7 @@ TEST_F(PageTest, ClicksOffTheOptionsAndOnAnswersThatDoNotApplyDoNothing) {
                     EditStatusPage)
                     .returned);
     for (std::size_t i = 1; i < Script().shots.size(); ++i) EXPECT_EQ(StopAt(Script().shots[i]), 1) << i;
-    EXPECT_EQ(form.statusDesired, StatusRegional);
+    EXPECT_EQ(form.statusDesired, StatusDesired::Regional);
     EXPECT_EQ(form.hubSystem, HubAnswer);
     EXPECT_EQ(form.networkingMethod, MethodPcRelay);
 }
@@ -387,7 +391,7 @@ TEST_F(PageTest, TheSelectedOptionIsWhereAScreenReaderIsLeft) {
 
 TEST_F(PageTest, NodeRemovesTheDoorStopAndHubBringsItBack) {
     FillPage2Answers();
-    form.statusDesired = StatusHub;
+    form.statusDesired = StatusDesired::Hub;
     form.networkingMethod = MethodQwkRep;
     const auto keys = Keys({{KeyRight, KeyRight, ' '},
                             Repeat(KeyTab, 6),
@@ -403,7 +407,7 @@ TEST_F(PageTest, NodeRemovesTheDoorStopAndHubBringsItBack) {
               (std::vector<int>{3, 4, 5, 6, 7, 8, 11, 8, 7, 6, 5, 4, 3, 2}));
     ExpectRow(shots[17], DoorRow, DoorAnswer);
     EXPECT_EQ(std::vector<int>(stops.begin() + 17, stops.end()), (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9}));
-    EXPECT_EQ(form.statusDesired, StatusHub);
+    EXPECT_EQ(form.statusDesired, StatusDesired::Hub);
     EXPECT_EQ(form.mailDoor, DoorAnswer);
 }
 
@@ -423,7 +427,7 @@ TEST_F(PageTest, OtherKeysOnAChoiceStopDoNothing) {
         EXPECT_EQ(StopAt(shot), 1);
         EXPECT_EQ(shot.screen, Script().shots.front().screen);
     }
-    EXPECT_EQ(form.statusDesired, StatusNone);
+    EXPECT_EQ(form.statusDesired, StatusDesired::None);
 }
 
 TEST_F(PageTest, TextStopsEditInPlaceAndLeftRightStayInTheText) {
@@ -515,14 +519,6 @@ TEST_F(PageTest, PgUpPgDnAndEscLeaveFromChoiceAndTextStops) {
         EXPECT_EQ(step, c.step);
         EXPECT_EQ(form.comments[2], c.keys.size() > 1 ? "c" : "");
     }
-}
-
-TEST(PadRightTest, FillsToTheWidth) {
-    EXPECT_EQ(PadRight("", 78), std::string(78, ' '));
-    const std::string full(78, 'q');
-    EXPECT_EQ(PadRight(full, 78), full);
-    EXPECT_EQ(PadRight("abc", 5), "abc  ");
-    EXPECT_EQ(PadRight("abc", 0).size(), 255u);  // the count wraps as an 8-bit number; the text holds 255
 }
 
 // ---- Page 3 ----
@@ -656,7 +652,8 @@ void ExpectOptionTakesClicksOnItsBracketsAndName(const ScreenBuffer& page2, Stat
     for (const uint8_t column : columns) {
         ClearApplication();
         ASSERT_TRUE(RunScripted({ClickAt(column, place.row), KeyEsc}, EditStatusPage).returned);
-        const uint8_t selected = stop < 4 ? applicationForm.statusDesired : applicationForm.networkingMethod;
+        const uint8_t selected =
+            stop < 4 ? static_cast<uint8_t>(applicationForm.statusDesired) : applicationForm.networkingMethod;
         const bool inside = column >= place.column - 1 && column < end;
         EXPECT_EQ(selected, inside ? chosen : 0) << "column " << int{column};
     }

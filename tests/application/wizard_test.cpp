@@ -18,6 +18,7 @@
 #include "fileio/files.h"
 #include "screens/catalogue.h"
 #include "support/test_support.h"
+#include "widgets/cells.h"
 
 namespace quorvix {
 namespace {
@@ -78,7 +79,7 @@ void FillForm() {
     f.systemAge = "Four years";
     f.nodeCount = "2";
     f.hoursOfOperation = "24 hours";
-    f.statusDesired = StatusHub;
+    f.statusDesired = StatusDesired::Hub;
     f.hubSystem = "Riverbend Exchange";
     f.networkingMethod = MethodFido;
     f.mailProcessor = "Sorterby 2.0";
@@ -276,7 +277,7 @@ TEST_F(WizardTest, TheClosingScreenGoesBackOnAKeyOrAClickButNotOnTheWheelOrAPast
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Run(Keys({Generate, c.keys})).returned);
         EXPECT_EQ(Script().shots.size(), Generate.size() + c.waits);
-        EXPECT_EQ(console.pendingScan, c.pendingScan);
+        EXPECT_EQ(PeekScan(), c.pendingScan);
     }
 }
 

@@ -199,6 +199,18 @@ TEST(GetKeyTest, ExtendedKeysComeAsZeroThenTheirScanCode) {
     EXPECT_EQ(Script().shots.size(), 2u);
 }
 
+TEST(GetKeyTest, PeekScanShowsTheWaitingScanCodeWithoutTakingIt) {
+    StartScriptedConsole({KeyDown, 'a'});
+    EXPECT_EQ(PeekScan(), 0);
+    EXPECT_EQ(GetKey(), 0);
+    EXPECT_EQ(PeekScan(), 80);
+    EXPECT_EQ(PeekScan(), 80);
+    EXPECT_EQ(GetKey(), 80);
+    EXPECT_EQ(PeekScan(), 0);
+    EXPECT_EQ(GetKey(), 'a');
+    EXPECT_EQ(PeekScan(), 0) << "an ordinary key leaves none waiting";
+}
+
 TEST(GetKeyTest, TheScreenIsShownInItsStateAtTheWait) {
     StartScriptedConsole({'x'});
     PutText("hi");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "listings/node_flags.h"
+#include "listings/nodelist_sources.h"
 #include "support/test_support.h"
 
 namespace quorvix {

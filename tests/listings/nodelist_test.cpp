@@ -11,6 +11,7 @@
 
 #include "fileio/files.h"
 #include "fileio/io_dialog.h"
+#include "listings/nodelist_sources.h"
 #include "support/test_support.h"
 
 namespace quorvix {
@@ -106,6 +107,9 @@ const ReadCase ReadCases[] = {
     {"V42 is error correction; flags compare exactly",
      ",1,A,L,S,P,9600,V42,cm,hst,V32B \r\n",
      {"Node 0:0/1 A|L|S|P|9600 EC"}},
+    {"of a bis flag only the final b may be small",
+     ",1,A,L,S,P,9600,v32B,V32b:1,v42b,V42bb\r\n",
+     {"Node 0:0/1 A|L|S|P|9600"}},
     {"comment lines before, between and last",
      ";A head\r\n" + ZoneLine + ";S between\r\n" + HostLine + ";E last",
      {"Zone 2:2/0 Europe Zone|Cityville|Ann Coord|555-0100|9600 CM",

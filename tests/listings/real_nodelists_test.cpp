@@ -15,6 +15,7 @@
 #include "fileio/files.h"
 #include "listings/node_flags.h"
 #include "listings/nodelist.h"
+#include "listings/nodelist_sources.h"
 #include "support/test_support.h"
 
 namespace quorvix {

@@ -28,6 +28,19 @@ TEST(ScreenSourceTest, ReadsTheHeaderAndTheCells) {
     EXPECT_EQ(source.cells[1], (SourceCell{'B', 0x1E}));
 }
 
+TEST(ScreenSourceTest, ReadsPlacesInTheImagesCells) {
+    ScreenSource source;
+    std::string error;
+    ASSERT_TRUE(ParseScreenSource(Source("image E\nat 79 25\nsize 2 1\nplace Left 1 1 1\nplace Both 1 1 2 1"),
+                                  source, error))
+        << error;
+    ASSERT_EQ(source.places.size(), 2u);
+    EXPECT_EQ(source.places[0].name, "Left");
+    EXPECT_EQ(source.places[1].width, 2);
+    EXPECT_EQ(source.places[1].height, 1);
+    EXPECT_EQ(source.places[0].height, 1) << "one row unless a height is given";
+}
+
 struct RefusedCase {
     const char* what;
     const char* header;
@@ -52,6 +65,14 @@ const RefusedCase RefusedCases[] = {
     {"a lower-case name", "image e\nat 1 1\nsize 2 1", "line 1: an image name"},
     {"no name", "at 1 1\nsize 2 1", "no image name"},
     {"no size", "image E\nat 1 1", "size must come before the rows"},
+    {"a place wider than the image", "image E\nat 1 1\nsize 2 1\nplace P 2 1 2",
+     "the place P does not lie inside"},
+    {"a place below the image", "image E\nat 1 1\nsize 2 1\nplace P 1 1 1 2",
+     "the place P does not lie inside"},
+    {"a place at column 0", "image E\nat 1 1\nsize 2 1\nplace P 0 1 1", "line 4: a place is a name"},
+    {"a place without a width", "image E\nat 1 1\nsize 2 1\nplace P 1 1", "line 4: unknown header line"},
+    {"a place name that is no identifier", "image E\nat 1 1\nsize 2 1\nplace p 1 1 1",
+     "line 4: a place name"},
 };
 
 class RefusedSourceTest : public testing::TestWithParam<RefusedCase> {};

@@ -278,6 +278,16 @@ TEST(MainMenuImage, ItemsTitleAndLinesStandWhereTheMenuPaintsItsBar) {
     for (int row = 19; row <= 24; ++row) ExpectBlank(screen, 2, row, 78);
 }
 
+TEST(MainMenuImage, ItsPlacesCoverTheItemsBetweenTheFrame) {
+    const ScreenBuffer& screen = Drawn("MainMenuImage");
+    for (int k = 0; k < MainMenuBarsHeight; ++k) {
+        EXPECT_EQ(CharAt(screen, MainMenuLettersColumn, MainMenuLettersRow + k), "ABCDEFGHIJX"[k]);
+        EXPECT_EQ(CharAt(screen, MainMenuBarsColumn - 1, MainMenuBarsRow + k), 0xBA);
+        EXPECT_EQ(CharAt(screen, MainMenuBarsColumn + MainMenuBarsWidth, MainMenuBarsRow + k), 0xBA);
+    }
+    EXPECT_EQ(MainMenuLettersRow, MainMenuBarsRow);
+}
+
 struct Label {
     int column, row;
     const char* text;
@@ -428,6 +438,23 @@ std::string OpeningText(int column, int row, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) text += static_cast<char>(OpeningChar(column + i, row));
     return text;
+}
+
+TEST(IoErrorBoxImage, ItsPlacesFallOnTheAnswersAndTheFreeRows) {
+    FillWithSentinel();
+    DrawCrunched(IoErrorBoxImage, IoErrorBoxOffset);
+    const ScreenBuffer& screen = console.screen;
+    EXPECT_EQ(TextAt(screen, IoErrorBoxRetryColumn, IoErrorBoxRetryRow, IoErrorBoxRetryWidth),
+              "<R>etry the operation");
+    EXPECT_EQ(TextAt(screen, IoErrorBoxIgnoreColumn, IoErrorBoxIgnoreRow, IoErrorBoxIgnoreWidth),
+              "<I>gnore this error");
+    EXPECT_EQ(TextAt(screen, IoErrorBoxAbortColumn, IoErrorBoxAbortRow, IoErrorBoxAbortWidth),
+              "<A>bort this program?");
+    EXPECT_EQ(TextAt(screen, IoErrorBoxAnswerColumn - 2, IoErrorBoxAnswerRow, 3), "?  ");
+    for (int row : {IoErrorBoxLabelRow, IoErrorBoxHeadingRow, IoErrorBoxMessageRow}) {
+        EXPECT_EQ(TextAt(screen, IoErrorBoxColumn + 1, row, IoErrorBoxWidth - 2), std::string(60, ' '))
+            << row;
+    }
 }
 
 TEST(OpeningScreenCells, HoldsNoCharacterThatTextOutputWouldTakeAsAControl) {

@@ -37,7 +37,8 @@ bool CheckOpeningScreen(const ScreenSource& source, std::string& error) {
         return false;
     }
     for (auto cell : source.cells) {
-        if (cell.character == 0x07 || cell.character == 0x08 || cell.character == 0x0A || cell.character == 0x0D) {
+        if (cell.character == 0x07 || cell.character == 0x08 || cell.character == 0x0A ||
+            cell.character == 0x0D) {
             error = "OpeningScreenCells holds a character that text output acts on";
             return false;
         }
@@ -56,7 +57,8 @@ std::string PlaceStem(std::string name) {
 void WritePlaces(std::ostream& out, const std::vector<ScreenSource>& sources) {
     out << "// Compiled by screenc from the screen sources; do not edit.\n"
         << "// Where each image stands: the column and row of its top-left cell, its size in cells, and the\n"
-        << "// byte offset of its top-left cell in the screen buffer, from its source's at and size lines.\n"
+        << "// byte offset of its top-left cell in the screen buffer, from its source's at and size lines;\n"
+        << "// and where each of its places stands on the screen, from its place lines.\n"
         << "#pragma once\n\n#include <cstdint>\n\nnamespace quorvix {\n";
     for (const auto& source : sources) {
         const std::string stem = PlaceStem(source.name);
@@ -67,6 +69,13 @@ void WritePlaces(std::ostream& out, const std::vector<ScreenSource>& sources) {
             << "inline constexpr int " << stem << "Height = " << source.height << ";\n"
             << "inline constexpr uint16_t " << stem << "Offset = " << quorvix::SourceDestination(source)
             << ";\n";
+        for (const auto& place : source.places) {
+            const std::string name = stem + place.name;
+            out << "inline constexpr int " << name << "Column = " << source.column + place.column - 1 << ";\n"
+                << "inline constexpr int " << name << "Row = " << source.row + place.row - 1 << ";\n"
+                << "inline constexpr int " << name << "Width = " << place.width << ";\n"
+                << "inline constexpr int " << name << "Height = " << place.height << ";\n";
+        }
     }
     out << "\n}  // namespace quorvix\n";
 }

@@ -7,13 +7,14 @@
 #include <sstream>
 
 #include "console/cp437.h"
+#include "console/letters.h"
 
 namespace quorvix {
 
 namespace {
 
-constexpr int ScreenWidth = 80;
-constexpr int ScreenHeight = 25;
+constexpr int ScreenWidth = ScreenColumns;
+constexpr int ScreenHeight = ScreenRows;
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -32,7 +33,11 @@ std::optional<std::vector<char32_t>> DecodeUtf8(std::string_view text) {
     std::vector<char32_t> out;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+        int extra = lead < 0x80           ? 0
+                    : (lead >> 5) == 0x6  ? 1
+                    : (lead >> 4) == 0xE  ? 2
+                    : (lead >> 3) == 0x1E ? 3
+                                          : -1;
         if (extra < 0 || i + extra >= text.size()) return std::nullopt;
         char32_t cp = extra == 0 ? lead : (lead & (0x3F >> extra));
         for (int k = 1; k <= extra; ++k) {
@@ -65,10 +70,9 @@ bool ToInt(std::string_view word, int base, int& value) {
 
 // A decimal number from 1 to limit; anything else (a sign, a fraction, a number past the screen) fails.
 bool ToScreenNumber(std::string_view word, int limit, int& value) {
-    int number = 0;
-    if (word.empty() || word[0] < '0' || word[0] > '9' || !ToInt(word, 10, number)) return false;
-    if (number < 1 || number > limit) return false;
-    value = number;
+    const std::optional<uint32_t> number = DecimalNumber(word, static_cast<uint32_t>(limit));
+    if (!number || *number < 1) return false;
+    value = static_cast<int>(*number);
     return true;
 }
 
@@ -90,7 +94,7 @@ std::optional<std::vector<char32_t>> FramedRow(std::string_view line, int width)
 }
 
 class Parser {
-public:
+   public:
     Parser(std::string_view text, ScreenSource& source, std::string& error)
         : lines_(SplitLines(text)), source_(source), error_(error) {}
 
@@ -112,14 +116,15 @@ public:
             } else {
                 if (source_.width <= 0) return fail("size must come before the rows");
                 auto row = FramedRow(line, source_.width);
-                if (!row) return fail("a row must be '|' + " + std::to_string(source_.width) + " characters + '|'");
+                if (!row)
+                    return fail("a row must be '|' + " + std::to_string(source_.width) + " characters + '|'");
                 (section == "text" ? textRows : colourRows).push_back(*row);
             }
         }
         return finish(textRows, colourRows);
     }
 
-private:
+   private:
     bool fail(const std::string& message) {
         error_ = "line " + std::to_string(line_ + 1) + ": " + message;
         return false;
@@ -139,6 +144,15 @@ private:
                 return fail("the size is a width from 1 to 80 and a height from 1 to 25");
         } else if (w.size() == 2 && w[0] == "kind" && (w[1] == "raw" || w[1] == "crunched")) {
             source_.raw = w[1] == "raw";
+        } else if ((w.size() == 5 || w.size() == 6) && w[0] == "place") {
+            SourcePlace place{std::string(w[1])};
+            if (!IsImageName(w[1])) return fail("a place name is a capital letter, then letters and digits");
+            if (!ToScreenNumber(w[2], ScreenWidth, place.column) ||
+                !ToScreenNumber(w[3], ScreenHeight, place.row) ||
+                !ToScreenNumber(w[4], ScreenWidth, place.width) ||
+                (w.size() == 6 && !ToScreenNumber(w[5], ScreenHeight, place.height)))
+                return fail("a place is a name, a column and a row in the image, a width and maybe a height");
+            source_.places.push_back(place);
         } else {
             return fail("unknown header line");
         }
@@ -163,15 +177,23 @@ private:
             source_.row + source_.height - 1 > ScreenHeight) {
             return fail("the image does not fit on the 80 x 25 screen");
         }
-        if (textRows.size() != static_cast<std::size_t>(source_.height) || colourRows.size() != textRows.size()) {
+        for (const SourcePlace& place : source_.places) {
+            if (place.column + place.width - 1 > source_.width ||
+                place.row + place.height - 1 > source_.height)
+                return fail("the place " + place.name + " does not lie inside the image");
+        }
+        if (textRows.size() != static_cast<std::size_t>(source_.height) ||
+            colourRows.size() != textRows.size()) {
             return fail("expected " + std::to_string(source_.height) + " text rows and as many colour rows");
         }
         for (int r = 0; r < source_.height; ++r) {
             for (int c = 0; c < source_.width; ++c) {
                 auto character = Cp437FromUnicode(textRows[r][c]);
-                if (!character) return fail("row " + std::to_string(r + 1) + ": a character outside code page 437");
+                if (!character)
+                    return fail("row " + std::to_string(r + 1) + ": a character outside code page 437");
                 auto attribute = legend_.find(colourRows[r][c]);
-                if (attribute == legend_.end()) return fail("row " + std::to_string(r + 1) + ": colour not in legend");
+                if (attribute == legend_.end())
+                    return fail("row " + std::to_string(r + 1) + ": colour not in legend");
                 source_.cells.push_back({*character, attribute->second});
             }
         }
@@ -186,36 +208,40 @@ private:
 };
 
 class Cruncher {
-public:
+   public:
     std::vector<uint8_t> bytes;
 
     void attribute(uint8_t wanted) {
-        if ((current_ & 0x0F) != (wanted & 0x0F)) bytes.push_back(wanted & 0x0F);
-        if ((current_ & 0x70) != (wanted & 0x70)) bytes.push_back(static_cast<uint8_t>(0x10 + ((wanted >> 4) & 7)));
-        if ((current_ & 0x80) != (wanted & 0x80)) bytes.push_back(0x1B);
+        using namespace CrunchedCode;
+        if ((current_ & 0x0F) != (wanted & 0x0F))
+            bytes.push_back(static_cast<uint8_t>(Foreground + (wanted & 0x0F)));
+        if ((current_ & 0x70) != (wanted & 0x70))
+            bytes.push_back(static_cast<uint8_t>(Background + ((wanted >> 4) & 7)));
+        if ((current_ & 0x80) != (wanted & 0x80)) bytes.push_back(ToggleBlink);
         current_ = wanted;
     }
 
     // A run of one character: spaces and control characters always as run codes (control characters
     // cannot be literals), other characters once the run is long enough to save bytes.
     void run(uint8_t character, int count) {
-        const bool asRun = character == ' ' ? count >= 2 : (character < 0x20 || count >= 4);
+        using namespace CrunchedCode;
+        const bool asRun = character == ' ' ? count >= 2 : (character < FirstCharacter || count >= 4);
         if (!asRun) {
             bytes.insert(bytes.end(), count, character);
             return;
         }
         while (count > 0) {
-            const int part = count > 256 ? 256 : count;
+            const int part = count > LongestRun ? LongestRun : count;
             if (character == ' ') {
-                bytes.insert(bytes.end(), {0x19, static_cast<uint8_t>(part - 1)});
+                bytes.insert(bytes.end(), {Blanks, static_cast<uint8_t>(part - 1)});
             } else {
-                bytes.insert(bytes.end(), {0x1A, static_cast<uint8_t>(part - 1), character});
+                bytes.insert(bytes.end(), {Run, static_cast<uint8_t>(part - 1), character});
             }
             count -= part;
         }
     }
 
-private:
+   private:
     uint8_t current_ = 0;  // the decoder starts every image with attribute 0
 };
 
@@ -251,7 +277,7 @@ std::vector<uint8_t> CrunchCells(const ScreenSource& source) {
             out.run(row[c].character, end - c);
             c = end;
         }
-        out.bytes.push_back(0x18);
+        out.bytes.push_back(CrunchedCode::NextRow);
     }
     return out.bytes;
 }

@@ -1,4 +1,4 @@
-#include "application/field_editor.h"
+#include "widgets/field_editor.h"
 
 #include <algorithm>
 

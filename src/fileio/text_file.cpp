@@ -1,73 +1,22 @@
-#include "fileio/files.h"
+#include "fileio/text_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "console/console.h"
-#include "console/letters.h"
+#include "fileio/dos_names.h"
 
 namespace quorvix {
-
-bool FileFaultsWaiting = false;
 
 namespace {
 
 constexpr std::size_t ChunkSize = 64 * 1024;
-
-constexpr uint8_t AttributeHidden = 0x02;
-constexpr uint8_t AttributeSystem = 0x04;
-constexpr uint8_t AttributeDirectory = 0x10;
-
-// One host error, with its status when reading (open, read, find) and when writing (create, write,
-// close).
-struct ErrnoStatus {
-    int error;
-    StatusCode reading;
-    StatusCode writing;
-};
-
-constexpr ErrnoStatus ErrnoTable[] = {
-    {ENOENT, StatusFileNotFound, StatusFileNotFound},
-    {ENOTDIR, StatusPathNotFound, StatusPathNotFound},
-    {ENAMETOOLONG, StatusPathNotFound, StatusPathNotFound},
-    {ELOOP, StatusPathNotFound, StatusPathNotFound},
-    {EMFILE, StatusTooManyOpenFiles, StatusTooManyOpenFiles},
-    {ENFILE, StatusTooManyOpenFiles, StatusTooManyOpenFiles},
-    {EACCES, StatusAccessDenied, StatusAccessDenied},
-    {EPERM, StatusAccessDenied, StatusAccessDenied},
-    {EISDIR, StatusAccessDenied, StatusAccessDenied},
-    {EEXIST, StatusAccessDenied, StatusAccessDenied},
-    {ETXTBSY, StatusAccessDenied, StatusAccessDenied},
-    {EBUSY, StatusAccessDenied, StatusAccessDenied},
-    {EBADF, StatusInvalidHandle, StatusInvalidHandle},
-    {ENOMEM, StatusNotEnoughMemory, StatusNotEnoughMemory},
-    {EINVAL, StatusInvalidAccessCode, StatusInvalidAccessCode},
-    {ENOSPC, StatusDiskFull, StatusDiskFull},
-    {EDQUOT, StatusDiskFull, StatusDiskFull},
-    {EFBIG, StatusDiskFull, StatusDiskFull},
-    {EROFS, StatusWriteProtected, StatusWriteProtected},
-    {ENXIO, StatusDriveNotReady, StatusDriveNotReady},
-    {ENODEV, StatusDriveNotReady, StatusDriveNotReady},
-    {ENOMEDIUM, StatusDriveNotReady, StatusDriveNotReady},
-    {EIO, StatusReadFault, StatusWriteFault},
-};
-
-struct Fault {
-    FileOp op;
-    int callsLeft;
-    uint16_t status;
-};
-
-std::vector<Fault> faults;
 
 // The files created for output that have not yet taken their entry's place. The run can end while one
 // is being written (Abort in the I/O dialog, the break key, an ending signal), and std::exit does not
@@ -85,63 +34,6 @@ void WatchUnfinishedOutput(TextFile& file) {
     static const bool removedAtExit = std::atexit(RemoveUnfinishedOutput) == 0;
     static_cast<void>(removedAtExit);
     unfinishedOutput.push_back(&file);
-}
-
-// Counts one call of the operation against the injected faults; the status of the one that falls due.
-uint16_t InjectedFault(FileOp op) {
-    uint16_t status = StatusSuccess;
-    for (Fault& fault : faults) {
-        if (fault.op == op && --fault.callsLeft == 0) status = fault.status;
-    }
-    std::erase_if(faults, [](const Fault& fault) { return fault.callsLeft <= 0; });
-    FileFaultsWaiting = !faults.empty();
-    return status;
-}
-
-uint8_t UpperCase(char c) {
-    return UpperCaseLetter(static_cast<uint8_t>(c));
-}
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return UpperCase(x) == UpperCase(y); });
-}
-
-// A name must stay inside the current directory.
-bool IsPlainName(std::string_view name) {
-    if (name == "." || name == "..") return false;
-    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
-// The entries of the current directory in name order, "." and ".." left out; the status of the read.
-uint16_t ListDirectory(std::vector<std::string>& names) {
-    names.clear();
-    DIR* directory = opendir(".");
-    if (directory == nullptr) return StatusFromErrno(errno, FileOp::Find);
-    errno = 0;
-    while (const dirent* entry = readdir(directory)) {
-        std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-        errno = 0;
-    }
-    const int error = errno;
-    closedir(directory);
-    if (error != 0) return StatusFromErrno(error, FileOp::Find);
-    std::sort(names.begin(), names.end());
-    return StatusSuccess;
-}
-
-// The directory entry that a DOS program means by the name: the name itself when it exists, else the
-// first entry that matches it without regard to letter case, else the name as given.
-std::string HostName(const std::string& name) {
-    struct stat info;
-    if (lstat(name.c_str(), &info) == 0 || errno != ENOENT) return name;
-    std::vector<std::string> names;
-    if (ListDirectory(names) != 0) return name;
-    for (const std::string& candidate : names) {
-        if (SameNameIgnoringCase(candidate, name)) return candidate;
-    }
-    return name;
 }
 
 // Forgets the host file; answers its descriptor, which the caller closes.
@@ -332,57 +224,7 @@ uint16_t CreateNewFile(TextFile& file) {
     return StatusFromErrno(EEXIST, FileOp::Create);
 }
 
-// True when the mask lets an entry of this kind take part in a search.
-bool AllowedByMask(const std::string& name, uint8_t attributeMask) {
-    uint8_t attributes = name[0] == '.' ? AttributeHidden : 0;
-    struct stat info;
-    if (stat(name.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) {
-            attributes |= AttributeDirectory;
-        } else if (!S_ISREG(info.st_mode)) {
-            attributes |= AttributeSystem;
-        }
-    }
-    constexpr uint8_t exclusive = AttributeHidden | AttributeSystem | AttributeDirectory;
-    return (attributes & exclusive & ~attributeMask) == 0;
-}
-
 }  // namespace
-
-bool MatchesPattern(std::string_view pattern, std::string_view name) {
-    // As on DOS, an extension of "*" also matches a name without one: "QUORLIST.*" finds QUORLIST.
-    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-        name.find('.') == std::string_view::npos) {
-        pattern.remove_suffix(2);
-    }
-    // Iterative matching with one back-track point for the last "*": linear in practice.
-    std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || UpperCase(pattern[p]) == UpperCase(name[n]))) {
-            ++p;
-            ++n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-
-uint16_t StatusFromErrno(int error, FileOp op) {
-    if (error == 0) return StatusSuccess;
-    const bool reading = op == FileOp::Open || op == FileOp::Read || op == FileOp::Find;
-    for (const ErrnoStatus& entry : ErrnoTable) {
-        if (entry.error == error) return reading ? entry.reading : entry.writing;
-    }
-    return StatusGeneralFailure;
-}
 
 void AssignFile(TextFile& file, std::string_view name) {
     file.name = std::string(name);
@@ -471,15 +313,6 @@ uint64_t FileSize(const TextFile& file) {
     return static_cast<uint64_t>(info.st_size);
 }
 
-uint16_t ModificationYear(std::string_view name, int& year) {
-    struct stat info;
-    if (stat(HostName(std::string(name)).c_str(), &info) != 0) return StatusFromErrno(errno, FileOp::Find);
-    struct tm local;
-    if (localtime_r(&info.st_mtime, &local) == nullptr) return StatusInvalidFormat;
-    year = local.tm_year + 1900;
-    return StatusSuccess;
-}
-
 bool AtEndOfFile(TextFile& file) {
     if (file.mode != FileMode::Input) return false;
     // A failed read-ahead is not the end: the next read meets the failure and reports it.
@@ -502,39 +335,6 @@ uint16_t WriteLine(TextFile& file, std::string_view text) {
 uint16_t CloseFile(TextFile& file) {
     if (const uint16_t status = InjectedFault(FileOp::Close)) return status;
     return CloseHost(file);
-}
-
-uint16_t FindFirst(std::string_view pattern, uint8_t attributeMask, FindState& state, std::string& name) {
-    state = FindState{};
-    if (const uint16_t status = InjectedFault(FileOp::Find)) return status;
-    if (!IsPlainName(pattern)) return StatusPathNotFound;
-    std::vector<std::string> entries;
-    if (const uint16_t status = ListDirectory(entries)) return status;
-    for (std::string& entry : entries) {
-        if (MatchesPattern(pattern, entry) && AllowedByMask(entry, attributeMask)) {
-            state.names.push_back(std::move(entry));
-        }
-    }
-    if (state.names.empty()) return StatusFileNotFound;
-    name = state.names[state.next++];
-    return StatusSuccess;
-}
-
-uint16_t FindNext(FindState& state, std::string& name) {
-    if (const uint16_t status = InjectedFault(FileOp::Find)) return status;
-    if (state.next >= state.names.size()) return StatusNoMoreFiles;
-    name = state.names[state.next++];
-    return StatusSuccess;
-}
-
-void InjectFileFault(FileOp op, int nth, uint16_t status) {
-    if (nth >= 1) faults.push_back(Fault{op, nth, status});
-    FileFaultsWaiting = !faults.empty();
-}
-
-void ClearFileFaults() {
-    faults.clear();
-    FileFaultsWaiting = false;
 }
 
 }  // namespace quorvix
