@@ -23,7 +23,9 @@ constexpr std::string_view ListPattern = "QUORLIST.*";
 constexpr std::string_view DiffPattern = "QUORDIFF.*";
 constexpr std::string_view ListBase = "QUORLIST";
 constexpr std::string_view DiffBase = "QUORDIFF";
-constexpr uint8_t AnyAttribute = 0x3F;
+// Lists and differences are read only from regular files: a directory, a pipe or a device of such a
+// name (0x10, 0x04) takes no part, so that it cannot stand in for the newest and hide the real ones.
+constexpr uint8_t FileAttributes = 0x21;
 // The most of a label that the dialog's row holds.
 constexpr std::size_t LongestLabel = 75;
 // A first line is read only as far as a date can reach.
@@ -140,7 +142,7 @@ std::vector<std::string> SearchNames(std::string_view pattern, std::string_view 
     std::vector<std::string> names;
     bool nothingFound = false;
     const uint16_t first = CheckedFileStep(label, FindMode::Find, [&] {
-        const uint16_t step = FindFirst(pattern, AnyAttribute, search, name);
+        const uint16_t step = FindFirst(pattern, FileAttributes, search, name);
         nothingFound = !mustFind && (step == StatusFileNotFound || step == StatusNoMoreFiles);
         return nothingFound ? uint16_t{StatusSuccess} : step;
     });

@@ -6,11 +6,14 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -253,6 +256,35 @@ std::string DialogText(std::size_t shot) {
 
 bool Holds(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// Only a regular file can be read as a list, so nothing else of a list's name may take the newest's
+// place and hide the real lists beside it.
+TEST(NewestNodelist, OnlyRegularFilesTakePart) {
+    const std::string list =
+        ";A Friday, January 3, 2025 -- Day number 003 : 00000\r\n,1,Real_BBS,L,S,P,300\r\n";
+    const std::vector<std::string> expected = EntriesOf(list);
+    ASSERT_EQ(expected.size(), 1u);
+    struct Case {
+        const char* what;
+        std::function<int(const char*)> make;
+    };
+    const Case cases[] = {
+        {"a directory", [](const char* name) { return mkdir(name, 0755); }},
+        {"a FIFO", [](const char* name) { return mkfifo(name, 0644); }},
+        {"a link to a device", [](const char* name) { return symlink("/dev/zero", name); }},
+        {"a link to a directory", [](const char* name) { return symlink(".", name); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.write("QUORLIST.003", list);
+        ASSERT_EQ(c.make("QUORLIST.360"), 0);
+        Loaded loaded = LoadHere();
+        ASSERT_TRUE(loaded.run.returned) << DialogText(0);
+        EXPECT_TRUE(Script().shots.empty()) << DialogText(0);
+        EXPECT_EQ(loaded.entries, expected);
+    }
 }
 
 // Writes an archive of one file with libarchive's writer: ZIP or 7-Zip.
