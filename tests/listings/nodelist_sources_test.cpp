@@ -105,6 +105,34 @@ TEST(ApplyNodediff, RefusesAnotherListAndAWrongCheckValue) {
     EXPECT_EQ(ApplyNodediff(";A no value\r\n,1\r\n", ";A no value\r\nC2\r\n", result), StatusDiffWrongCrc);
 }
 
+// However long a difference or the list, the break key acts while it is applied, as during a load.
+TEST(ApplyNodediff, TakesTheBreakKeyWhileApplying) {
+    std::string longList = SmallHeader;
+    std::string addsLines = SmallHeader + "C3\r\nA100000\r\n";
+    std::string copiesOneByOne;
+    for (int n = 0; n < 100000; ++n) {
+        longList += ",1,A,L,S,P,300\r\n";
+        addsLines += ",1,A,L,S,P,300\r\n";
+        copiesOneByOne += "C1\r\n";
+    }
+    const std::pair<const char*, std::pair<std::string, std::string>> cases[] = {
+        {"adding many lines", {SmallList, addsLines}},
+        {"copying many lines", {longList, SmallHeader + "C100000\r\n"}},
+        {"deleting many lines", {longList, SmallHeader + "D100000\r\n"}},
+        {"many commands", {longList, SmallHeader + copiesOneByOne}},
+    };
+    for (const auto& [what, texts] : cases) {
+        SCOPED_TRACE(what);
+        std::string result;
+        const test::RunResult run = RunScripted({}, [&] {
+            BreakFlag = 1;
+            ApplyNodediff(texts.first, texts.second, result);
+        });
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 255);
+    }
+}
+
 TEST(HeaderCrc, TakesTheFiveDigitsAtTheEndOfTheFirstLine) {
     const std::pair<std::string, int> cases[] = {
         {";A FidoNet Nodelist for Friday, May 2, 2014 -- Day number 122 : 22374\r\n", 22374},
