@@ -41,11 +41,13 @@ struct NodelistAge {
     friend auto operator<=>(const NodelistAge&, const NodelistAge&) = default;
 };
 
-// A list or a difference as found: its name, whether it is packed, how new it is.
+// A list or a difference as found: its name, whether it is packed, how new it is, and its first line
+// as far as a date can reach.
 struct Source {
     std::string name;
     bool archived = false;
     NodelistAge age;
+    std::string firstLine;
 };
 
 std::string_view AsText(std::span<const uint8_t> bytes) {
@@ -103,14 +105,14 @@ NodelistAge DiffAge(std::string_view firstLine, uint16_t day, const std::string&
     return NodelistAge{NodelistHeaderDay(firstLine) > day ? year + 1 : year, day};
 }
 
-// The whole of a file as stored; more than the limit fails with 108.
+// The whole of a file as stored; more than the limit fails as too large.
 uint16_t ReadHostFile(const std::string& name, std::vector<uint8_t>& bytes) {
     TextFile file;
     AssignFile(file, name);
     if (const uint16_t status = OpenForReading(file)) return status;
     const uint16_t status = ReadWholeFile(file, ArchiveLimit, bytes);
     CloseFile(file);
-    return status;
+    return status == StatusFileTooLarge ? uint16_t{StatusTooLarge} : status;
 }
 
 // Reads the archive and unpacks up to wanted bytes of the member named base.ddd; all of it must fit
@@ -118,11 +120,9 @@ uint16_t ReadHostFile(const std::string& name, std::vector<uint8_t>& bytes) {
 uint16_t UnpackMember(const std::string& name, std::string_view base, std::size_t wanted,
                       ArchiveMember& member) {
     std::vector<uint8_t> bytes;
-    if (const uint16_t status = ReadHostFile(name, bytes)) {
-        return status == StatusFileTooLarge ? uint16_t{StatusArchiveDamaged} : status;
-    }
+    if (const uint16_t status = ReadHostFile(name, bytes)) return status;
     const uint16_t status = ReadArchiveMember(bytes, base, wanted, member);
-    if (status == StatusSuccess && wanted >= ArchiveLimit && !member.whole) return StatusArchiveDamaged;
+    if (status == StatusSuccess && wanted >= ArchiveLimit && !member.whole) return StatusTooLarge;
     return status;
 }
 
@@ -178,7 +178,9 @@ ListChoice ChooseList() {
         }
         ArchiveMember member;
         if (!CheckedUnpack(name, ListBase, FirstLineLimit, member)) continue;
-        const Source found{name, true, {YearOf(FirstLineOf(AsText(member.bytes)), name), member.day}};
+        std::string firstLine = FirstLineOf(AsText(member.bytes));
+        const NodelistAge age{YearOf(firstLine, name), member.day};
+        const Source found{name, true, age, std::move(firstLine)};
         if (!choice.archived || found.age > choice.archived->age) choice.archived = found;
     }
     if (choice.archived && choice.archived->age <= choice.plainAge) choice.archived.reset();
@@ -189,15 +191,17 @@ ListChoice ChooseList() {
 std::vector<Source> FindDiffs() {
     std::vector<Source> diffs;
     for (const std::string& name : SearchNames(DiffPattern, DiffSearchLabel, false)) {
-        Source diff{name, IsArchiveName(name), {}};
+        Source diff{name, IsArchiveName(name), {}, {}};
         if (diff.archived) {
             ArchiveMember member;
             if (!CheckedUnpack(name, DiffBase, FirstLineLimit, member)) continue;
-            diff.age = DiffAge(FirstLineOf(AsText(member.bytes)), member.day, name);
+            diff.firstLine = FirstLineOf(AsText(member.bytes));
+            diff.age = DiffAge(diff.firstLine, member.day, name);
         } else {
             uint16_t day = 0;
             if (!PlainDay(name, day)) continue;
-            diff.age = DiffAge(FirstLine(name), day, name);
+            diff.firstLine = FirstLine(name);
+            diff.age = DiffAge(diff.firstLine, day, name);
         }
         diffs.push_back(std::move(diff));
     }
@@ -209,11 +213,17 @@ std::vector<Source> FindDiffs() {
     return diffs;
 }
 
-uint16_t ReadDiff(const Source& diff, std::vector<uint8_t>& bytes) {
-    if (!diff.archived) {
-        const uint16_t status = ReadHostFile(diff.name, bytes);
-        return status == StatusFileTooLarge ? uint16_t{StatusDiffDoesNotFit} : status;
-    }
+// The first lines as far as a date can reach, line ends aside: when they differ, so do the whole lines.
+bool FirstLinesDiffer(std::string_view a, std::string_view b) {
+    while (a.ends_with('\r')) a.remove_suffix(1);
+    while (b.ends_with('\r')) b.remove_suffix(1);
+    return a != b;
+}
+
+// The whole of the difference; one made for another list is refused before it is read, however long.
+uint16_t ReadDiff(const Source& diff, std::string_view list, std::vector<uint8_t>& bytes) {
+    if (FirstLinesDiffer(diff.firstLine, FirstLineOf(list))) return StatusDiffDoesNotFit;
+    if (!diff.archived) return ReadHostFile(diff.name, bytes);
     ArchiveMember member;
     const uint16_t status = UnpackMember(diff.name, DiffBase, ArchiveLimit, member);
     bytes = std::move(member.bytes);
@@ -228,7 +238,7 @@ void ApplyNewerDiffs(const std::vector<Source>& diffs, NodelistAge age, std::vec
         std::string updated;
         const auto apply = [&] {
             std::vector<uint8_t> bytes;
-            if (const uint16_t status = ReadDiff(diff, bytes)) return status;
+            if (const uint16_t status = ReadDiff(diff, AsText(text), bytes)) return status;
             return ApplyNodediff(AsText(text), AsText(bytes), updated);
         };
         if (CheckedFileStep("Applying nodelist difference " + diff.name, FindMode::Normal, apply) != 0)

@@ -315,6 +315,43 @@ TEST(NewestNodelist, OnlyRegularFilesTakePart) {
     }
 }
 
+// Lowers the most that is read or unpacked of an archive, a list or a difference while it lives, so
+// that small files stand for huge ones.
+class LoweredLimit {
+   public:
+    explicit LoweredLimit(std::size_t limit) : saved_(ArchiveLimit) { ArchiveLimit = limit; }
+    ~LoweredLimit() { ArchiveLimit = saved_; }
+    LoweredLimit(const LoweredLimit&) = delete;
+    LoweredLimit& operator=(const LoweredLimit&) = delete;
+
+   private:
+    std::size_t saved_;
+};
+
+// A difference made for another list is refused by its first line before the rest is read, however
+// long it is; one for this list but longer than the limit is refused as too large.
+TEST(NodelistDifference, AHugeOneIsRefusedByItsFirstLineOrAsTooLarge) {
+    const std::vector<std::string> expected = EntriesOf(SmallList);
+    const LoweredLimit limit(64 * 1024);
+    const std::string lineFeeds(1 << 20, '\n');
+    const std::pair<std::string, const char*> cases[] = {
+        {lineFeeds, "Nodelist difference does not fit the nodelist"},
+        {SmallHeader + "C4\r\n" + lineFeeds, "Too large for a nodelist"},
+    };
+    for (const auto& [diff, message] : cases) {
+        SCOPED_TRACE(message);
+        ScratchDir dir;
+        dir.write("QUORLIST.003", SmallList);
+        dir.write("QUORDIFF.010", diff);
+        Loaded loaded = LoadHere({'i'});
+        ASSERT_TRUE(loaded.run.returned);
+        ASSERT_EQ(Script().shots.size(), 1u);
+        EXPECT_TRUE(Holds(DialogText(0), "Applying nodelist difference QUORDIFF.010")) << DialogText(0);
+        EXPECT_TRUE(Holds(DialogText(0), message)) << DialogText(0);
+        EXPECT_EQ(loaded.entries, expected);
+    }
+}
+
 // Writes an archive of one file with libarchive's writer: ZIP or 7-Zip.
 void WriteArchive(const std::string& archiveName, int format, const std::string& memberName,
                   const std::string& bytes) {
