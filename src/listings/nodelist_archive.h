@@ -30,8 +30,9 @@ struct ArchiveMember {
 
 // Finds the first file in the archive named baseName "." and one to three digits (without regard to
 // letter case, in any folder of the archive) and gives up to wanted bytes of it (at most
-// ArchiveLimit). StatusArchiveDamaged when the bytes are no archive of these kinds, cannot be
-// unpacked, or hold no such file.
+// ArchiveLimit, when all of it must fit). StatusArchiveDamaged when the bytes are no archive of these
+// kinds, cannot be unpacked, or hold no such file; StatusTooLarge when reaching it, or reading all of
+// it, would unpack more than ArchiveLimit.
 uint16_t ReadArchiveMember(std::span<const uint8_t> archive, std::string_view baseName, std::size_t wanted,
                            ArchiveMember& member);
 

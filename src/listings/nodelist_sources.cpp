@@ -115,15 +115,12 @@ uint16_t ReadHostFile(const std::string& name, std::vector<uint8_t>& bytes) {
     return status == StatusFileTooLarge ? uint16_t{StatusTooLarge} : status;
 }
 
-// Reads the archive and unpacks up to wanted bytes of the member named base.ddd; all of it must fit
-// when wanted is the limit.
+// Reads the archive and unpacks up to wanted bytes of the member named base.ddd.
 uint16_t UnpackMember(const std::string& name, std::string_view base, std::size_t wanted,
                       ArchiveMember& member) {
     std::vector<uint8_t> bytes;
     if (const uint16_t status = ReadHostFile(name, bytes)) return status;
-    const uint16_t status = ReadArchiveMember(bytes, base, wanted, member);
-    if (status == StatusSuccess && wanted >= ArchiveLimit && !member.whole) return StatusTooLarge;
-    return status;
+    return ReadArchiveMember(bytes, base, wanted, member);
 }
 
 // The member, through the status protocol; false when its failure was ignored.

@@ -352,22 +352,133 @@ TEST(NodelistDifference, AHugeOneIsRefusedByItsFirstLineOrAsTooLarge) {
     }
 }
 
-// Writes an archive of one file with libarchive's writer: ZIP or 7-Zip.
-void WriteArchive(const std::string& archiveName, int format, const std::string& memberName,
-                  const std::string& bytes) {
+// Writes an archive of these files, in this order, with libarchive's writer: ZIP or 7-Zip (solid).
+void WriteArchive(const std::string& archiveName, int format,
+                  const std::vector<std::pair<std::string, std::string>>& members) {
     archive* writing = archive_write_new();
     ASSERT_EQ(archive_write_set_format(writing, format), ARCHIVE_OK);
     ASSERT_EQ(archive_write_open_filename(writing, archiveName.c_str()), ARCHIVE_OK);
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, memberName.c_str());
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_perm(entry, 0644);
-    archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
-    ASSERT_EQ(archive_write_header(writing, entry), ARCHIVE_OK);
-    ASSERT_EQ(archive_write_data(writing, bytes.data(), bytes.size()), static_cast<la_ssize_t>(bytes.size()));
-    archive_entry_free(entry);
+    for (const auto& [memberName, bytes] : members) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, memberName.c_str());
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
+        ASSERT_EQ(archive_write_header(writing, entry), ARCHIVE_OK);
+        ASSERT_EQ(archive_write_data(writing, bytes.data(), bytes.size()),
+                  static_cast<la_ssize_t>(bytes.size()));
+        archive_entry_free(entry);
+    }
     ASSERT_EQ(archive_write_close(writing), ARCHIVE_OK);
     archive_write_free(writing);
+}
+
+void WriteArchive(const std::string& archiveName, int format, const std::string& memberName,
+                  const std::string& bytes) {
+    WriteArchive(archiveName, format, {{memberName, bytes}});
+}
+
+// What an archive unpacks to reach and to read its list is capped: a member that swells past the
+// limit, or a solid archive's member before the list that does, says too large (not damaged) and
+// leaves the plain list shown; within the limit the archive is read.
+TEST(ArchivedList, UnpackingPastTheLimitIsTooLarge) {
+    const std::string newer = WithHeader(";A Test list for Friday, January 10, 2025 -- Day number 010 ",
+                                         ",9,Newer_BBS,L,S,P,300\r\n");
+    const std::vector<std::string> plainEntries = EntriesOf(SmallList);
+    const std::vector<std::string> newerEntries = EntriesOf(newer);
+    const LoweredLimit limit(64 * 1024);
+    const std::string swelling(1 << 20, '\0');
+    struct Case {
+        const char* what;
+        const char* archiveName;
+        int format;
+        std::vector<std::pair<std::string, std::string>> members;
+        bool tooLarge;
+    };
+    const Case cases[] = {
+        {"a list that swells",
+         "QUORLIST.Z10",
+         ARCHIVE_FORMAT_ZIP,
+         {{"QUORLIST.010", newer + swelling}},
+         true},
+        {"a 7-Zip list that swells",
+         "QUORLIST.710",
+         ARCHIVE_FORMAT_7ZIP,
+         {{"QUORLIST.010", newer + swelling}},
+         true},
+        {"a big member before the list in a solid archive",
+         "QUORLIST.710",
+         ARCHIVE_FORMAT_7ZIP,
+         {{"PADDING.BIN", swelling}, {"QUORLIST.010", newer}},
+         true},
+        {"a small member before the list",
+         "QUORLIST.710",
+         ARCHIVE_FORMAT_7ZIP,
+         {{"PADDING.BIN", std::string(16 * 1024, '\0')}, {"QUORLIST.010", newer}},
+         false},
+        {"a big member before the list in a ZIP, passed unpacked",
+         "QUORLIST.Z10",
+         ARCHIVE_FORMAT_ZIP,
+         {{"PADDING.BIN", swelling}, {"QUORLIST.010", newer}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.write("QUORLIST.003", SmallList);
+        WriteArchive(c.archiveName, c.format, c.members);
+        Loaded loaded = LoadHere({'i'});
+        ASSERT_TRUE(loaded.run.returned);
+        if (!c.tooLarge) {
+            EXPECT_TRUE(Script().shots.empty()) << DialogText(0);
+            EXPECT_EQ(loaded.entries, newerEntries);
+            continue;
+        }
+        ASSERT_EQ(Script().shots.size(), 1u);
+        EXPECT_TRUE(Holds(DialogText(0), std::string("Reading nodelist archive ") + c.archiveName))
+            << DialogText(0);
+        EXPECT_TRUE(Holds(DialogText(0), "Too large for a nodelist")) << DialogText(0);
+        EXPECT_EQ(loaded.entries, plainEntries);
+    }
+}
+
+// A member as large as the limit is read whole in no more memory than it takes.
+TEST(ArchivedList, AMemberAtTheLimitTakesNoMoreThanItsSize) {
+    const LoweredLimit limit(1000 * 1000);
+    ScratchDir dir;
+    WriteArchive("QUORLIST.Z10", ARCHIVE_FORMAT_ZIP, "QUORLIST.010", std::string(ArchiveLimit, 'x'));
+    const std::string bytes = dir.read("QUORLIST.Z10");
+    ArchiveMember member;
+    ASSERT_EQ(ReadArchiveMember({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, "QUORLIST",
+                                ArchiveLimit, member),
+              StatusSuccess);
+    EXPECT_TRUE(member.whole);
+    EXPECT_EQ(member.bytes.size(), ArchiveLimit);
+    EXPECT_LE(member.bytes.capacity(), ArchiveLimit + 1);
+}
+
+// The break key acts while an archive is unpacked: in the list, and in the members before it.
+TEST(ArchivedList, UnpackingTakesTheBreakKey) {
+    const std::string big(4 << 20, '\0');
+    const std::pair<int, std::vector<std::pair<std::string, std::string>>> cases[] = {
+        {ARCHIVE_FORMAT_ZIP, {{"QUORLIST.010", big}}},
+        {ARCHIVE_FORMAT_7ZIP, {{"PADDING.BIN", big}, {"QUORLIST.010", SmallList}}},
+    };
+    for (const auto& [format, members] : cases) {
+        SCOPED_TRACE(format == ARCHIVE_FORMAT_ZIP ? "ZIP" : "7-Zip");
+        ScratchDir dir;
+        WriteArchive("QUORLIST.Z10", format, members);
+        const std::string bytes = dir.read("QUORLIST.Z10");
+        const test::RunResult run = RunScripted({}, [&] {
+            BreakFlag = 1;
+            ArchiveMember member;
+            ReadArchiveMember({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, "QUORLIST",
+                              ArchiveLimit, member);
+        });
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 255);
+        BreakFlag = 0;
+    }
 }
 
 // The CRC of LHA's headers and data (reflected 0xA001, from 0).
