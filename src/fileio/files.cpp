@@ -475,6 +475,8 @@ uint16_t ReadWholeFile(TextFile& file, std::size_t limit, std::vector<uint8_t>& 
     bytes.clear();
     if (const uint16_t status = InjectedFault(FileOp::Read)) return status;
     if (file.mode != FileMode::Input) return StatusNotOpenForInput;
+    // Room for the whole file at once, so that the bytes never take twice what they hold.
+    bytes.reserve(static_cast<std::size_t>(std::min<uint64_t>(FileSize(file), limit)));
     for (;;) {
         if (const uint16_t status = FillBuffer(file)) {
             bytes.clear();

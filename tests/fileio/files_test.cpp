@@ -352,6 +352,26 @@ TEST_F(FilesTest, ANewFileNotYetInPlaceGoesWhenTheRunEnds) {
 // A process ended by SIGKILL while it wrote leaves its new file behind; the next write in the folder
 // removes it, and only it: never a file of a process still alive, a name not exactly ours, or a link or
 // a directory of our name.
+// A whole file read at once (an archive, a difference) takes the memory it needs, not twice it; past
+// the limit it fails and keeps nothing.
+TEST_F(FilesTest, AWholeFileTakesNoMoreMemoryThanItsBytes) {
+    const std::string bytes(600000, '\x1a');
+    dir.write("BIG.BIN", bytes);
+    const std::pair<std::size_t, uint16_t> cases[] = {
+        {bytes.size(), StatusSuccess}, {1 << 20, StatusSuccess}, {bytes.size() - 1, StatusFileTooLarge}};
+    for (const auto& [limit, status] : cases) {
+        SCOPED_TRACE(limit);
+        TextFile file;
+        AssignFile(file, "BIG.BIN");
+        ASSERT_EQ(OpenForReading(file), 0);
+        std::vector<uint8_t> read;
+        EXPECT_EQ(ReadWholeFile(file, limit, read), status);
+        EXPECT_EQ(read.size(), status == StatusSuccess ? bytes.size() : 0u);
+        EXPECT_LE(read.capacity(), bytes.size());
+        EXPECT_EQ(CloseFile(file), 0);
+    }
+}
+
 TEST_F(FilesTest, TheNextWriteSweepsTheNewFilesOfProcessesThatAreGone) {
     const pid_t gone = fork();
     ASSERT_GE(gone, 0);
