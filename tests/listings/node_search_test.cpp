@@ -230,12 +230,13 @@ TEST(FilterByUserFlags, EveryMarkedFlagCountsHoweverMany) {
     };
     // Each system lacks one flag (the one its node number names), or none.
     auto line = [&](int node, int lacking) {
-        std::string flags = "U";
+        const std::string number = std::to_string(node);
+        std::string text = ",";
+        text.append(number).append(",Sys_").append(number).append(",Here,Op,-Unpublished-,300,U");
         for (int n = 0; n < flagCount; ++n) {
-            if (n != lacking) flags += "," + flagName(n);
+            if (n != lacking) text.append(",").append(flagName(n));
         }
-        return "," + std::to_string(node) + ",Sys_" + std::to_string(node) + ",Here,Op,-Unpublished-,300," +
-               flags + "\r\n";
+        return text.append("\r\n");
     };
     const int lackings[] = {-1, 0, 63, 64, 65, flagCount - 1};
     std::string text;
