@@ -77,23 +77,25 @@ uint16_t PassMember(Unpacking& unpacking) {
     }
 }
 
-// Unpacks up to wanted bytes of the entry the reading stands at. The bytes grow to at most one more
-// than wanted, so that the memory a member takes stays near the limit, never twice it.
+// Unpacks up to wanted bytes of the entry the reading stands at. The bytes take the size that the
+// archive declares, and one more for the read that finds the end; without it, or past it, they grow
+// to at most one more than wanted, so that a member never takes much more than the limit.
 uint16_t ReadMemberBytes(Unpacking& unpacking, archive_entry* entry, std::size_t wanted,
                          ArchiveMember& member) {
     const bool all = wanted >= ArchiveLimit;
     wanted = std::min(wanted, ArchiveLimit);
-    if (all && archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0 &&
-        static_cast<uint64_t>(archive_entry_size(entry)) > ArchiveLimit) {
-        return StatusTooLarge;
-    }
     member.bytes.clear();
+    if (all && archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0) {
+        const auto declared = static_cast<uint64_t>(archive_entry_size(entry));
+        if (declared > ArchiveLimit) return StatusTooLarge;
+        member.bytes.reserve(static_cast<std::size_t>(declared) + 1);
+    }
     for (;;) {
         const std::size_t start = member.bytes.size();
-        const std::size_t room = std::min(Block, wanted + 1 - start);
-        if (start + room > member.bytes.capacity()) {
-            member.bytes.reserve(std::min(std::max(2 * member.bytes.capacity(), start + room), wanted + 1));
+        if (start == member.bytes.capacity()) {
+            member.bytes.reserve(std::min(std::max(2 * start, Block), wanted + 1));
         }
+        const std::size_t room = std::min({Block, wanted + 1 - start, member.bytes.capacity() - start});
         member.bytes.resize(start + room);
         const la_ssize_t count = unpacking.next(member.bytes.data() + start, room);
         if (count < 0) return UnpackFailure(count);

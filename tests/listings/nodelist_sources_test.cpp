@@ -442,19 +442,22 @@ TEST(ArchivedList, UnpackingPastTheLimitIsTooLarge) {
     }
 }
 
-// A member as large as the limit is read whole in no more memory than it takes.
-TEST(ArchivedList, AMemberAtTheLimitTakesNoMoreThanItsSize) {
+// A member is read whole in no more memory than it takes, up to one as large as the limit.
+TEST(ArchivedList, AMemberTakesNoMoreMemoryThanItsSize) {
     const LoweredLimit limit(1000 * 1000);
-    ScratchDir dir;
-    WriteArchive("QUORLIST.Z10", ARCHIVE_FORMAT_ZIP, "QUORLIST.010", std::string(ArchiveLimit, 'x'));
-    const std::string bytes = dir.read("QUORLIST.Z10");
-    ArchiveMember member;
-    ASSERT_EQ(ReadArchiveMember({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, "QUORLIST",
-                                ArchiveLimit, member),
-              StatusSuccess);
-    EXPECT_TRUE(member.whole);
-    EXPECT_EQ(member.bytes.size(), ArchiveLimit);
-    EXPECT_LE(member.bytes.capacity(), ArchiveLimit + 1);
+    for (const std::size_t size : {std::size_t{600 * 1000}, ArchiveLimit}) {
+        SCOPED_TRACE(size);
+        ScratchDir dir;
+        WriteArchive("QUORLIST.Z10", ARCHIVE_FORMAT_ZIP, "QUORLIST.010", std::string(size, 'x'));
+        const std::string bytes = dir.read("QUORLIST.Z10");
+        ArchiveMember member;
+        ASSERT_EQ(ReadArchiveMember({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                                    "QUORLIST", ArchiveLimit, member),
+                  StatusSuccess);
+        EXPECT_TRUE(member.whole);
+        EXPECT_EQ(member.bytes.size(), size);
+        EXPECT_LE(member.bytes.capacity(), size + 1);
+    }
 }
 
 // The break key acts while an archive is unpacked: in the list, and in the members before it.
