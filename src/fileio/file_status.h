@@ -35,6 +35,7 @@ enum StatusCode : uint16_t {
     StatusArchiveDamaged = 109,  // an archive that cannot be read, or holds no nodelist
     StatusDiffDoesNotFit = 110,  // a nodelist difference made for another list, or cut short
     StatusDiffWrongCrc = 111,    // a nodelist difference whose result fails its check value
+    StatusTooLarge = 112,        // a nodelist, difference or archive bigger than any list can sensibly be
     StatusWriteProtected = 150,
     StatusUnknownUnit = 151,
     StatusDriveNotReady = 152,

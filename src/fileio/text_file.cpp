@@ -1,13 +1,18 @@
 #include "fileio/text_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <limits>
 
 #include "console/console.h"
 #include "fileio/dos_names.h"
@@ -208,12 +213,60 @@ uint16_t CheckReplaceable(const std::string& hostName) {
     return StatusSuccess;
 }
 
+constexpr int NewFileAttempts = 100;
+constexpr std::string_view NewFilePrefix = ".quorvix-";
+constexpr std::string_view NewFileSuffix = ".new";
+
+std::string NewFileName(long pid, int attempt) {
+    return std::string(NewFilePrefix) + std::to_string(pid) + "-" + std::to_string(attempt) +
+           std::string(NewFileSuffix);
+}
+
+// The number that decimal digits without a leading zero write; false for anything else.
+bool DecimalNumber(std::string_view digits, long& value) {
+    if (digits.empty() || (digits[0] == '0' && digits.size() > 1)) return false;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return error == std::errc{} && end == digits.data() + digits.size();
+}
+
+// The process whose new file the name is, when it is exactly a name that CreateNewFile gives.
+bool NewFileOwner(std::string_view name, pid_t& owner) {
+    if (!name.starts_with(NewFilePrefix) || !name.ends_with(NewFileSuffix)) return false;
+    name = name.substr(NewFilePrefix.size(), name.size() - NewFilePrefix.size() - NewFileSuffix.size());
+    const std::size_t dash = name.find('-');
+    long pid = 0;
+    long attempt = 0;
+    if (dash == std::string_view::npos || !DecimalNumber(name.substr(0, dash), pid) ||
+        !DecimalNumber(name.substr(dash + 1), attempt) || pid <= 0 ||
+        pid > std::numeric_limits<pid_t>::max() || attempt >= NewFileAttempts) {
+        return false;
+    }
+    owner = static_cast<pid_t>(pid);
+    return true;
+}
+
+// Removes the new files that runs now gone left in the current directory: a run ended by SIGKILL
+// cannot remove its own. Only regular files of exactly our names go, and only when no process of that
+// number lives; unlink never follows a link. Nothing here is the user's operation, so a failure to
+// sweep is no error to report.
+void SweepStaleNewFiles() {
+    std::vector<std::string> names;
+    if (ListDirectory(names) != StatusSuccess) return;
+    for (const std::string& name : names) {
+        pid_t owner = 0;
+        if (!NewFileOwner(name, owner) || owner == getpid()) continue;
+        if (kill(owner, 0) == 0 || errno != ESRCH) continue;
+        struct stat info;
+        if (lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(name.c_str());
+    }
+}
+
 // Creates a file of our own beside the one it is to replace, under a name no other entry has: it
 // can be neither a link nor an old file, so nothing is ever written through.
 uint16_t CreateNewFile(TextFile& file) {
-    constexpr int attempts = 100;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        std::string newName = ".quorvix-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".new";
+    SweepStaleNewFiles();
+    for (int attempt = 0; attempt < NewFileAttempts; ++attempt) {
+        std::string newName = NewFileName(getpid(), attempt);
         const int fd = open(newName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return StatusFromErrno(errno, FileOp::Create);
@@ -266,6 +319,8 @@ uint16_t ReadWholeFile(TextFile& file, std::size_t limit, std::vector<uint8_t>& 
     bytes.clear();
     if (const uint16_t status = InjectedFault(FileOp::Read)) return status;
     if (file.mode != FileMode::Input) return StatusNotOpenForInput;
+    // Room for the whole file at once, so that the bytes never take twice what they hold.
+    bytes.reserve(static_cast<std::size_t>(std::min<uint64_t>(FileSize(file), limit)));
     for (;;) {
         if (const uint16_t status = FillBuffer(file)) {
             bytes.clear();

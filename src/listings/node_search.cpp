@@ -183,18 +183,23 @@ bool AddressHolds(const NodeEntry& entry, const Needle& needle, const RareScan& 
     return RunsHold(text.data(), lengths, needle, scan);
 }
 
-// Which of the wanted flags the entry's flags carry, one bit each, in one pass over them.
-uint64_t CarriedFlags(std::string_view flags, const std::vector<FilterFlag>& wanted) {
-    uint64_t carried = 0;
+// Whether the entry's flags carry every wanted flag, in one pass over them. seen has a bit for each
+// wanted flag, however many are marked; it is the caller's, so that no entry costs an allocation.
+bool CarriesAll(std::string_view flags, const std::vector<FilterFlag>& wanted, std::vector<uint64_t>& seen) {
+    std::fill(seen.begin(), seen.end(), 0);
+    std::size_t missing = wanted.size();
     ForEachFlag(flags, [&](const NodeFlag& flag) {
         for (std::size_t i = 0; i < wanted.size(); ++i) {
             const FilterFlag& want = wanted[i];
             if (flag.user != want.user) continue;
-            if (want.user ? flag.text == want.name : SameFlagName(flag.name, want.name))
-                carried |= uint64_t{1} << i;
+            if (!(want.user ? flag.text == want.name : SameFlagName(flag.name, want.name))) continue;
+            uint64_t& word = seen[i / 64];
+            const uint64_t bit = uint64_t{1} << (i % 64);
+            if ((word & bit) == 0) --missing;
+            word |= bit;
         }
     });
-    return carried;
+    return missing == 0;
 }
 
 // A filter as the entries' bits answer it: its kinds, the common flags as one mask, and any other
@@ -203,6 +208,7 @@ struct FilterQuery {
     uint8_t kinds = 0;
     uint32_t bits = 0;
     std::vector<FilterFlag> others;
+    std::vector<uint64_t> seen;
 
     explicit FilterQuery(const NodeFilter& filter) : kinds(filter.kinds) {
         for (const FilterFlag& flag : filter.flags) {
@@ -210,16 +216,13 @@ struct FilterQuery {
             bits |= flag.user ? CarriesUserFlags : bit;
             if (bit == 0) others.push_back(flag);
         }
+        seen.resize((others.size() + 63) / 64);
     }
 
-    bool matches(const NodeEntry& entry) const {
+    bool matches(const NodeEntry& entry) {
         if (kinds != 0 && (kinds & KindBit(entry.kind)) == 0) return false;
         if ((entry.commonFlags & bits) != bits) return false;
-        if (others.empty()) return true;
-        // More than 64 other flags cannot be marked in the list, which holds fewer.
-        const std::size_t count = std::min<std::size_t>(others.size(), 64);
-        const uint64_t all = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
-        return CarriedFlags(entry.flags(), others) == all;
+        return others.empty() || CarriesAll(entry.flags(), others, seen);
     }
 };
 
@@ -256,7 +259,7 @@ void ApplyFilter(const std::vector<NodeEntry*>& listed, const NodeFilter& filter
         shown.top = std::min(oldAt, listed.empty() ? 0 : listed.size() - 1);
         return;
     }
-    const FilterQuery query(filter);
+    FilterQuery query(filter);
     shown.entries.clear();
     shown.top = 0;
     bool topFound = false;

@@ -1,8 +1,8 @@
 #include "listings/nodediff.h"
 
 #include <array>
-#include <vector>
 
+#include "console/console.h"
 #include "fileio/files.h"
 
 namespace quorvix {
@@ -24,17 +24,33 @@ std::string_view TextPart(std::string_view text) {
     return text.substr(0, text.find(static_cast<char>(CtrlZ)));
 }
 
-// The lines of a text, each with its line end; a last line without one counts too.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
-        lines.push_back(text.substr(0, length));
-        text.remove_prefix(length);
+// A text taken a line at a time, each line with its line end; a last line without one counts too.
+// Nothing is gathered per line, so that a text of millions of empty lines costs no more than its bytes.
+struct Lines {
+    std::string_view rest;
+
+    bool next(std::string_view& line) {
+        if (rest.empty()) return false;
+        const std::size_t end = rest.find('\n');
+        const std::size_t length = end == std::string_view::npos ? rest.size() : end + 1;
+        line = rest.substr(0, length);
+        rest.remove_prefix(length);
+        return true;
     }
-    return lines;
-}
+};
+
+// Takes the break key and the ending signals every so many bytes walked, as a long load does.
+struct Progress {
+    static constexpr std::size_t CheckEvery = 64 * 1024;
+    std::size_t sinceCheck = 0;
+
+    void walked(std::size_t bytes) {
+        sinceCheck += bytes;
+        if (sinceCheck < CheckEvery) return;
+        sinceCheck = 0;
+        CheckInterruptions();
+    }
+};
 
 std::string_view WithoutLineEnd(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
@@ -62,24 +78,21 @@ bool ParseCommand(std::string_view line, Command& command) {
 }
 
 // Runs the commands over the list's lines; false when they do not fit it.
-bool RunCommands(const std::vector<std::string_view>& listLines,
-                 const std::vector<std::string_view>& diffLines, std::string& result) {
-    std::size_t from = 0;  // the next line of the list
-    for (std::size_t at = 1; at < diffLines.size();) {
+bool RunCommands(Lines list, Lines diff, std::string& result) {
+    Progress progress;
+    std::string_view line;
+    while (diff.next(line)) {
+        progress.walked(line.size());
         Command command;
-        if (!ParseCommand(diffLines[at++], command)) return false;
-        if (command.letter == 'A') {
-            if (command.count > diffLines.size() - at) return false;
-            for (std::size_t n = 0; n < command.count; ++n) result.append(diffLines[at++]);
-            continue;
+        if (!ParseCommand(line, command)) return false;
+        for (std::size_t n = 0; n < command.count; ++n) {
+            Lines& from = command.letter == 'A' ? diff : list;
+            if (!from.next(line)) return false;
+            progress.walked(line.size());
+            if (command.letter != 'D') result.append(line);
         }
-        if (command.count > listLines.size() - from) return false;
-        if (command.letter == 'C') {
-            for (std::size_t n = 0; n < command.count; ++n) result.append(listLines[from + n]);
-        }
-        from += command.count;
     }
-    return from == listLines.size();
+    return list.rest.empty();
 }
 
 }  // namespace
@@ -112,14 +125,18 @@ bool HeaderCrc(std::string_view firstLine, uint16_t& crc) {
 }
 
 uint16_t ApplyNodediff(std::string_view list, std::string_view diff, std::string& result) {
-    const std::vector<std::string_view> listLines = SplitLines(TextPart(list));
-    const std::vector<std::string_view> diffLines = SplitLines(TextPart(diff));
-    if (listLines.empty() || diffLines.empty() ||
-        WithoutLineEnd(listLines[0]) != WithoutLineEnd(diffLines[0])) {
+    const Lines listLines{TextPart(list)};
+    Lines diffLines{TextPart(diff)};
+    // The first line of the list is the first the commands work on; the difference's only names it.
+    Lines listStart = listLines;
+    std::string_view listFirst;
+    std::string_view diffFirst;
+    if (!listStart.next(listFirst) || !diffLines.next(diffFirst) ||
+        WithoutLineEnd(listFirst) != WithoutLineEnd(diffFirst)) {
         return StatusDiffDoesNotFit;
     }
     result.clear();
-    result.reserve(list.size() + diff.size());
+    result.reserve(list.size());
     if (!RunCommands(listLines, diffLines, result)) return StatusDiffDoesNotFit;
     uint16_t carried = 0;
     if (!HeaderCrc(std::string_view(result).substr(0, result.find('\n')), carried) ||

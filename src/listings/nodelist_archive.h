@@ -10,8 +10,11 @@
 
 namespace quorvix {
 
-// The most that an archive, or the nodelist inside it, may take: several hundred times a real list.
-inline constexpr std::size_t ArchiveLimit = 256u << 20;
+// The most that an archive, a nodelist or a difference may take, and the most that is unpacked to reach
+// and to read a list inside an archive: half a million systems, as many as the browser is made to page
+// through quickly, at the longest lines their entries keep (some 440 characters), and a thousand times
+// a real list. Tests lower it.
+inline std::size_t ArchiveLimit = std::size_t{256} << 20;
 
 // True for the names of archived lists and differences: an extension of three characters, "Z" (ZIP),
 // "L" (LHA) or "7" (7-Zip) in either case and then two digits, the last two of the day. No day of the
@@ -27,8 +30,9 @@ struct ArchiveMember {
 
 // Finds the first file in the archive named baseName "." and one to three digits (without regard to
 // letter case, in any folder of the archive) and gives up to wanted bytes of it (at most
-// ArchiveLimit). StatusArchiveDamaged when the bytes are no archive of these kinds, cannot be
-// unpacked, or hold no such file.
+// ArchiveLimit, when all of it must fit). StatusArchiveDamaged when the bytes are no archive of these
+// kinds, cannot be unpacked, or hold no such file; StatusTooLarge when reaching it, or reading all of
+// it, would unpack more than ArchiveLimit.
 uint16_t ReadArchiveMember(std::span<const uint8_t> archive, std::string_view baseName, std::size_t wanted,
                            ArchiveMember& member);
 

@@ -23,7 +23,9 @@ constexpr std::string_view ListPattern = "QUORLIST.*";
 constexpr std::string_view DiffPattern = "QUORDIFF.*";
 constexpr std::string_view ListBase = "QUORLIST";
 constexpr std::string_view DiffBase = "QUORDIFF";
-constexpr uint8_t AnyAttribute = 0x3F;
+// Lists and differences are read only from regular files: a directory, a pipe or a device of such a
+// name (0x10, 0x04) takes no part, so that it cannot stand in for the newest and hide the real ones.
+constexpr uint8_t FileAttributes = 0x21;
 // The most of a label that the dialog's row holds.
 constexpr std::size_t LongestLabel = 75;
 // A first line is read only as far as a date can reach.
@@ -39,11 +41,13 @@ struct NodelistAge {
     friend auto operator<=>(const NodelistAge&, const NodelistAge&) = default;
 };
 
-// A list or a difference as found: its name, whether it is packed, how new it is.
+// A list or a difference as found: its name, whether it is packed, how new it is, and its first line
+// as far as a date can reach.
 struct Source {
     std::string name;
     bool archived = false;
     NodelistAge age;
+    std::string firstLine;
 };
 
 std::string_view AsText(std::span<const uint8_t> bytes) {
@@ -101,27 +105,22 @@ NodelistAge DiffAge(std::string_view firstLine, uint16_t day, const std::string&
     return NodelistAge{NodelistHeaderDay(firstLine) > day ? year + 1 : year, day};
 }
 
-// The whole of a file as stored; more than the limit fails with 108.
+// The whole of a file as stored; more than the limit fails as too large.
 uint16_t ReadHostFile(const std::string& name, std::vector<uint8_t>& bytes) {
     TextFile file;
     AssignFile(file, name);
     if (const uint16_t status = OpenForReading(file)) return status;
     const uint16_t status = ReadWholeFile(file, ArchiveLimit, bytes);
     CloseFile(file);
-    return status;
+    return status == StatusFileTooLarge ? uint16_t{StatusTooLarge} : status;
 }
 
-// Reads the archive and unpacks up to wanted bytes of the member named base.ddd; all of it must fit
-// when wanted is the limit.
+// Reads the archive and unpacks up to wanted bytes of the member named base.ddd.
 uint16_t UnpackMember(const std::string& name, std::string_view base, std::size_t wanted,
                       ArchiveMember& member) {
     std::vector<uint8_t> bytes;
-    if (const uint16_t status = ReadHostFile(name, bytes)) {
-        return status == StatusFileTooLarge ? uint16_t{StatusArchiveDamaged} : status;
-    }
-    const uint16_t status = ReadArchiveMember(bytes, base, wanted, member);
-    if (status == StatusSuccess && wanted >= ArchiveLimit && !member.whole) return StatusArchiveDamaged;
-    return status;
+    if (const uint16_t status = ReadHostFile(name, bytes)) return status;
+    return ReadArchiveMember(bytes, base, wanted, member);
 }
 
 // The member, through the status protocol; false when its failure was ignored.
@@ -140,7 +139,7 @@ std::vector<std::string> SearchNames(std::string_view pattern, std::string_view 
     std::vector<std::string> names;
     bool nothingFound = false;
     const uint16_t first = CheckedFileStep(label, FindMode::Find, [&] {
-        const uint16_t step = FindFirst(pattern, AnyAttribute, search, name);
+        const uint16_t step = FindFirst(pattern, FileAttributes, search, name);
         nothingFound = !mustFind && (step == StatusFileNotFound || step == StatusNoMoreFiles);
         return nothingFound ? uint16_t{StatusSuccess} : step;
     });
@@ -176,7 +175,9 @@ ListChoice ChooseList() {
         }
         ArchiveMember member;
         if (!CheckedUnpack(name, ListBase, FirstLineLimit, member)) continue;
-        const Source found{name, true, {YearOf(FirstLineOf(AsText(member.bytes)), name), member.day}};
+        std::string firstLine = FirstLineOf(AsText(member.bytes));
+        const NodelistAge age{YearOf(firstLine, name), member.day};
+        const Source found{name, true, age, std::move(firstLine)};
         if (!choice.archived || found.age > choice.archived->age) choice.archived = found;
     }
     if (choice.archived && choice.archived->age <= choice.plainAge) choice.archived.reset();
@@ -187,15 +188,17 @@ ListChoice ChooseList() {
 std::vector<Source> FindDiffs() {
     std::vector<Source> diffs;
     for (const std::string& name : SearchNames(DiffPattern, DiffSearchLabel, false)) {
-        Source diff{name, IsArchiveName(name), {}};
+        Source diff{name, IsArchiveName(name), {}, {}};
         if (diff.archived) {
             ArchiveMember member;
             if (!CheckedUnpack(name, DiffBase, FirstLineLimit, member)) continue;
-            diff.age = DiffAge(FirstLineOf(AsText(member.bytes)), member.day, name);
+            diff.firstLine = FirstLineOf(AsText(member.bytes));
+            diff.age = DiffAge(diff.firstLine, member.day, name);
         } else {
             uint16_t day = 0;
             if (!PlainDay(name, day)) continue;
-            diff.age = DiffAge(FirstLine(name), day, name);
+            diff.firstLine = FirstLine(name);
+            diff.age = DiffAge(diff.firstLine, day, name);
         }
         diffs.push_back(std::move(diff));
     }
@@ -207,11 +210,17 @@ std::vector<Source> FindDiffs() {
     return diffs;
 }
 
-uint16_t ReadDiff(const Source& diff, std::vector<uint8_t>& bytes) {
-    if (!diff.archived) {
-        const uint16_t status = ReadHostFile(diff.name, bytes);
-        return status == StatusFileTooLarge ? uint16_t{StatusDiffDoesNotFit} : status;
-    }
+// The first lines as far as a date can reach, line ends aside: when they differ, so do the whole lines.
+bool FirstLinesDiffer(std::string_view a, std::string_view b) {
+    while (a.ends_with('\r')) a.remove_suffix(1);
+    while (b.ends_with('\r')) b.remove_suffix(1);
+    return a != b;
+}
+
+// The whole of the difference; one made for another list is refused before it is read, however long.
+uint16_t ReadDiff(const Source& diff, std::string_view list, std::vector<uint8_t>& bytes) {
+    if (FirstLinesDiffer(diff.firstLine, FirstLineOf(list))) return StatusDiffDoesNotFit;
+    if (!diff.archived) return ReadHostFile(diff.name, bytes);
     ArchiveMember member;
     const uint16_t status = UnpackMember(diff.name, DiffBase, ArchiveLimit, member);
     bytes = std::move(member.bytes);
@@ -226,7 +235,7 @@ void ApplyNewerDiffs(const std::vector<Source>& diffs, NodelistAge age, std::vec
         std::string updated;
         const auto apply = [&] {
             std::vector<uint8_t> bytes;
-            if (const uint16_t status = ReadDiff(diff, bytes)) return status;
+            if (const uint16_t status = ReadDiff(diff, AsText(text), bytes)) return status;
             return ApplyNodediff(AsText(text), AsText(bytes), updated);
         };
         if (CheckedFileStep("Applying nodelist difference " + diff.name, FindMode::Normal, apply) != 0)

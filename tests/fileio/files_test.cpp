@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -346,6 +347,100 @@ TEST_F(FilesTest, ANewFileNotYetInPlaceGoesWhenTheRunEnds) {
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(Entries(), std::vector<std::string>{"SMITH.APL"});
     EXPECT_EQ(dir.read("SMITH.APL"), "old answers\r\n");
+}
+
+// A process ended by SIGKILL while it wrote leaves its new file behind; the next write in the folder
+// removes it, and only it: never a file of a process still alive, a name not exactly ours, or a link or
+// a directory of our name.
+// A whole file read at once (an archive, a difference) takes the memory it needs, not twice it; past
+// the limit it fails and keeps nothing.
+TEST_F(FilesTest, AWholeFileTakesNoMoreMemoryThanItsBytes) {
+    const std::string bytes(600000, '\x1a');
+    dir.write("BIG.BIN", bytes);
+    const std::pair<std::size_t, uint16_t> cases[] = {
+        {bytes.size(), StatusSuccess}, {1 << 20, StatusSuccess}, {bytes.size() - 1, StatusFileTooLarge}};
+    for (const auto& [limit, status] : cases) {
+        SCOPED_TRACE(limit);
+        TextFile file;
+        AssignFile(file, "BIG.BIN");
+        ASSERT_EQ(OpenForReading(file), 0);
+        std::vector<uint8_t> read;
+        EXPECT_EQ(ReadWholeFile(file, limit, read), status);
+        EXPECT_EQ(read.size(), status == StatusSuccess ? bytes.size() : 0u);
+        EXPECT_LE(read.capacity(), bytes.size());
+        EXPECT_EQ(CloseFile(file), 0);
+    }
+}
+
+TEST_F(FilesTest, TheNextWriteSweepsTheNewFilesOfProcessesThatAreGone) {
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone);
+    const std::string alive = std::to_string(getppid());
+    const std::string self = std::to_string(getpid());
+    const std::vector<std::string> swept = {".quorvix-" + dead + "-0.new", ".quorvix-" + dead + "-99.new"};
+    std::vector<std::string> kept = {".quorvix-" + alive + "-0.new",
+                                     ".quorvix-" + self + "-7.new",
+                                     ".quorvix-0" + dead + "-0.new",
+                                     ".quorvix-" + dead + "-00.new",
+                                     ".quorvix-" + dead + "-100.new",
+                                     ".quorvix-" + dead + "-0.new.old",
+                                     ".quorvix-" + dead + "-x.new",
+                                     ".quorvix-" + dead + ".new",
+                                     "quorvix-" + dead + "-0.new",
+                                     ".Quorvix-" + dead + "-0.new",
+                                     ".quorvix--" + dead + "-0.new",
+                                     ".quorvix-" + dead + "-0.NEW",
+                                     "OTHER.TXT"};
+    for (const std::string& name : swept) dir.write(name, "half");
+    for (const std::string& name : kept) dir.write(name, "keep");
+    const std::string link = ".quorvix-" + dead + "-1.new";
+    const std::string folder = ".quorvix-" + dead + "-2.new";
+    ASSERT_EQ(symlink("OTHER.TXT", link.c_str()), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    kept.push_back(link);
+    kept.push_back(folder);
+
+    TextFile file;
+    AssignFile(file, "SMITH.APL");
+    ASSERT_EQ(CreateForWriting(file), 0);
+    ASSERT_EQ(WriteLine(file, "new"), 0);
+    ASSERT_EQ(CloseFile(file), 0);
+    kept.push_back("SMITH.APL");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Entries(), kept);
+    EXPECT_EQ(dir.read("OTHER.TXT"), "keep");
+}
+
+// With SIGXFSZ ignored, a file-size limit anywhere in the file makes the write fail as a full disk
+// does, and the half-written new file goes with the file given up.
+TEST_F(FilesTest, AFileSizeLimitIsADiskFullAndLeavesNoNewFile) {
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{100}, rlim_t{70000}}) {
+        SCOPED_TRACE(limit);
+        dir.write("SMITH.APL", "old answers\r\n");
+        uint16_t status = 0;
+        {
+            TextFile file;
+            AssignFile(file, "SMITH.APL");
+            ASSERT_EQ(CreateForWriting(file), 0);
+            rlimit saved{};
+            getrlimit(RLIMIT_FSIZE, &saved);
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit lowered = saved;
+            lowered.rlim_cur = limit;
+            setrlimit(RLIMIT_FSIZE, &lowered);
+            const std::string line(1000, 'x');
+            for (int n = 0; n < 200 && status == 0; ++n) status = WriteLine(file, line);
+            if (status == 0) status = CloseFile(file);
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous);
+        }
+        EXPECT_EQ(status, StatusDiskFull);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"SMITH.APL"});
+        EXPECT_EQ(dir.read("SMITH.APL"), "old answers\r\n");
+    }
 }
 
 TEST_F(FilesTest, AFailedReplaceHasItsOwnStatusAndTheCloseGoesOnFromThere) {

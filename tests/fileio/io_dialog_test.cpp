@@ -112,6 +112,7 @@ TEST_F(IoDialogTest, MessagesComeFromTheTableOfTheMode) {
         {8, FindMode::Normal, "Insufficient memory"},
         {107, FindMode::Normal, "New file written, but it cannot replace the old one"},
         {108, FindMode::Normal, "File too large - more than 4 GB cannot be shown"},
+        {112, FindMode::Normal, "Too large for a nodelist - more than 256 MB cannot be read"},
         {104, FindMode::Normal, "File not open for input"},
         {155, FindMode::Normal, "Bad drv. req. struc. len. - POSSIBLE DOS/SYSTEM ERROR"},
         {162, FindMode::Normal, "Hardware failure"},

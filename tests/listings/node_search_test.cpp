@@ -222,6 +222,61 @@ TEST_F(SmallNodelist, AFilterKeepsTheTopWhereItWas) {
     EXPECT_EQ(NameAt(shown.top), "Red Square Hub") << "none after it: the last before it";
 }
 
+// A real list carries hundreds of distinct user flags, and the filter may mark any number of them:
+// each counts, the 65th as much as the first.
+TEST(FilterByUserFlags, EveryMarkedFlagCountsHoweverMany) {
+    constexpr int flagCount = 80;  // as many two-character flags as the 255 characters of flags hold
+    auto flagName = [](int n) {
+        return std::string{static_cast<char>('A' + n / 10), static_cast<char>('0' + n % 10)};
+    };
+    // Each system lacks one flag (the one its node number names), or none.
+    auto line = [&](int node, int lacking) {
+        const std::string number = std::to_string(node);
+        std::string text = ",";
+        text.append(number).append(",Sys_").append(number).append(",Here,Op,-Unpublished-,300,U");
+        for (int n = 0; n < flagCount; ++n) {
+            if (n != lacking) text.append(",").append(flagName(n));
+        }
+        return text.append("\r\n");
+    };
+    const int lackings[] = {-1, 0, 63, 64, 65, flagCount - 1};
+    std::string text;
+    for (int lacking : lackings) text += line(lacking + 2, lacking);
+    ScratchDir dir;
+    dir.write("QUORLIST.001", text);
+    NodeList list;
+    ASSERT_TRUE(RunScripted({}, [&] { list = LoadNodelist(); }).returned);
+    const std::vector<NodeEntry*> listed = ListedEntries(list);
+    ASSERT_EQ(listed.size(), std::size(lackings));
+    ASSERT_EQ(UserFlagsOf(list).size(), static_cast<std::size_t>(flagCount));
+
+    struct Case {
+        const char* what;
+        int firstMarked;
+        int marked;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"64 flags", 0, 64, {"Sys 1", "Sys 66", "Sys 67", "Sys 81"}},
+        {"65 flags", 0, 65, {"Sys 1", "Sys 67", "Sys 81"}},
+        {"66 flags", 0, 66, {"Sys 1", "Sys 81"}},
+        {"every flag", 0, flagCount, {"Sys 1"}},
+        {"the last 70 flags", flagCount - 70, 70, {"Sys 1", "Sys 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NodeFilter filter;
+        for (int n = c.firstMarked; n < c.firstMarked + c.marked; ++n)
+            filter.flags.push_back({flagName(n), true});
+        ShownEntries shown;
+        ApplyFilter(listed, filter, shown);
+        std::vector<std::string> names;
+        for (const NodeEntry* entry : shown.entries) names.emplace_back(entry->systemName());
+        EXPECT_EQ(names, c.names);
+    }
+    ReleaseNodelist(list);
+}
+
 TEST_F(SmallNodelist, GathersTheUserFlagsOnce) {
     const std::vector<FilterFlag> expected = {{"ENC", true}, {"NEC", true}, {"UNEC", true}};
     EXPECT_EQ(UserFlagsOf(list), expected);

@@ -6,11 +6,14 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,6 +103,34 @@ TEST(ApplyNodediff, RefusesAnotherListAndAWrongCheckValue) {
     edited[edited.find(",2,B") + 3] = 'X';  // a line edited by hand after the list was made
     EXPECT_EQ(ApplyNodediff(edited, SmallHeader + "C4\r\n", result), StatusDiffWrongCrc);
     EXPECT_EQ(ApplyNodediff(";A no value\r\n,1\r\n", ";A no value\r\nC2\r\n", result), StatusDiffWrongCrc);
+}
+
+// However long a difference or the list, the break key acts while it is applied, as during a load.
+TEST(ApplyNodediff, TakesTheBreakKeyWhileApplying) {
+    std::string longList = SmallHeader;
+    std::string addsLines = SmallHeader + "C3\r\nA100000\r\n";
+    std::string copiesOneByOne;
+    for (int n = 0; n < 100000; ++n) {
+        longList += ",1,A,L,S,P,300\r\n";
+        addsLines += ",1,A,L,S,P,300\r\n";
+        copiesOneByOne += "C1\r\n";
+    }
+    const std::pair<const char*, std::pair<std::string, std::string>> cases[] = {
+        {"adding many lines", {SmallList, addsLines}},
+        {"copying many lines", {longList, SmallHeader + "C100000\r\n"}},
+        {"deleting many lines", {longList, SmallHeader + "D100000\r\n"}},
+        {"many commands", {longList, SmallHeader + copiesOneByOne}},
+    };
+    for (const auto& [what, texts] : cases) {
+        SCOPED_TRACE(what);
+        std::string result;
+        const test::RunResult run = RunScripted({}, [&] {
+            BreakFlag = 1;
+            ApplyNodediff(texts.first, texts.second, result);
+        });
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 255);
+    }
 }
 
 TEST(HeaderCrc, TakesTheFiveDigitsAtTheEndOfTheFirstLine) {
@@ -255,22 +286,202 @@ bool Holds(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// Writes an archive of one file with libarchive's writer: ZIP or 7-Zip.
-void WriteArchive(const std::string& archiveName, int format, const std::string& memberName,
-                  const std::string& bytes) {
+// Only a regular file can be read as a list, so nothing else of a list's name may take the newest's
+// place and hide the real lists beside it.
+TEST(NewestNodelist, OnlyRegularFilesTakePart) {
+    const std::string list =
+        ";A Friday, January 3, 2025 -- Day number 003 : 00000\r\n,1,Real_BBS,L,S,P,300\r\n";
+    const std::vector<std::string> expected = EntriesOf(list);
+    ASSERT_EQ(expected.size(), 1u);
+    struct Case {
+        const char* what;
+        std::function<int(const char*)> make;
+    };
+    const Case cases[] = {
+        {"a directory", [](const char* name) { return mkdir(name, 0755); }},
+        {"a FIFO", [](const char* name) { return mkfifo(name, 0644); }},
+        {"a link to a device", [](const char* name) { return symlink("/dev/zero", name); }},
+        {"a link to a directory", [](const char* name) { return symlink(".", name); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.write("QUORLIST.003", list);
+        ASSERT_EQ(c.make("QUORLIST.360"), 0);
+        Loaded loaded = LoadHere();
+        ASSERT_TRUE(loaded.run.returned) << DialogText(0);
+        EXPECT_TRUE(Script().shots.empty()) << DialogText(0);
+        EXPECT_EQ(loaded.entries, expected);
+    }
+}
+
+// Lowers the most that is read or unpacked of an archive, a list or a difference while it lives, so
+// that small files stand for huge ones.
+class LoweredLimit {
+   public:
+    explicit LoweredLimit(std::size_t limit) : saved_(ArchiveLimit) { ArchiveLimit = limit; }
+    ~LoweredLimit() { ArchiveLimit = saved_; }
+    LoweredLimit(const LoweredLimit&) = delete;
+    LoweredLimit& operator=(const LoweredLimit&) = delete;
+
+   private:
+    std::size_t saved_;
+};
+
+// A difference made for another list is refused by its first line before the rest is read, however
+// long it is; one for this list but longer than the limit is refused as too large.
+TEST(NodelistDifference, AHugeOneIsRefusedByItsFirstLineOrAsTooLarge) {
+    const std::vector<std::string> expected = EntriesOf(SmallList);
+    const LoweredLimit limit(64 * 1024);
+    const std::string lineFeeds(1 << 20, '\n');
+    const std::pair<std::string, const char*> cases[] = {
+        {lineFeeds, "Nodelist difference does not fit the nodelist"},
+        {SmallHeader + "C4\r\n" + lineFeeds, "Too large for a nodelist"},
+    };
+    for (const auto& [diff, message] : cases) {
+        SCOPED_TRACE(message);
+        ScratchDir dir;
+        dir.write("QUORLIST.003", SmallList);
+        dir.write("QUORDIFF.010", diff);
+        Loaded loaded = LoadHere({'i'});
+        ASSERT_TRUE(loaded.run.returned);
+        ASSERT_EQ(Script().shots.size(), 1u);
+        EXPECT_TRUE(Holds(DialogText(0), "Applying nodelist difference QUORDIFF.010")) << DialogText(0);
+        EXPECT_TRUE(Holds(DialogText(0), message)) << DialogText(0);
+        EXPECT_EQ(loaded.entries, expected);
+    }
+}
+
+// Writes an archive of these files, in this order, with libarchive's writer: ZIP or 7-Zip (solid).
+void WriteArchive(const std::string& archiveName, int format,
+                  const std::vector<std::pair<std::string, std::string>>& members) {
     archive* writing = archive_write_new();
     ASSERT_EQ(archive_write_set_format(writing, format), ARCHIVE_OK);
     ASSERT_EQ(archive_write_open_filename(writing, archiveName.c_str()), ARCHIVE_OK);
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, memberName.c_str());
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_perm(entry, 0644);
-    archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
-    ASSERT_EQ(archive_write_header(writing, entry), ARCHIVE_OK);
-    ASSERT_EQ(archive_write_data(writing, bytes.data(), bytes.size()), static_cast<la_ssize_t>(bytes.size()));
-    archive_entry_free(entry);
+    for (const auto& [memberName, bytes] : members) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, memberName.c_str());
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
+        ASSERT_EQ(archive_write_header(writing, entry), ARCHIVE_OK);
+        ASSERT_EQ(archive_write_data(writing, bytes.data(), bytes.size()),
+                  static_cast<la_ssize_t>(bytes.size()));
+        archive_entry_free(entry);
+    }
     ASSERT_EQ(archive_write_close(writing), ARCHIVE_OK);
     archive_write_free(writing);
+}
+
+void WriteArchive(const std::string& archiveName, int format, const std::string& memberName,
+                  const std::string& bytes) {
+    WriteArchive(archiveName, format, {{memberName, bytes}});
+}
+
+// What an archive unpacks to reach and to read its list is capped: a member that swells past the
+// limit, or a solid archive's member before the list that does, says too large (not damaged) and
+// leaves the plain list shown; within the limit the archive is read.
+TEST(ArchivedList, UnpackingPastTheLimitIsTooLarge) {
+    const std::string newer = WithHeader(";A Test list for Friday, January 10, 2025 -- Day number 010 ",
+                                         ",9,Newer_BBS,L,S,P,300\r\n");
+    const std::vector<std::string> plainEntries = EntriesOf(SmallList);
+    const std::vector<std::string> newerEntries = EntriesOf(newer);
+    const LoweredLimit limit(64 * 1024);
+    const std::string swelling(1 << 20, '\0');
+    struct Case {
+        const char* what;
+        const char* archiveName;
+        int format;
+        std::vector<std::pair<std::string, std::string>> members;
+        bool tooLarge;
+    };
+    const Case cases[] = {
+        {"a list that swells",
+         "QUORLIST.Z10",
+         ARCHIVE_FORMAT_ZIP,
+         {{"QUORLIST.010", newer + swelling}},
+         true},
+        {"a 7-Zip list that swells",
+         "QUORLIST.710",
+         ARCHIVE_FORMAT_7ZIP,
+         {{"QUORLIST.010", newer + swelling}},
+         true},
+        {"a big member before the list in a solid archive",
+         "QUORLIST.710",
+         ARCHIVE_FORMAT_7ZIP,
+         {{"PADDING.BIN", swelling}, {"QUORLIST.010", newer}},
+         true},
+        {"a small member before the list",
+         "QUORLIST.710",
+         ARCHIVE_FORMAT_7ZIP,
+         {{"PADDING.BIN", std::string(16 * 1024, '\0')}, {"QUORLIST.010", newer}},
+         false},
+        {"a big member before the list in a ZIP, passed unpacked",
+         "QUORLIST.Z10",
+         ARCHIVE_FORMAT_ZIP,
+         {{"PADDING.BIN", swelling}, {"QUORLIST.010", newer}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.write("QUORLIST.003", SmallList);
+        WriteArchive(c.archiveName, c.format, c.members);
+        Loaded loaded = LoadHere({'i'});
+        ASSERT_TRUE(loaded.run.returned);
+        if (!c.tooLarge) {
+            EXPECT_TRUE(Script().shots.empty()) << DialogText(0);
+            EXPECT_EQ(loaded.entries, newerEntries);
+            continue;
+        }
+        ASSERT_EQ(Script().shots.size(), 1u);
+        EXPECT_TRUE(Holds(DialogText(0), std::string("Reading nodelist archive ") + c.archiveName))
+            << DialogText(0);
+        EXPECT_TRUE(Holds(DialogText(0), "Too large for a nodelist")) << DialogText(0);
+        EXPECT_EQ(loaded.entries, plainEntries);
+    }
+}
+
+// A member is read whole in no more memory than it takes, up to one as large as the limit.
+TEST(ArchivedList, AMemberTakesNoMoreMemoryThanItsSize) {
+    const LoweredLimit limit(1000 * 1000);
+    for (const std::size_t size : {std::size_t{600 * 1000}, ArchiveLimit}) {
+        SCOPED_TRACE(size);
+        ScratchDir dir;
+        WriteArchive("QUORLIST.Z10", ARCHIVE_FORMAT_ZIP, "QUORLIST.010", std::string(size, 'x'));
+        const std::string bytes = dir.read("QUORLIST.Z10");
+        ArchiveMember member;
+        ASSERT_EQ(ReadArchiveMember({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                                    "QUORLIST", ArchiveLimit, member),
+                  StatusSuccess);
+        EXPECT_TRUE(member.whole);
+        EXPECT_EQ(member.bytes.size(), size);
+        EXPECT_LE(member.bytes.capacity(), size + 1);
+    }
+}
+
+// The break key acts while an archive is unpacked: in the list, and in the members before it.
+TEST(ArchivedList, UnpackingTakesTheBreakKey) {
+    const std::string big(4 << 20, '\0');
+    const std::pair<int, std::vector<std::pair<std::string, std::string>>> cases[] = {
+        {ARCHIVE_FORMAT_ZIP, {{"QUORLIST.010", big}}},
+        {ARCHIVE_FORMAT_7ZIP, {{"PADDING.BIN", big}, {"QUORLIST.010", SmallList}}},
+    };
+    for (const auto& [format, members] : cases) {
+        SCOPED_TRACE(format == ARCHIVE_FORMAT_ZIP ? "ZIP" : "7-Zip");
+        ScratchDir dir;
+        WriteArchive("QUORLIST.Z10", format, members);
+        const std::string bytes = dir.read("QUORLIST.Z10");
+        const test::RunResult run = RunScripted({}, [&] {
+            BreakFlag = 1;
+            ArchiveMember member;
+            ReadArchiveMember({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, "QUORLIST",
+                              ArchiveLimit, member);
+        });
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 255);
+        BreakFlag = 0;
+    }
 }
 
 // The CRC of LHA's headers and data (reflected 0xA001, from 0).
