@@ -18,23 +18,6 @@ constexpr uint8_t AttributeHidden = 0x02;
 constexpr uint8_t AttributeSystem = 0x04;
 constexpr uint8_t AttributeDirectory = 0x10;
 
-// The entries of the current directory in name order, "." and ".." left out; the status of the read.
-uint16_t ListDirectory(std::vector<std::string>& names) {
-    names.clear();
-    DIR* directory = opendir(".");
-    if (directory == nullptr) return StatusFromErrno(errno, FileOp::Find);
-    errno = 0;
-    while (const dirent* entry = readdir(directory)) {
-        std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-        errno = 0;
-    }
-    const int error = errno;
-    closedir(directory);
-    if (error != 0) return StatusFromErrno(error, FileOp::Find);
-    std::sort(names.begin(), names.end());
-    return StatusSuccess;
-}
 
 // True when the mask lets an entry of this kind take part in a search.
 bool AllowedByMask(const std::string& name, uint8_t attributeMask) {
@@ -52,6 +35,24 @@ bool AllowedByMask(const std::string& name, uint8_t attributeMask) {
 }
 
 }  // namespace
+
+// The entries of the current directory in name order, "." and ".." left out; the status of the read.
+uint16_t ListDirectory(std::vector<std::string>& names) {
+    names.clear();
+    DIR* directory = opendir(".");
+    if (directory == nullptr) return StatusFromErrno(errno, FileOp::Find);
+    errno = 0;
+    while (const dirent* entry = readdir(directory)) {
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+        errno = 0;
+    }
+    const int error = errno;
+    closedir(directory);
+    if (error != 0) return StatusFromErrno(error, FileOp::Find);
+    std::sort(names.begin(), names.end());
+    return StatusSuccess;
+}
 
 bool IsPlainName(std::string_view name) {
     if (name == "." || name == "..") return false;

@@ -9,6 +9,9 @@
 
 namespace quorvix {
 
+// The entries of the current directory in name order, "." and ".." left out; the status of the read.
+uint16_t ListDirectory(std::vector<std::string>& names);
+
 // True when the name is one entry of the current directory: no "/", "\\" or NUL, and neither "."
 // nor "..".
 bool IsPlainName(std::string_view name);

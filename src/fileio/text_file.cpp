@@ -7,14 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <limits>
 
 #include "console/console.h"
+#include "console/letters.h"
 #include "fileio/dos_names.h"
 
 namespace quorvix {
@@ -222,11 +220,10 @@ std::string NewFileName(long pid, int attempt) {
            std::string(NewFileSuffix);
 }
 
-// The number that decimal digits without a leading zero write; false for anything else.
-bool DecimalNumber(std::string_view digits, long& value) {
-    if (digits.empty() || (digits[0] == '0' && digits.size() > 1)) return false;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return error == std::errc{} && end == digits.data() + digits.size();
+// The number that decimal digits without a leading zero write, as CreateNewFile writes it.
+std::optional<uint32_t> NameNumber(std::string_view digits, uint32_t largest) {
+    if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
+    return DecimalNumber(digits, largest);
 }
 
 // The process whose new file the name is, when it is exactly a name that CreateNewFile gives.
@@ -234,14 +231,11 @@ bool NewFileOwner(std::string_view name, pid_t& owner) {
     if (!name.starts_with(NewFilePrefix) || !name.ends_with(NewFileSuffix)) return false;
     name = name.substr(NewFilePrefix.size(), name.size() - NewFilePrefix.size() - NewFileSuffix.size());
     const std::size_t dash = name.find('-');
-    long pid = 0;
-    long attempt = 0;
-    if (dash == std::string_view::npos || !DecimalNumber(name.substr(0, dash), pid) ||
-        !DecimalNumber(name.substr(dash + 1), attempt) || pid <= 0 ||
-        pid > std::numeric_limits<pid_t>::max() || attempt >= NewFileAttempts) {
-        return false;
-    }
-    owner = static_cast<pid_t>(pid);
+    if (dash == std::string_view::npos) return false;
+    const auto pid = NameNumber(name.substr(0, dash), std::numeric_limits<pid_t>::max());
+    const auto attempt = NameNumber(name.substr(dash + 1), NewFileAttempts - 1);
+    if (!pid || *pid == 0 || !attempt) return false;
+    owner = static_cast<pid_t>(*pid);
     return true;
 }
 
