@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console/cp437.h"
+#include "console/letters.h"
 #include "console/scripted_frontend.h"
 #include "console/terminal_look.h"
 
@@ -205,12 +206,8 @@ std::optional<KeyEvent> NamedKey(std::string_view word) {
     for (const KeyName& entry : KeyNames)
         if (entry.name == word) return entry.key;
     if (word.size() >= 2 && word.size() <= 3 && word[0] == 'F') {
-        int number = 0;
-        for (char c : word.substr(1)) {
-            if (c < '0' || c > '9') return std::nullopt;
-            number = number * 10 + (c - '0');
-        }
-        if (number >= 1 && number <= 10) return Extended(static_cast<uint8_t>(ScanF1 + number - 1));
+        const auto number = DecimalNumber(word.substr(1), 10);
+        if (number && *number >= 1) return Extended(static_cast<uint8_t>(ScanF1 + *number - 1));
     }
     return std::nullopt;
 }
