@@ -6,7 +6,9 @@ The pane stays after the program ends, so its last words can be read, and the ex
 terminal settings before and after the run are recorded by a small wrapper script.
 
 How to write a test (python3 stdlib only; run with ctest, or by hand as
-``QUORVIX_BINARY=build/quorvix python3 -m unittest -v test_mine`` from this folder):
+``QUORVIX_BINARY=build/quorvix python3 -m unittest -v test_mine`` from this folder). A binary built for
+another machine runs through QUORVIX_EMULATOR, a command and its arguments split at spaces (ctest sets it
+to a cross build's emulator, e.g. ``qemu-aarch64-static``):
 
     import unittest
     from harness import Terminal, TerminalTest
@@ -66,6 +68,7 @@ the first screen after its key, so a key sent before it without waiting may make
 settled run, send the keys whose outcome matters with press().
 """
 
+import atexit
 import dataclasses
 import os
 import re
@@ -108,11 +111,49 @@ def tmux_available():
     return shutil.which("tmux") is not None
 
 
+def emulator():
+    """The command words that run the binary under QUORVIX_EMULATOR; empty for a native binary."""
+    return os.environ.get("QUORVIX_EMULATOR", "").split()
+
+
+_launchers = {}
+
+
 def binary_path():
+    """The program to start: QUORVIX_BINARY, or under an emulator a script that runs it there, so that
+    the tests that start it themselves (from a shell, a launcher, a socket's board) need no change."""
     path = os.environ.get("QUORVIX_BINARY")
     if not path:
         raise unittest.SkipTest("QUORVIX_BINARY is not set")
-    return os.path.abspath(path)
+    path = os.path.abspath(path)
+    if not emulator():
+        return path
+    if path not in _launchers:
+        folder = tempfile.mkdtemp(prefix="quorvix-emulated-")
+        atexit.register(shutil.rmtree, folder, True)
+        launcher = os.path.join(folder, os.path.basename(path))
+        with open(launcher, "w") as f:
+            f.write("#!/bin/sh\nexec %s \"$@\"\n" % " ".join(_quote(word) for word in emulator() + [path]))
+        os.chmod(launcher, 0o755)
+        _launchers[path] = launcher
+    return _launchers[path]
+
+
+def runs_binary(process, binary):
+    """Whether the process runs the binary: as its executable, or under the emulator, which the launcher
+    from binary_path() becomes, with the binary as its argument after the emulator's own."""
+    real = next((path for path, launcher in _launchers.items() if launcher == binary), binary)
+    try:
+        if os.path.realpath("/proc/%s/exe" % process) == os.path.realpath(real):
+            return True
+        if not emulator():
+            return False
+        with open("/proc/%s/cmdline" % process, "rb") as f:
+            words = os.fsdecode(f.read()).split("\0")
+    except OSError:
+        return False
+    at = len(emulator())
+    return len(words) > at and os.path.realpath(words[at]) == os.path.realpath(real)
 
 
 @dataclasses.dataclass
@@ -469,11 +510,8 @@ class Terminal:
         pending = [self._tmux("display-message", "-p", "-t", "e2e", "#{pane_pid}").strip()]
         while pending:
             process = pending.pop()
-            try:
-                if os.path.realpath("/proc/%s/exe" % process) == os.path.realpath(self.binary):
-                    return int(process)
-            except OSError:
-                pass
+            if runs_binary(process, self.binary):
+                return int(process)
             pending += subprocess.run(["pgrep", "-P", process], stdout=subprocess.PIPE, text=True).stdout.split()
         raise AssertionError("the program is not running")
 

@@ -310,7 +310,8 @@ class SocketDoorTest(DoorTest):
             except OSError:
                 call = []
             unread = struct.unpack("i", fcntl.ioctl(client.fileno(), termios.FIONREAD, b"\0\0\0\0"))[0]
-            if unread > 0 and call in (["7"], ["44"]):
+            # poll or sendto; ppoll too, which is poll on arm64 and what an emulator of it calls here.
+            if unread > 0 and call in (["7"], ["44"], ["271"]):
                 return
             time.sleep(0.05)
         self.fail("the program never waited to write")

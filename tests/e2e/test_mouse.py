@@ -67,8 +67,10 @@ class MouseTest(TerminalTest):
         term.press("q")
         term.send_bytes(b"\x1b[200~Quill")
         time.sleep(0.3)
+        count = term.frame_count()
         term.send_bytes(b"x\x1b[201~")
-        bar = term.settle().cell(BAR_COLUMN, 8).bg
+        # The end of the paste shows the menu again: wait for that, or Down's press() may take it for its own.
+        bar = term.settle(after=count).cell(BAR_COLUMN, 8).bg
         self.assertEqual(barred_rows(term.press("Down"), bar), [9])
 
 

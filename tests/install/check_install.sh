@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # check_install.sh BUILD_DIR SOURCE_DIR [CMAKE [CONFIG]]
 # Installs BUILD_DIR into a scratch prefix and checks the installed program, manual page and examples.
+# A program built for another machine runs through QUORVIX_EMULATOR (a command and its arguments, split
+# at spaces), as ctest runs the unit tests of a cross build.
 set -u
 
 build_dir=$1
@@ -58,13 +60,17 @@ while read -r line; do
 done < <(grep -E '^-- (Installing|Up-to-date): ' "$work/install.log")
 
 program=$prefix/bin/quorvix
+run_program() {
+    # shellcheck disable=SC2086
+    ${QUORVIX_EMULATOR:-} "$program" "$@"
+}
 if [ ! -f "$program" ] || [ ! -x "$program" ]; then
     fail "$program is missing or not executable"
 else
     # Without a terminal the program must refuse at once: exit status 1, one line on stderr, nothing
     # on stdout (no escape sequences sent to a file or a pipe).
     status=0
-    "$program" </dev/null >"$work/stdout" 2>"$work/stderr" || status=$?
+    run_program </dev/null >"$work/stdout" 2>"$work/stderr" || status=$?
     [ "$status" -eq 1 ] || fail "without a terminal the exit status is $status, not 1"
     lines=$(wc -l <"$work/stderr")
     [ "$lines" -eq 1 ] || fail "without a terminal stderr has $lines lines, not 1: $(cat "$work/stderr")"
@@ -73,20 +79,20 @@ else
     # --help and --version answer on stdout without a terminal, with status 0 and nothing on stderr.
     for option in --help --version; do
         status=0
-        "$program" "$option" </dev/null >"$work/stdout" 2>"$work/stderr" || status=$?
+        run_program "$option" </dev/null >"$work/stdout" 2>"$work/stderr" || status=$?
         [ "$status" -eq 0 ] || fail "$option: exit status $status, not 0"
         [ -s "$work/stderr" ] && fail "$option wrote to stderr: $(cat "$work/stderr")"
         grep -q $'\e' "$work/stdout" && fail "$option wrote escape sequences"
     done
-    "$program" --version </dev/null | grep -qx 'quorvix [0-9][0-9.]*' || fail "--version does not print 'quorvix VERSION'"
+    run_program --version </dev/null | grep -qx 'quorvix [0-9][0-9.]*' || fail "--version does not print 'quorvix VERSION'"
     for part in 'Usage: quorvix \[NOSNOW\]' NOSNOW --version QUORVIX.CNF QUORVIX.BBS QUORLIST LASTNAME.APL \
             '"Keys" of the README'; do
-        "$program" --help </dev/null | grep -q -- "$part" || fail "--help does not mention $part"
+        run_program --help </dev/null | grep -q -- "$part" || fail "--help does not mention $part"
     done
     # A full standard output is an error that is reported, not a silent success.
     if [ -w /dev/full ]; then
         status=0
-        "$program" --help </dev/null >/dev/full 2>"$work/stderr" || status=$?
+        run_program --help </dev/null >/dev/full 2>"$work/stderr" || status=$?
         [ "$status" -eq 1 ] || fail "--help into a full disk: exit status $status, not 1"
         grep -q 'cannot write' "$work/stderr" || fail "--help into a full disk says nothing on stderr"
     fi
@@ -94,7 +100,7 @@ else
     for args in "--HELP" "-h" "x --help" "NOSNOW --version" "--help=1"; do
         status=0
         # shellcheck disable=SC2086
-        "$program" $args </dev/null >"$work/stdout" 2>/dev/null || status=$?
+        run_program $args </dev/null >"$work/stdout" 2>/dev/null || status=$?
         [ "$status" -eq 1 ] || fail "'quorvix $args' without a terminal: exit status $status, not 1"
         [ -s "$work/stdout" ] && fail "'quorvix $args' wrote to stdout"
     done
@@ -116,7 +122,7 @@ else
     grep -q @ <<<"$title" && fail "the manual page's title line was not filled in: $title"
     grep -qE '^\.TH QUORVIX 1 [0-9]{4}-[0-9]{2}-[0-9]{2} ' <<<"$title" || fail "no date in the title line: $title"
     if [ -x "$program" ]; then
-        version=$("$program" --version </dev/null | sed -n 's/^quorvix //p')
+        version=$(run_program --version </dev/null | sed -n 's/^quorvix //p')
         grep -qF "\"Quorvix $version\"" <<<"$title" || fail "the manual page is not of version $version: $title"
     fi
     if command -v man >/dev/null; then

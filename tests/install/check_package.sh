@@ -37,8 +37,24 @@ for path in /usr/bin/quorvix /usr/share/man/man1/quorvix.1.gz /usr/share/doc/quo
     grep -qx "$path" "$work/contents" || fail "the package lacks $path"
 done
 
-# The changelog's newest entry is the package's own version.
 dpkg-deb -x "$package" "$work/root"
+
+# A package is installed only on the architecture it names, so that must be the one its program was
+# built for (a cross build's, not the build machine's): the ELF header's machine field tells.
+architecture=$(dpkg-deb -f "$package" Architecture)
+machine=$(od -An -tu2 -j18 -N2 "$work/root/usr/bin/quorvix" | tr -d ' ')
+case $machine in
+    62) built_for=amd64 ;;
+    183) built_for=arm64 ;;
+    *) built_for=$architecture; echo "the program's ELF machine $machine is not one this check knows" ;;
+esac
+[ "$architecture" = "$built_for" ] || fail "the package is for $architecture, its program for $built_for"
+case $(basename "$package") in
+    *_"$architecture".deb) ;;
+    *) fail "$(basename "$package") does not name the architecture $architecture" ;;
+esac
+
+# The changelog's newest entry is the package's own version.
 version=$(dpkg-deb -f "$package" Version)
 gzip -dc "$work/root/usr/share/doc/quorvix/changelog.gz" | head -1 | grep -qF "quorvix ($version)" ||
     fail "the changelog does not begin with version $version"
