@@ -73,6 +73,7 @@ import dataclasses
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -350,8 +351,32 @@ class Terminal:
         return result.stdout
 
     def close(self):
+        # A sanitizer build checks for leaks as it exits; the hang-up of a server killed in that moment
+        # can leave it spinning for good, so whatever of the pane's processes outlives the server a
+        # while is killed.
+        left = self._pane_processes()
         self._tmux("kill-server", check=False)
+        deadline = time.monotonic() + 2
+        while left and time.monotonic() < deadline:
+            left = [p for p in left if os.path.exists("/proc/%d" % p)]
+            time.sleep(0.05)
+        for process in left:
+            try:
+                os.kill(process, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         shutil.rmtree(self.state_dir, ignore_errors=True)
+
+    def _pane_processes(self):
+        """The pane's process and all its descendants, while the server runs."""
+        found = self._tmux("display-message", "-p", "-t", "e2e", "#{pane_pid}", check=False).strip()
+        pending = [found] if found.isdigit() else []
+        processes = []
+        while pending:
+            process = pending.pop()
+            processes.append(int(process))
+            pending += subprocess.run(["pgrep", "-P", process], stdout=subprocess.PIPE, text=True).stdout.split()
+        return processes
 
     def __enter__(self):
         return self
@@ -507,12 +532,9 @@ class Terminal:
 
     def pid(self):
         """The process id of the program itself (not of the shells around it)."""
-        pending = [self._tmux("display-message", "-p", "-t", "e2e", "#{pane_pid}").strip()]
-        while pending:
-            process = pending.pop()
-            if runs_binary(process, self.binary):
-                return int(process)
-            pending += subprocess.run(["pgrep", "-P", process], stdout=subprocess.PIPE, text=True).stdout.split()
+        for process in self._pane_processes():
+            if runs_binary(str(process), self.binary):
+                return process
         raise AssertionError("the program is not running")
 
 
