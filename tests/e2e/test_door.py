@@ -431,6 +431,22 @@ class SocketDoorTest(DoorTest):
                 process.send_signal(number)
                 self.assertEqual(self.exit_code(process), 128 + number)
 
+    def test_time_up_while_the_caller_does_not_read_is_a_lost_carrier(self):
+        # Two minutes at 60 times: the time is up after 2 s, while the program still waits to write.
+        for blocking in (True, False):
+            with self.subTest(blocking=blocking):
+                board_end, client = socket.socketpair()
+                self.addCleanup(client.close)
+                board_end.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 1024)
+                client.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1024)
+                board_end.setblocking(blocking)
+                path = self.write("DOOR32.SYS", door32_sys(board_end.fileno(), minutes=2))
+                process = self.launch(["--door", path], pass_fds=(board_end.fileno(),), scale=60)
+                board_end.close()
+                self.wait_for_stuck_write(process, client)
+                self.assertEqual(self.exit_code(process), CARRIER_LOST)
+                self.assertEqual(process.stderr.read(), b"")
+
     def wait_for_stuck_write(self, process, client):
         """Until the program has begun the first screen, which cannot all fit into the connection's
         buffers, and sleeps in a poll or a blocking send."""
