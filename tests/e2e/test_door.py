@@ -560,18 +560,29 @@ class CTermDoorTest(DoorTest):
         caller.send(b"\x03")
         self.assertEqual(self.exit_code(process), 255)
 
-    def test_a_one_line_scroll_uses_the_clients_scrolling(self):
+    def test_a_one_line_scroll_uses_the_clients_scrolling_margins(self):
+        self.write("QUORVIX.CNF", "".join("Conference %d\r\n" % n for n in range(1, 100)))
         process, client, caller = self.socket_door(model=CTermCaller)
         self.answer_offers(caller)
         caller.menu()
+        caller.send(b"d")
+        caller.wait_for(lambda c: c.row(24).startswith("║Conference 23"))
+        time.sleep(0.3)
+        before = len(caller.data)
+        caller.key("Down")
+        caller.wait_for(lambda c: c.row(24).startswith("║Conference 24"))
+        time.sleep(0.3)
+        scroll = bytes(caller.data[before:])
+        self.assertTrue(caller.row(2).startswith("║Conference 2 "), caller.row(2))
+        self.assertEqual(caller.row(25)[79], "╝")
+        self.assertIn(b"\x1b[S", scroll)
+        self.assertLess(len(scroll), 80, scroll)
+        caller.send(b"\x1b")
+        caller.wait_for(MENU_LAST_ROW)
         caller.send(b"h")
         caller.wait_for("<PgDn> next screen")
-        before = len(caller.data)
         caller.key("PgDn")
         caller.wait_for(lambda c: "<PgUp>" in "".join(c.rows()))
-        time.sleep(0.2)
-        page = bytes(caller.data[before:])
-        self.assertIn(b"\x1b[", page)
         self.assertTrue(re.search(rb"\x1b\[\d+b", bytes(caller.data)), "runs of one glyph repeated (REP)")
         caller.send(b"\x03")
         self.assertEqual(self.exit_code(process), 255)
@@ -597,14 +608,17 @@ class CTermDoorTest(DoorTest):
         caller.send(b"\x03")
         self.assertEqual(self.exit_code(process), 255)
 
-    def test_a_24_row_client_that_is_not_cterm_gets_the_notice_and_the_closing_words_fit(self):
-        process, client, caller = self.socket_door(model=lambda r, w, telnet: CTermCaller(r, w, telnet,
-                                                                                          answers=False))
+    def test_a_24_row_client_that_is_not_cterm_gets_the_notice_and_the_closing_words_in_its_rows(self):
+        # Three minutes at 60 times: the time is up after 3 s.
+        process, client, caller = self.socket_door(
+            model=lambda r, w, telnet: CTermCaller(r, w, telnet, answers=False), scale=60, minutes=3)
         self.answer_offers(caller)
         caller.wait_for("Quorvix needs a screen of at least 80 x 25 (yours is 80 x 24).")
         self.assertEqual(caller.screen.lines, 24)
-        caller.send(b"\x03")
-        self.assertEqual(self.exit_code(process), 255)
+        self.assertNotIn(b"\x1b[0$~", caller.sent, "only CTerm is asked to hide its status row")
+        caller.wait_for(CLOSING)
+        self.assertEqual(self.exit_code(process), 0)
+        self.assertIn(CLOSING, "".join(caller.rows()))
 
     def test_the_window_size_follows_the_client(self):
         process, client, caller = self.socket_door(model=lambda r, w, telnet: CTermCaller(r, w, telnet,
