@@ -36,7 +36,9 @@ void AddClientCapabilities(Capabilities& c, ClientKind kind) {
     c.autoMargins = false;
     c.scrollRegion = "\x1b[%i%p1%d;%p2%dr";
     if (kind == ClientKind::Vt) {
-        c.scrollForward = "\x1b" "D";
+        c.scrollForward =
+            "\x1b"
+            "D";
         c.scrollReverse = "\x1bM";
         return;
     }

@@ -110,7 +110,7 @@ void TakeAnswers(ClientAnswers& answers, std::string_view bytes, std::string& ke
         keys.append(rest.substr(0, escape));
         rest.remove_prefix(escape);
         if (rest.size() == 1) {
-            answers.held = rest;
+            answers.held = std::string(rest);
             return;
         }
         if (rest[1] != '[') {
@@ -121,7 +121,7 @@ void TakeAnswers(ClientAnswers& answers, std::string_view bytes, std::string& ke
         const Sequence sequence = ReadSequence(rest);
         if (sequence.length == 0) {
             if (rest.size() < LongestAnswer) {
-                answers.held = rest;
+                answers.held = std::string(rest);
             } else {
                 keys.append(rest);
             }

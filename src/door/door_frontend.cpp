@@ -85,10 +85,10 @@ struct Door {
     void (*timeUp)() = nullptr;
 
     ClientAnswers answers;
-    bool sizeGiven = false;     // by a BBSDEV.DRP, which the client's own word never overrides
-    unsigned windowTold = 0;    // the telnet filter's count when its size was last taken
-    bool resized = false;       // since the screen was last shown
-    std::string undo;           // what sets the client back as the door found it, sent at the end
+    bool sizeGiven = false;   // by a BBSDEV.DRP, which the client's own word never overrides
+    unsigned windowTold = 0;  // the telnet filter's count when its size was last taken
+    bool resized = false;     // since the screen was last shown
+    std::string undo;         // what sets the client back as the door found it, sent at the end
 };
 
 Door door;
@@ -321,7 +321,8 @@ void DoorShutdown(std::string_view lastWords) {
     session.pending.clear();
     BreakFlag = 0;
     ClosingWait();
-    std::string out = door.undo + std::string(BoardsPen);
+    std::string out = door.undo;
+    out += BoardsPen;
     SetCursorVisibility(session, 1, out);
     GiveBack(session, out);
     session.lineLost = true;
@@ -451,8 +452,10 @@ void AwaitAnswers(bool (*over)()) {
 // for the run, and is asked its size again.
 void AskTheClient() {
     door.answers.awaitingPosition = door.answers.awaitingAttributes = door.answers.awaitingBackarrow = true;
-    Send(session, std::string(AskBackarrowMode) + std::string(BackspaceSendsDelete) + std::string(AskSize) +
-                      std::string(AskAttributes));
+    std::string questions;
+    for (const std::string_view part : {AskBackarrowMode, BackspaceSendsDelete, AskSize, AskAttributes})
+        questions += part;
+    Send(session, questions);
     AwaitAnswers([] { return !door.answers.awaitingAttributes; });
     const ClientKind kind = door.answers.kind;
     if (door.answers.backarrowMode == 1 || (door.answers.backarrowMode == 0 && kind == ClientKind::CTerm))
@@ -464,7 +467,9 @@ void AskTheClient() {
     if (kind != ClientKind::CTerm || door.sizeGiven || session.height >= ScreenRows) return;
     const int rowsBefore = session.height;
     door.answers.awaitingPosition = true;
-    Send(session, std::string(HideStatusRow) + std::string(AskSize));
+    std::string again(HideStatusRow);
+    again += AskSize;
+    Send(session, again);
     AwaitAnswers([] { return !door.answers.awaitingPosition; });
     if (session.height > rowsBefore) door.undo += ShowStatusRow;
 }

@@ -31,7 +31,8 @@ void TakeSubnegotiation(TelnetFilter& filter) {
 }
 
 void KeepSubnegotiationByte(TelnetFilter& filter, uint8_t byte) {
-    if (filter.subnegotiation.size() < LongestSubnegotiation) filter.subnegotiation += static_cast<char>(byte);
+    if (filter.subnegotiation.size() < LongestSubnegotiation)
+        filter.subnegotiation += static_cast<char>(byte);
 }
 
 void Send(std::string& reply, uint8_t verb, uint8_t option) {

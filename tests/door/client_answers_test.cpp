@@ -16,7 +16,8 @@ struct Taken {
 // Every answer awaited, the chunks fed one read after another, then the await ended.
 Taken Feed(const std::vector<std::string>& chunks, bool stop = true) {
     Taken taken;
-    taken.answers.awaitingPosition = taken.answers.awaitingAttributes = taken.answers.awaitingBackarrow = true;
+    taken.answers.awaitingPosition = taken.answers.awaitingAttributes = taken.answers.awaitingBackarrow =
+        true;
     for (const std::string& chunk : chunks) TakeAnswers(taken.answers, chunk, taken.keys);
     if (stop) StopAwaiting(taken.answers, taken.keys);
     return taken;

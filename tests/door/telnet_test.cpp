@@ -39,8 +39,8 @@ TEST(Telnet, OpensWithTheOptionsADoorNeeds) {
     TelnetFilter filter;
     std::string reply;
     StartTelnet(filter, reply);
-    EXPECT_EQ(reply, B({Iac, Will, Echo, Iac, Will, Sga, Iac, Will, Binary, Iac, Do, Sga, Iac, Do, Binary, Iac,
-                        Do, Naws}));
+    EXPECT_EQ(reply, B({Iac, Will, Echo, Iac, Will, Sga, Iac, Will, Binary, Iac, Do, Sga, Iac, Do, Binary,
+                        Iac, Do, Naws}));
 }
 
 struct FilterCase {
@@ -117,17 +117,19 @@ TEST(Telnet, TheWindowSizeTheClientTells) {
     const std::string agreed = B({Iac, Will, Naws});
     const WindowCase cases[] = {
         {"80 x 24", agreed + B({Iac, Sb, Naws, 0, 80, 0, 24, Iac, Se}), 80, 24, 1},
-        {"a change follows", agreed + B({Iac, Sb, Naws, 0, 80, 0, 24, Iac, Se, Iac, Sb, Naws, 0, 80, 0, 25, Iac, Se}),
-         80, 25, 2},
+        {"a change follows",
+         agreed + B({Iac, Sb, Naws, 0, 80, 0, 24, Iac, Se, Iac, Sb, Naws, 0, 80, 0, 25, Iac, Se}), 80, 25, 2},
         {"the same size told again still counts",
          agreed + B({Iac, Sb, Naws, 0, 80, 0, 25, Iac, Se, Iac, Sb, Naws, 0, 80, 0, 25, Iac, Se}), 80, 25, 2},
-        {"high bytes, and 255 doubled", agreed + B({Iac, Sb, Naws, 1, 44, 0, Iac, Iac, Iac, Se}), 300, 255, 1},
+        {"high bytes, and 255 doubled", agreed + B({Iac, Sb, Naws, 1, 44, 0, Iac, Iac, Iac, Se}), 300, 255,
+         1},
         {"0 means unknown", agreed + B({Iac, Sb, Naws, 0, 0, 0, 25, Iac, Se}), 0, 0, 0},
         {"too short", agreed + B({Iac, Sb, Naws, 0, 80, 0, Iac, Se}), 0, 0, 0},
         {"too long", agreed + B({Iac, Sb, Naws, 0, 80, 0, 25, 7, Iac, Se}), 0, 0, 0},
         {"cut by another command", agreed + B({Iac, Sb, Naws, 0, 80, 0, 25, Iac, Nop}), 0, 0, 0},
         {"never agreed", B({Iac, Wont, Naws, Iac, Sb, Naws, 0, 80, 0, 24, Iac, Se}), 0, 0, 0},
-        {"another option's subnegotiation", agreed + B({Iac, Sb, TerminalType, 0, 80, 0, 24, Iac, Se}), 0, 0, 0},
+        {"another option's subnegotiation", agreed + B({Iac, Sb, TerminalType, 0, 80, 0, 24, Iac, Se}), 0, 0,
+         0},
     };
     for (const WindowCase& c : cases) {
         TelnetFilter filter;

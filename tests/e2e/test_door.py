@@ -506,6 +506,8 @@ class CTermDoorTest(DoorTest):
         opening = caller.rows()
         caller.key("Down")
         caller.wait_for(MENU_LAST_ROW)
+        caller.wait_for(lambda c: (c.screen.cursor.x, c.screen.cursor.y) == (19, 7))  # the reader's place: the bar
+        self.assertTrue(caller.cursor_hidden())
         self.assertEqual(caller.row(1)[0], "╔", "the menu's top border stays: nothing scrolled")
         self.assertEqual(caller.row(25)[79], "╝", "the bottom right corner is drawn")
         self.assertNotEqual(caller.rows(), opening)
