@@ -88,6 +88,7 @@ struct Door {
     bool sizeGiven = false;   // by a BBSDEV.DRP, which the client's own word never overrides
     unsigned windowTold = 0;  // the telnet filter's count when its size was last taken
     bool resized = false;     // since the screen was last shown
+    bool breakTaken = false;  // the caller asked to leave at once: no pause at the end
     std::string undo;         // what sets the client back as the door found it, sent at the end
 };
 
@@ -198,6 +199,7 @@ void TakeBytes(std::string_view bytes) {
     door.lastKeyAt = Now();
     if (typed.find('\x03') != std::string::npos) {
         BreakFlag = 1;
+        door.breakTaken = true;
         session.pending.clear();
         return;
     }
@@ -307,8 +309,8 @@ void ClosingWait() {
 }
 
 // The closing screen as a page of its own that fits the caller's screen, kept there for a while (the
-// board clears it at once), then the client as the door found it, with the pen and the cursor as the
-// board expects them.
+// board clears it at once) unless the caller broke off, then the client as the door found it, with the pen
+// and the cursor as the board expects them.
 void DoorShutdown(std::string_view lastWords) {
     session.closing = true;
     door.notice = Notice::None;
@@ -320,7 +322,7 @@ void DoorShutdown(std::string_view lastWords) {
     }
     session.pending.clear();
     BreakFlag = 0;
-    ClosingWait();
+    if (!door.breakTaken) ClosingWait();
     std::string out = door.undo;
     out += BoardsPen;
     SetCursorVisibility(session, 1, out);

@@ -755,6 +755,11 @@ class RealTelnetClientTest(DoorTest):
         for tool in ("tmux", "telnet", "luit"):
             if shutil.which(tool) is None:
                 self.skipTest("%s is not installed" % tool)
+        # x11-utils' older luit has no code page 437 and shows ISO 8859-1 instead, without failing.
+        probe = subprocess.run(["luit", "-encoding", "CP437", "true"], stdin=subprocess.DEVNULL,
+                               capture_output=True)
+        if b"couldn't find charset data" in probe.stderr + probe.stdout:
+            self.skipTest("this luit has no code page 437 (Debian's luit package has it)")
 
     def test_the_door_through_telnet_and_luit(self):
         listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
