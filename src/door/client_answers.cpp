@@ -127,7 +127,9 @@ void TakeAnswers(ClientAnswers& answers, std::string_view bytes, std::string& ke
             }
             return;
         }
-        if (!(sequence.valid && TakeAnswer(answers, sequence))) keys.append(rest.substr(0, sequence.length));
+        const bool answer =
+            sequence.valid && sequence.length < LongestAnswer && TakeAnswer(answers, sequence);
+        if (!answer) keys.append(rest.substr(0, sequence.length));
         rest.remove_prefix(sequence.length);
     }
 }
