@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the telnet input filter, whole, in chunks whose sizes the first bytes choose,
-// and one byte a read: the keys and the answers must be the same every way, no FF reaches the keys
-// but from IAC IAC, and every answer is one whole negotiation.
+// and one byte a read: the keys, the answers and the window size told must be the same every way, no FF
+// reaches the keys but from IAC IAC, and every answer is one whole negotiation.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,16 @@ void Check(bool condition) {
 struct Run {
     std::string keys;
     std::string reply;
+    int columns = 0;
+    int rows = 0;
+    unsigned windowTold = 0;
+
+    void TakeWindow(const quorvix::TelnetFilter& filter) {
+        columns = filter.columns;
+        rows = filter.rows;
+        windowTold = filter.windowTold;
+    }
+    bool operator==(const Run&) const = default;
 };
 
 Run Whole(std::string_view stream) {
@@ -26,6 +36,7 @@ Run Whole(std::string_view stream) {
     std::string offers;
     quorvix::StartTelnet(filter, offers);
     quorvix::FilterTelnet(filter, stream, run.keys, run.reply);
+    run.TakeWindow(filter);
     return run;
 }
 
@@ -39,6 +50,7 @@ Run Chunked(std::string_view stream, std::string_view sizes) {
         quorvix::FilterTelnet(filter, stream.substr(0, size), run.keys, run.reply);
         stream.remove_prefix(std::min(size, stream.size()));
     }
+    run.TakeWindow(filter);
     return run;
 }
 
@@ -58,6 +70,7 @@ Run ByteByByte(std::string_view stream) {
             }
         }
     }
+    run.TakeWindow(filter);
     return run;
 }
 
@@ -81,8 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const Run whole = Whole(stream);
     const Run chunked = Chunked(stream, sizes);
     const Run bytes = ByteByByte(stream);
-    Check(chunked.keys == whole.keys && chunked.reply == whole.reply);
-    Check(bytes.keys == whole.keys && bytes.reply == whole.reply);
+    Check(chunked == whole);
+    Check(bytes == whole);
+    Check(whole.columns >= 0 && whole.columns <= 65535 && whole.rows >= 0 && whole.rows <= 65535);
     Check(whole.keys.size() <= stream.size());
     CheckReply(whole.reply, stream.size());
     return 0;

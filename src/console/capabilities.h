@@ -19,6 +19,7 @@ struct Capabilities {
     std::string home, clearScreen;       // home, clear (which also homes the cursor)
     std::string clearToEnd, eraseChars;  // el, ech
     std::string repeat;                  // rep: the character and the count
+    bool repeatsEveryByte = false;       // rep repeats a one-byte glyph beyond ASCII too (a code page's)
     std::string scrollRegion;            // csr; the cursor is lost after it
     std::string scrollForward, scrollReverse;   // ind, ri
     std::string autoMarginsOff, autoMarginsOn;  // rmam, smam

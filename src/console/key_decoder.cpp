@@ -108,6 +108,20 @@ std::optional<NumberedKey> FindNumbered(int number) {
     return std::nullopt;
 }
 
+// The keys ANSI-BBS clients (CTerm) send as CSI and a final byte alone, where no terminal sends that form.
+struct BbsKey {
+    char final;
+    ScanSet key;
+};
+constexpr BbsKey BbsKeys[] = {{'U', PageDownKey}, {'V', PageUpKey}, {'@', InsertKey}};
+
+std::optional<ScanSet> FindBbsKey(char final) {
+    for (const BbsKey& entry : BbsKeys) {
+        if (entry.final == final) return entry.key;
+    }
+    return std::nullopt;
+}
+
 // xterm's modifier parameter: 1 plus the bits Shift 1, Alt 2, Ctrl 4, Meta 8 (taken as Alt).
 unsigned XtermModifiers(int parameter) {
     if (parameter < 2 || parameter > 16) return 0;
@@ -189,6 +203,7 @@ KeyEvent CsiKey(const Parameters& parameters, char final, unsigned extra) {
             parameters.count >= 2 ? Parameter(parameters, 1, 1) : Parameter(parameters, 0, 1);
         return Named(*key, XtermModifiers(modifierParameter) | extra);
     }
+    if (const auto key = FindBbsKey(final); key && parameters.count == 0) return Named(*key, extra);
     unsigned suffix = 0;
     switch (final) {
         case '~':

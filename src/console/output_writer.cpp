@@ -209,11 +209,12 @@ bool Erasable(const Frame& frame, const TerminalCell& cell) {
 
 // The glyph once and the terminal's repeat for the rest; empty when the terminal cannot. terminfo's rep
 // takes the character as one byte, and terminals that repeat ASCII do not all repeat more (tmux does not),
-// so only ASCII is repeated.
+// so only ASCII is repeated, unless the terminal says it repeats every byte.
 std::string RepeatForm(const Frame& frame, const TerminalCell& cell, int count) {
     const std::string& repeat = frame.capabilities.repeat;
     if (repeat.empty() || count < 2 || cell.alternate) return {};
-    if (cell.length != 1 || static_cast<unsigned char>(cell.glyph[0]) >= 0x80) return {};
+    if (cell.length != 1) return {};
+    if (static_cast<unsigned char>(cell.glyph[0]) >= 0x80 && !frame.capabilities.repeatsEveryByte) return {};
     return Expand(repeat, cell.glyph[0], count);
 }
 

@@ -1,5 +1,6 @@
 #include "console/session.h"
 
+#include <limits.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -21,11 +22,12 @@ void EndIfOver(Session& session) {
 
 // A descriptor someone else made non-blocking is waited on rather than changed: a board shares it with
 // the door, a shell with the terminal. A reader who stops reading keeps the wait going, so that an
-// ending signal must be able to end it.
-void WaitUntilWritable(Session& session) {
+// ending signal must be able to end it, and so must the session's writeWait: past it the line is lost.
+// True when the descriptor takes bytes now.
+bool WaitUntilWritable(Session& session) {
     pollfd sources[2] = {{session.output, POLLOUT, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
-    const int ready = poll(sources, 2, -1);
-    if (ready < 0 && errno != EINTR) session.lineLost = true;
+    const int ready = poll(sources, 2, session.writeWait != nullptr ? session.writeWait() : -1);
+    if (ready == 0 || (ready < 0 && errno != EINTR)) session.lineLost = true;
     if ((sources[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) session.lineLost = true;
     if (sources[1].revents != 0) {
         // What arrived stays noted for the key wait; the pipe only woke this wait.
@@ -33,18 +35,32 @@ void WaitUntilWritable(Session& session) {
         while (read(SignalWakeDescriptor(), drained, sizeof drained) > 0) {
         }
     }
+    return ready > 0 && (sources[0].revents & POLLOUT) != 0 && !session.lineLost;
 }
 
 bool EndingNow(const Session& session) {
     return !session.closing && ArrivedEndSignal() != 0;
 }
 
+// One write of the descriptor. With a writeWait it never blocks past it: a socket is written without
+// waiting, anything else only once it takes bytes, and then no more than a pipe takes at once.
+ssize_t WriteOnce(Session& session, std::string_view bytes) {
+    const bool bounded = session.writeWait != nullptr;
+    if (session.socket)
+        return send(session.output, bytes.data(), bytes.size(), MSG_NOSIGNAL | (bounded ? MSG_DONTWAIT : 0));
+    if (!bounded) return write(session.output, bytes.data(), bytes.size());
+    if (!WaitUntilWritable(session)) {
+        errno = EINTR;
+        return -1;
+    }
+    return write(session.output, bytes.data(), std::min<std::size_t>(bytes.size(), PIPE_BUF));
+}
+
 // A signal during a blocking write that has sent part of the bytes cuts the write short instead of
 // failing it: an ending signal is looked at after every write.
 void WriteAll(Session& session, std::string_view bytes) {
     while (!bytes.empty() && !session.lineLost) {
-        const ssize_t sent = session.socket ? send(session.output, bytes.data(), bytes.size(), MSG_NOSIGNAL)
-                                            : write(session.output, bytes.data(), bytes.size());
+        const ssize_t sent = WriteOnce(session, bytes);
         if (sent > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(sent));
         } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

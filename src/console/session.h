@@ -58,6 +58,9 @@ struct Session {
     bool (*takeSignals)() = nullptr;
     // How long the key wait may wait for the first byte of a key; null: for ever.
     int (*idleWait)() = nullptr;
+    // How long a write may wait for the other end to take bytes; null: for ever. Past it the line counts
+    // as lost (lineLost).
+    int (*writeWait)() = nullptr;
     // Whether the key just decoded counts; null: every key counts. A key that does not is thrown away.
     bool (*keyCounts)() = nullptr;
 

@@ -31,4 +31,24 @@ Capabilities AnsiBbsCapabilities() {
     return c;
 }
 
+void AddClientCapabilities(Capabilities& c, ClientKind kind) {
+    if (kind == ClientKind::Unknown) return;
+    c.autoMargins = false;
+    c.scrollRegion = "\x1b[%i%p1%d;%p2%dr";
+    if (kind == ClientKind::Vt) {
+        c.scrollForward =
+            "\x1b"
+            "D";
+        c.scrollReverse = "\x1bM";
+        return;
+    }
+    c.scrollForward = "\x1b[S";
+    c.scrollReverse = "\x1b[T";
+    c.repeat = "%p1%c\x1b[%p2%{1}%-%db";
+    c.repeatsEveryByte = true;
+    c.eraseChars = "\x1b[%p1%dX";
+    c.columnAddress = "\x1b[%i%p1%dG";
+    c.rowAddress = "\x1b[%i%p1%dd";
+}
+
 }  // namespace quorvix

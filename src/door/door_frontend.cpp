@@ -23,6 +23,7 @@
 #include "console/terminal_signals.h"
 #include "door/ansi_bbs.h"
 #include "door/caller_input.h"
+#include "door/client_answers.h"
 #include "door/telnet.h"
 
 namespace quorvix {
@@ -34,12 +35,35 @@ constexpr int64_t IdleNoticeAfter = 5 * Minute;
 constexpr int64_t IdleEndAfter = 6 * Minute;
 constexpr int64_t LargestTimeScale = 10000;
 constexpr int CarrierLostExit = 128 + SIGHUP;
+// How long the client's answers to the door's questions are awaited: far longer than a round trip to
+// a caller across the world, and short enough that a client that answers nothing starts at once.
+constexpr int AnswerWait = 1000;
+// The most a screen can be, whatever a BBSDEV.DRP or the client says: the far corner the cursor report
+// is asked from, and more than any client's window has.
+constexpr int LargestScreenSide = 255;
+// The closing screen stays this long on the door's clock, or until a key, before the board has the
+// caller back; the board clears the screen at once.
+constexpr int64_t ClosingPause = 4000;
+// A caller who reads nothing may keep a write waiting this long past the time limit or the idle end.
+constexpr int64_t LastWriteGrace = 2000;
 
 // ANSI-BBS itself cannot hide the cursor; the clients of today take DEC's private mode 25 for it.
 constexpr const char* HideCursor = "\x1b[?25l";
 constexpr const char* ShowCursor = "\x1b[?25h";
 // The pen and the cursor as the board expects them after the door.
 constexpr std::string_view BoardsPen = "\x1b[0m";
+
+// The questions, DA last: a client answers in order, so that once it has told what it is every other
+// answer it gives is in. The backarrow key's mode is asked before it is reset (DECBKM off: Backspace
+// sends DEL and Delete CSI 3 ~, on every client that has the mode).
+constexpr std::string_view AskBackarrowMode = "\x1b[?67$p";
+constexpr std::string_view BackspaceSendsDelete = "\x1b[?67l";
+constexpr std::string_view BackspaceSendsBackspace = "\x1b[?67h";
+constexpr std::string_view AskSize = "\x1b[255;255H\x1b[6n";
+constexpr std::string_view AskAttributes = "\x1b[c";
+// CTerm's status row (DECSSDT): hidden for the run, shown again after it.
+constexpr std::string_view HideStatusRow = "\x1b[0$~";
+constexpr std::string_view ShowStatusRow = "\x1b[1$~";
 
 constexpr std::string_view TimeLeftWords = "One minute of your time is left.";
 constexpr std::string_view IdleWords = "No key for 5 minutes: press a key, or Quorvix ends in a minute.";
@@ -59,6 +83,13 @@ struct Door {
     bool timeNoticeGiven = false;
     Notice notice = Notice::None;
     void (*timeUp)() = nullptr;
+
+    ClientAnswers answers;
+    bool sizeGiven = false;   // by a BBSDEV.DRP, which the client's own word never overrides
+    unsigned windowTold = 0;  // the telnet filter's count when its size was last taken
+    bool resized = false;     // since the screen was last shown
+    bool breakTaken = false;  // the caller asked to leave at once: no pause at the end
+    std::string undo;         // what sets the client back as the door found it, sent at the end
 };
 
 Door door;
@@ -133,25 +164,46 @@ void Draw(const Console& shown) {
     ShowFrame(session, ComposeScreen(session, cells, shown, TerminalCell{}), shape, out);
 }
 
-// The caller's bytes: protocol answers go back at once, Ctrl-C breaks at once (and throws away what
-// was typed before it, as the break key does), the rest waits to be decoded.
+// A size the client told: the screen follows it, within what a screen can be.
+void TakeSize(int columns, int rows) {
+    if (door.sizeGiven || columns <= 0 || rows <= 0) return;
+    columns = std::min(columns, LargestScreenSide);
+    rows = std::min(rows, LargestScreenSide);
+    if (columns == session.width && rows == session.height) return;
+    session.width = columns;
+    session.height = rows;
+    door.resized = true;
+}
+
+// The caller's bytes: protocol answers go back at once, the client's answers to our questions are
+// taken, Ctrl-C breaks at once (and throws away what was typed before it, as the break key does), the
+// rest waits to be decoded.
 void TakeBytes(std::string_view bytes) {
     std::string keys;
     if (door.telnet) {
         std::string reply;
         FilterTelnet(door.filter, bytes, keys, reply);
         SendWire(session, reply);
+        if (door.filter.windowTold != door.windowTold) {
+            door.windowTold = door.filter.windowTold;
+            TakeSize(door.filter.columns, door.filter.rows);
+        }
     } else {
         NormaliseCallerInput(door.callerInput, bytes, keys);
     }
-    if (keys.empty()) return;
+    const unsigned positions = door.answers.positionTold;
+    std::string typed;
+    TakeAnswers(door.answers, keys, typed);
+    if (door.answers.positionTold != positions) TakeSize(door.answers.column, door.answers.row);
+    if (typed.empty()) return;
     door.lastKeyAt = Now();
-    if (keys.find('\x03') != std::string::npos) {
+    if (typed.find('\x03') != std::string::npos) {
         BreakFlag = 1;
+        door.breakTaken = true;
         session.pending.clear();
         return;
     }
-    session.pending += keys;
+    session.pending += typed;
 }
 
 void SetNotice(Notice notice) {
@@ -184,12 +236,23 @@ int UntilClockEvent() {
     return static_cast<int>(std::clamp<int64_t>(wait, 0, INT_MAX));
 }
 
-// The door takes no resize and no stop: only the ending signals, a lost line and the clock.
+// Real milliseconds a write may wait for a caller who does not read: until the time is up or the idle
+// end has come, and a little after, for the closing screen.
+int UntilWritesEnd() {
+    const int64_t end = std::min(door.endsAt, door.lastKeyAt + IdleEndAfter);
+    const int64_t wait = (end - Now()) / door.scale + LastWriteGrace;
+    return static_cast<int>(std::clamp<int64_t>(wait, 0, INT_MAX));
+}
+
+// The door takes no resize signal and no stop: only the ending signals, a lost line, the clock, and a
+// new size the client told, after which the screen is shown again.
 bool TakeSignals() {
     TakeArrivedSignals();
     EndIfOver();
     CheckClock();
-    return false;
+    const bool resized = door.resized;
+    door.resized = false;
+    return resized;
 }
 
 // A key that arrives while a notice shows takes it away; the key that answers the idle notice is
@@ -234,11 +297,34 @@ bool DoorIsMonochrome() {
     return door.ascii;
 }
 
-// The last screen stays on the caller's, with the pen and the cursor as the board expects them.
-void DoorShutdown(std::string_view) {
+// Until a key comes, the line is lost, an ending signal arrives or the pause is over.
+void ClosingWait() {
+    const int64_t until = Now() + ClosingPause;
+    while (!session.lineLost && ArrivedEndSignal() == 0 && session.pending.empty() && BreakFlag == 0) {
+        const int64_t left = (until - Now()) / door.scale;
+        if (left <= 0) return;
+        ReadInput(session, static_cast<int>(std::min<int64_t>(left, INT_MAX)));
+        TakeArrivedSignals();
+    }
+}
+
+// The closing screen as a page of its own that fits the caller's screen, kept there for a while (the
+// board clears it at once) unless the caller broke off, then the client as the door found it, with the pen
+// and the cursor as the board expects them.
+void DoorShutdown(std::string_view lastWords) {
     session.closing = true;
-    Draw(console);
-    std::string out(BoardsPen);
+    door.notice = Notice::None;
+    if (TooSmall(session) && !session.lineLost) {
+        std::string out;
+        ShowFrame(session, NoticeScreen(session, {std::string(lastWords)}, Pen{}), CursorHidden, out);
+    } else {
+        Draw(console);
+    }
+    session.pending.clear();
+    BreakFlag = 0;
+    if (!door.breakTaken) ClosingWait();
+    std::string out = door.undo;
+    out += BoardsPen;
     SetCursorVisibility(session, 1, out);
     GiveBack(session, out);
     session.lineLost = true;
@@ -330,8 +416,9 @@ void SetUpEncoding(const DropFile& drop) {
     session.looks = LooksOf(door.ascii ? ColourMode::None : ColourMode::Eight, false);
     session.cursor.hide = HideCursor;
     session.cursor.show = ShowCursor;
-    session.width = drop.columns;
-    session.height = drop.rows;
+    session.width = std::clamp(drop.columns, 1, LargestScreenSide);
+    session.height = std::clamp(drop.rows, 1, LargestScreenSide);
+    door.sizeGiven = drop.sizeGiven;
 }
 
 void StartConnection() {
@@ -341,6 +428,52 @@ void StartConnection() {
     std::string offers;
     StartTelnet(door.filter, offers);
     SendWire(session, offers);
+}
+
+// Reads what the caller sends until the await is over or the time for it has passed; then every await
+// ends, and what was held as the start of an answer is keys.
+void AwaitAnswers(bool (*over)()) {
+    const int64_t until = Now() + static_cast<int64_t>(AnswerWait) * door.scale;
+    while (!over()) {
+        const int64_t left = (until - Now()) / door.scale;
+        if (left <= 0) break;
+        if (ReadInput(session, static_cast<int>(left)) == Input::Interrupted) {
+            TakeArrivedSignals();
+            EndIfOver();
+        }
+    }
+    std::string held;
+    StopAwaiting(door.answers, held);
+    session.pending += held;
+}
+
+// Asks the client what it is, how large its screen is (the cursor report after a move to the far
+// corner; a telnet client tells it by NAWS as well) and how its Backspace key is set, and makes it send
+// DEL for Backspace and CSI 3 ~ for Delete. A client that says what it is gets its auto margins off and
+// the writer its further sequences; CTerm with fewer rows than the program's gets its status row hidden
+// for the run, and is asked its size again.
+void AskTheClient() {
+    door.answers.awaitingPosition = door.answers.awaitingAttributes = door.answers.awaitingBackarrow = true;
+    std::string questions;
+    for (const std::string_view part : {AskBackarrowMode, BackspaceSendsDelete, AskSize, AskAttributes})
+        questions += part;
+    Send(session, questions);
+    AwaitAnswers([] { return !door.answers.awaitingAttributes; });
+    const ClientKind kind = door.answers.kind;
+    if (door.answers.backarrowMode == 1 || (door.answers.backarrowMode == 0 && kind == ClientKind::CTerm))
+        door.undo += BackspaceSendsBackspace;
+    if (kind == ClientKind::Unknown) return;
+    Send(session, AutoMarginsOff);
+    door.undo += AutoMarginsOn;
+    AddClientCapabilities(session.capabilities, kind);
+    if (kind != ClientKind::CTerm || door.sizeGiven || session.height >= ScreenRows) return;
+    const int rowsBefore = session.height;
+    door.answers.awaitingPosition = true;
+    std::string again(HideStatusRow);
+    again += AskSize;
+    Send(session, again);
+    AwaitAnswers([] { return !door.answers.awaitingPosition; });
+    if (session.height > rowsBefore) door.undo += ShowStatusRow;
 }
 
 }  // namespace
@@ -356,12 +489,15 @@ bool StartDoorFrontEnd(const DropFile& drop, const std::string& path, void (*tim
     session.takeSignals = TakeSignals;
     session.idleWait = UntilClockEvent;
     session.keyCounts = KeyCounts;
+    session.writeWait = UntilWritesEnd;
     door.timeUp = timeUp;
     door.lastKeyAt = Now();
     door.endsAt = door.lastKeyAt + static_cast<int64_t>(drop.timeLeftSeconds) * 1000;
     MakeTerminalRaw();
     if (session.holdsModes) HoldTerminal(std::string(BoardsPen) + ShowCursor);
     StartConnection();
+    AskTheClient();
+    door.resized = false;
 
     frontEnd.show = DoorShow;
     frontEnd.waitKey = DoorWaitKey;

@@ -319,7 +319,7 @@ void ReadDeviceFile(const std::string& dropPath, DropFile& drop) {
     std::string text;
     std::string ignored;
     if (!FindDeviceFile(dir, devicePath) || !ReadSmallFile(devicePath, text, ignored)) return;
-    ParseDeviceFile(text, drop.columns, drop.rows);
+    drop.sizeGiven = ParseDeviceFile(text, drop.columns, drop.rows);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ struct DropFile {
     // page length, a paging setting of the caller's account, never makes it smaller).
     int columns = StandardColumns;
     int rows = StandardRows;
+    bool sizeGiven = false;  // by a BBSDEV.DRP: the size stands, whatever the caller's client says
 };
 
 // The format the file's name says (DOOR32.SYS, DOOR.SYS, DORINFOn.DEF with n digits, any letter case,

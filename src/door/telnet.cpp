@@ -11,7 +11,28 @@ bool WeDo(uint8_t option) {
 }
 
 bool TheyMay(uint8_t option) {
-    return option == TelnetSuppressGoAhead || option == TelnetBinary;
+    return option == TelnetSuppressGoAhead || option == TelnetBinary || option == TelnetWindowSize;
+}
+
+// Longer than any subnegotiation we take; the rest of a longer one is dropped.
+constexpr std::size_t LongestSubnegotiation = 16;
+
+// NAWS: the width and the height, two bytes each, high byte first. A 0 means the client does not know.
+void TakeSubnegotiation(TelnetFilter& filter) {
+    const std::string& data = filter.subnegotiation;
+    if (data.size() != 5 || static_cast<uint8_t>(data[0]) != TelnetWindowSize) return;
+    const auto number = [&](std::size_t at) {
+        return static_cast<uint8_t>(data[at]) * 256 + static_cast<uint8_t>(data[at + 1]);
+    };
+    if (number(1) == 0 || number(3) == 0) return;
+    filter.columns = number(1);
+    filter.rows = number(3);
+    ++filter.windowTold;
+}
+
+void KeepSubnegotiationByte(TelnetFilter& filter, uint8_t byte) {
+    if (filter.subnegotiation.size() < LongestSubnegotiation)
+        filter.subnegotiation += static_cast<char>(byte);
 }
 
 void Send(std::string& reply, uint8_t verb, uint8_t option) {
@@ -80,6 +101,7 @@ void Command(TelnetFilter& filter, uint8_t command, std::string& keys) {
             break;
         case TelnetSb:
             filter.stage = Stage::Subnegotiation;
+            filter.subnegotiation.clear();
             break;
         case TelnetInterruptProcess:
             Key(filter, '\x03', keys);
@@ -92,17 +114,23 @@ void Command(TelnetFilter& filter, uint8_t command, std::string& keys) {
     }
 }
 
-// Inside a subnegotiation: everything up to IAC SE is dropped (we enable no option that has one). An
-// IAC before anything but SE or IAC ends it, and that command counts.
+// Inside a subnegotiation: everything up to IAC SE is kept, and taken at its end if it is one we asked
+// for. An IAC before anything but SE or IAC ends it unused, and that command counts.
 void Subnegotiation(TelnetFilter& filter, uint8_t byte, std::string& keys) {
     if (filter.stage == Stage::Subnegotiation) {
-        if (byte == TelnetIac) filter.stage = Stage::SubnegotiationIac;
+        if (byte == TelnetIac) {
+            filter.stage = Stage::SubnegotiationIac;
+        } else {
+            KeepSubnegotiationByte(filter, byte);
+        }
         return;
     }
     if (byte == TelnetSe) {
         filter.stage = Stage::Data;
+        if (filter.theirs[TelnetWindowSize] == TelnetOption::Yes) TakeSubnegotiation(filter);
     } else if (byte == TelnetIac) {
         filter.stage = Stage::Subnegotiation;
+        KeepSubnegotiationByte(filter, byte);
     } else {
         Command(filter, byte, keys);
     }
@@ -116,7 +144,7 @@ void StartTelnet(TelnetFilter& filter, std::string& reply) {
         filter.ours[option] = TelnetOption::WantYes;
         Send(reply, TelnetWill, option);
     }
-    for (const uint8_t option : {TelnetSuppressGoAhead, TelnetBinary}) {
+    for (const uint8_t option : {TelnetSuppressGoAhead, TelnetBinary, TelnetWindowSize}) {
         filter.theirs[option] = TelnetOption::WantYes;
         Send(reply, TelnetDo, option);
     }

@@ -5,7 +5,8 @@
 // split between reads is taken whole.
 //
 // Options: we offer to echo (the caller's client must not echo locally), to suppress go-ahead and to
-// send binary, and ask the client to suppress go-ahead and send binary. Every other option is refused.
+// send binary, and ask the client to suppress go-ahead, to send binary and to tell its window size
+// (NAWS), which it then tells again whenever the size changes. Every other option is refused.
 // A request is answered only when it changes an option's state, so two sides can never answer each
 // other's answers for ever.
 #pragma once
@@ -31,6 +32,7 @@ inline constexpr uint8_t TelnetSe = 240;
 inline constexpr uint8_t TelnetBinary = 0;
 inline constexpr uint8_t TelnetEcho = 1;
 inline constexpr uint8_t TelnetSuppressGoAhead = 3;
+inline constexpr uint8_t TelnetWindowSize = 31;
 
 // An option on one side of the connection; WantYes while our own offer or request waits for its answer.
 enum class TelnetOption : uint8_t { No, Yes, WantYes };
@@ -42,6 +44,12 @@ struct TelnetFilter {
     TelnetOption ours[256]{};    // what we do (the client's DO and DONT)
     TelnetOption theirs[256]{};  // what the client does (its WILL and WONT)
     CallerInput input;
+    std::string subnegotiation;  // the option and the data of the one under way, IAC IAC made one byte
+    // The window size the client told last (NAWS), 0 x 0 until it tells one; windowTold counts the
+    // times, so that a change is seen even where the size is told again the same.
+    int columns = 0;
+    int rows = 0;
+    unsigned windowTold = 0;
 };
 
 // Resets the filter and appends our opening offers and requests to reply.

@@ -93,8 +93,11 @@ TEST(KeyDecoder, CursorAndEditingKeysOfEveryTerminalFamily) {
         // rxvt
         {"\x1b[7~", KeyHome},
         {"\x1b[8~", KeyEnd},
-        // ANSI-BBS clients
+        // ANSI-BBS clients (CTerm): Home is CSI H above
         {"\x1b[K", KeyEnd},
+        {"\x1b[U", KeyPgDn},
+        {"\x1b[V", KeyPgUp},
+        {"\x1b[@", KeyIns},
     });
 }
 

@@ -39,7 +39,8 @@ TEST(Telnet, OpensWithTheOptionsADoorNeeds) {
     TelnetFilter filter;
     std::string reply;
     StartTelnet(filter, reply);
-    EXPECT_EQ(reply, B({Iac, Will, Echo, Iac, Will, Sga, Iac, Will, Binary, Iac, Do, Sga, Iac, Do, Binary}));
+    EXPECT_EQ(reply, B({Iac, Will, Echo, Iac, Will, Sga, Iac, Will, Binary, Iac, Do, Sga, Iac, Do, Binary,
+                        Iac, Do, Naws}));
 }
 
 struct FilterCase {
@@ -90,7 +91,9 @@ TEST(Telnet, AnswersOnlyWhatChangesAnOption) {
         {"the client refuses to send binary", B({Iac, Wont, Binary}), ""},
         {"asked again after a refusal", B({Iac, Dont, Echo, Iac, Do, Echo}), B({Iac, Will, Echo})},
         {"an option we do not do", B({Iac, Do, TimingMark}), B({Iac, Wont, TimingMark})},
-        {"the client offers its window size", B({Iac, Will, Naws}), B({Iac, Dont, Naws})},
+        {"the client agrees to tell its window size", B({Iac, Will, Naws}), ""},
+        {"the client offers its window size after refusing it", B({Iac, Wont, Naws, Iac, Will, Naws}),
+         B({Iac, Do, Naws})},
         {"the client offers its terminal type", B({Iac, Will, TerminalType}), B({Iac, Dont, TerminalType})},
         {"the client offers to echo", B({Iac, Will, Echo}), B({Iac, Dont, Echo})},
         {"an option turned off after it was on", B({Iac, Do, Binary, Iac, Dont, Binary}),
@@ -100,6 +103,42 @@ TEST(Telnet, AnswersOnlyWhatChangesAnOption) {
         {"turning off what is off", B({Iac, Dont, Naws, Iac, Wont, Naws}), ""},
     };
     for (const NegotiationCase& c : cases) EXPECT_EQ(Feed({c.request}).reply, c.reply) << c.description;
+}
+
+struct WindowCase {
+    const char* description;
+    std::string bytes;
+    int columns;
+    int rows;
+    unsigned told;
+};
+
+TEST(Telnet, TheWindowSizeTheClientTells) {
+    const std::string agreed = B({Iac, Will, Naws});
+    const WindowCase cases[] = {
+        {"80 x 24", agreed + B({Iac, Sb, Naws, 0, 80, 0, 24, Iac, Se}), 80, 24, 1},
+        {"a change follows",
+         agreed + B({Iac, Sb, Naws, 0, 80, 0, 24, Iac, Se, Iac, Sb, Naws, 0, 80, 0, 25, Iac, Se}), 80, 25, 2},
+        {"the same size told again still counts",
+         agreed + B({Iac, Sb, Naws, 0, 80, 0, 25, Iac, Se, Iac, Sb, Naws, 0, 80, 0, 25, Iac, Se}), 80, 25, 2},
+        {"high bytes, and 255 doubled", agreed + B({Iac, Sb, Naws, 1, 44, 0, Iac, Iac, Iac, Se}), 300, 255,
+         1},
+        {"0 means unknown", agreed + B({Iac, Sb, Naws, 0, 0, 0, 25, Iac, Se}), 0, 0, 0},
+        {"too short", agreed + B({Iac, Sb, Naws, 0, 80, 0, Iac, Se}), 0, 0, 0},
+        {"too long", agreed + B({Iac, Sb, Naws, 0, 80, 0, 25, 7, Iac, Se}), 0, 0, 0},
+        {"cut by another command", agreed + B({Iac, Sb, Naws, 0, 80, 0, 25, Iac, Nop}), 0, 0, 0},
+        {"never agreed", B({Iac, Wont, Naws, Iac, Sb, Naws, 0, 80, 0, 24, Iac, Se}), 0, 0, 0},
+        {"another option's subnegotiation", agreed + B({Iac, Sb, TerminalType, 0, 80, 0, 24, Iac, Se}), 0, 0,
+         0},
+    };
+    for (const WindowCase& c : cases) {
+        TelnetFilter filter;
+        const Filtered out = Feed({c.bytes}, &filter);
+        EXPECT_EQ(filter.columns, c.columns) << c.description;
+        EXPECT_EQ(filter.rows, c.rows) << c.description;
+        EXPECT_EQ(filter.windowTold, c.told) << c.description;
+        EXPECT_EQ(out.keys, "") << c.description;
+    }
 }
 
 TEST(Telnet, TwoSidesThatBothOfferReachQuietAtOnce) {

@@ -10,6 +10,7 @@ import fcntl
 import os
 import platform
 import pty
+import re
 import shutil
 import signal
 import socket
@@ -37,7 +38,7 @@ except ImportError:
         pyte = None
 
 IAC, DONT, DO, WONT, WILL, SB, SE, NOP, IP = 255, 254, 253, 252, 251, 250, 240, 241, 244
-BINARY, ECHO, SGA, TERMINAL_TYPE = 0, 1, 3, 24
+BINARY, ECHO, SGA, TERMINAL_TYPE, NAWS = 0, 1, 3, 24, 31
 CARRIER_LOST = 129
 MENU_LAST_ROW = "X.......Exit this program"
 CLOSING = "Thank you for considering Quorvix!"
@@ -58,9 +59,9 @@ class Caller:
     """The caller's client: every byte the program sends, the telnet commands among them told apart,
     and a pyte screen of what a CP437 ANSI client shows."""
 
-    def __init__(self, read_fd, write_fd, telnet):
+    def __init__(self, read_fd, write_fd, telnet, rows=25):
         self.read_fd, self.write_fd, self.telnet = read_fd, write_fd, telnet
-        self.screen = pyte.Screen(80, 25)
+        self.screen = self.make_screen(80, rows)
         self.stream = pyte.Stream(self.screen)
         self.data = bytearray()  # what reached the screen, telnet commands taken out
         self.commands = []  # (verb, option) and (command,) as they came
@@ -103,13 +104,23 @@ class Caller:
                 if i + 2 >= len(buffer):
                     break
                 self.commands.append((command, buffer[i + 2]))
+                self.negotiate(command, buffer[i + 2])
                 i += 3
             else:
                 self.commands.append((command,))
                 i += 2
         self._pending = buffer[i:]
         self.data += data
-        self.stream.feed(bytes(data).decode("cp437"))
+        self.show(bytes(data))
+
+    def make_screen(self, columns, rows):
+        return pyte.Screen(columns, rows)
+
+    def negotiate(self, verb, option):
+        """A client that answers nothing."""
+
+    def show(self, data):
+        self.stream.feed(data.decode("cp437"))
 
     def send(self, data):
         os.write(self.write_fd, data)
@@ -153,6 +164,128 @@ class Caller:
         self.wait_for(MENU_LAST_ROW)
 
 
+class CTermScreen(pyte.Screen if pyte else object):
+    """CTerm's screen: writing the last column moves on at once, so that writing the bottom right cell
+    scrolls; with its auto margins off the cursor stays on the last column."""
+
+    last = " "
+
+    def draw(self, data):
+        for char in data:
+            super().draw(char)
+            self.last = char
+            if self.cursor.x == self.columns:
+                if pyte.modes.DECAWM in self.mode:
+                    self.carriage_return()
+                    self.linefeed()
+                else:
+                    self.cursor.x = self.columns - 1
+
+
+# A control sequence, or the start of one cut off by the end of a read.
+SEQUENCE = re.compile(rb"\x1b\[([0-9;?=<>]*)([ -/]*)([@-~])|\x1b\[?[0-9;?=<>]*[ -/]*\Z")
+CTERM_KEYS = {"PgDn": b"\x1b[U", "PgUp": b"\x1b[V", "Ins": b"\x1b[@", "Home": b"\x1b[H", "End": b"\x1b[K",
+              "F1": b"\x1b[11~", "Down": b"\x1b[B", "Up": b"\x1b[A", "Left": b"\x1b[D", "Right": b"\x1b[C"}
+
+
+class CTermCaller(Caller):
+    """SyncTERM's terminal as the door meets it: its keys, its immediate wrap, its answers to NAWS, the
+    cursor report, the device attributes and the backarrow mode's report, its status row (DECSSDT:
+    hidden it gives one more row, and NAWS tells the new size), scroll up and down and repeat."""
+
+    def __init__(self, read_fd, write_fd, telnet, rows=24, answers=True):
+        self.status_row = rows < 25
+        self.backspace_sends_bs = True  # DECBKM set, CTerm's default
+        self.answers = answers
+        self.naws = False
+        self.sent = []  # every sequence the door sent that the model acted on itself
+        self._tail = b""
+        super().__init__(read_fd, write_fd, telnet, rows)
+
+    def make_screen(self, columns, rows):
+        return CTermScreen(columns, rows)
+
+    def negotiate(self, verb, option):
+        if verb == DO and option == NAWS:
+            self.naws = True
+            self.send(bytes([IAC, WILL, NAWS]))
+            self.tell_size()
+
+    def tell_size(self):
+        if self.telnet and self.naws:
+            self.send(bytes([IAC, SB, NAWS, 0, self.screen.columns, 0, self.screen.lines, IAC, SE]))
+
+    def answer(self, data):
+        if self.answers:
+            self.send(data)
+
+    def show(self, data):
+        data = self._tail + data
+        self._tail = b""
+        at = 0
+        for match in SEQUENCE.finditer(data):
+            if match.group(3) is None:
+                self._tail = data[match.start():]
+                data = data[:match.start()]
+                break
+            if self.act(match, data[at:match.start()]):
+                at = match.end()
+        super().show(data[at:])
+
+    def act(self, match, before):
+        """Acts on a sequence pyte lacks, after the bytes before it; false to leave it to pyte."""
+        parameters, intermediates, final = match.group(1), match.group(2), match.group(3)
+        whole = match.group(0)
+        handled = {b"6n", b"c", b"?67$p", b"0$~", b"1$~", b"?67l", b"?67h"}
+        key = parameters + intermediates + final
+        if key not in handled and final not in (b"S", b"T", b"b"):
+            return False
+        super().show(before)
+        self.sent.append(whole)
+        screen = self.screen
+        count = int(parameters) if parameters.isdigit() else 1
+        if key == b"6n":
+            self.answer(b"\x1b[%d;%dR" % (screen.cursor.y + 1, screen.cursor.x + 1))
+        elif key == b"c":
+            self.answer(b"\x1b[=67;84;101;114;109;1;332c")
+        elif key == b"?67$p":
+            self.answer(b"\x1b[?67;%d$y" % (1 if self.backspace_sends_bs else 2))
+        elif key in (b"?67l", b"?67h"):
+            self.backspace_sends_bs = key == b"?67h"
+        elif key in (b"0$~", b"1$~"):
+            rows = 25 if key == b"0$~" else 24
+            if rows > screen.lines:
+                screen.resize(rows, screen.columns)
+            elif rows < screen.lines:  # the status row takes the bottom row; the rest stays in place
+                screen.lines = rows
+                screen.set_margins()
+                screen.ensure_vbounds()
+            self.tell_size()
+        elif final == b"b":
+            screen.draw(screen.last * count)
+        else:
+            cursor = screen.cursor
+            x, y = cursor.x, cursor.y
+            top, bottom = (screen.margins.top, screen.margins.bottom) if screen.margins else (0, screen.lines - 1)
+            for _ in range(count):
+                if final == b"S":
+                    cursor.y = bottom
+                    screen.index()
+                else:
+                    cursor.y = top
+                    screen.reverse_index()
+            cursor.x, cursor.y = x, y
+        return True
+
+    def key(self, name):
+        if name == "Backspace":
+            self.send(b"\x08" if self.backspace_sends_bs else b"\x7f")
+        elif name == "Delete":
+            self.send(b"\x7f" if self.backspace_sends_bs else b"\x1b[3~")
+        else:
+            self.send(CTERM_KEYS[name])
+
+
 class DoorTest(unittest.TestCase):
     def setUp(self):
         if pyte is None:
@@ -194,7 +327,7 @@ class DoorTest(unittest.TestCase):
             raise AssertionError("the program did not end") from None
 
     # The board's side of a telnet caller.
-    def socket_door(self, scale=None, **drop):
+    def socket_door(self, scale=None, model=None, **drop):
         listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         listener.bind(("127.0.0.1", 0))
         listener.listen(1)
@@ -206,7 +339,8 @@ class DoorTest(unittest.TestCase):
         path = self.write("DOOR32.SYS", door32_sys(handle, **drop))
         process = self.launch(["--door", path], pass_fds=(handle,), scale=scale)
         board_end.close()  # the program holds the only other end now
-        return process, client, Caller(client.fileno(), client.fileno(), telnet=True)
+        caller = (model or Caller)(client.fileno(), client.fileno(), telnet=True)
+        return process, client, caller
 
     def answer_offers(self, caller):
         caller.send(bytes([IAC, DO, ECHO, IAC, DO, SGA, IAC, DO, BINARY, IAC, WILL, SGA, IAC, WILL, BINARY]))
@@ -244,10 +378,10 @@ class SocketDoorTest(DoorTest):
         caller.wait_for(CLOSING)
         self.assertEqual(self.exit_code(process), 0)
         caller.wait_closed()
-        self.assertEqual(caller.commands[5:], [], "the answers to our offers needed no answer")
+        self.assertEqual(caller.commands[5:], [(DO, NAWS)], "the answers to our offers needed no answer")
         data = bytes(caller.data)
-        for sequence in (b"\x1b[?1049h", b"\x1b[6n", b"\x1b[c", b"\x1b[>c", b" q", b"\x1b=", b"\x1b[?1h"):
-            self.assertNotIn(sequence, data, "no alternate screen, query, cursor style or keypad mode")
+        for sequence in (b"\x1b[?1049h", b"\x1b[>c", b" q", b"\x1b=", b"\x1b[?1h"):
+            self.assertNotIn(sequence, data, "no alternate screen, secondary query, cursor style or keypad mode")
         self.assertNotIn(b"\xe2\x95", data, "no UTF-8")
         self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), "every line end is CR LF")
 
@@ -297,6 +431,22 @@ class SocketDoorTest(DoorTest):
                 process.send_signal(number)
                 self.assertEqual(self.exit_code(process), 128 + number)
 
+    def test_time_up_while_the_caller_does_not_read_is_a_lost_carrier(self):
+        # Two minutes at 60 times: the time is up after 2 s, while the program still waits to write.
+        for blocking in (True, False):
+            with self.subTest(blocking=blocking):
+                board_end, client = socket.socketpair()
+                self.addCleanup(client.close)
+                board_end.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 1024)
+                client.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1024)
+                board_end.setblocking(blocking)
+                path = self.write("DOOR32.SYS", door32_sys(board_end.fileno(), minutes=2))
+                process = self.launch(["--door", path], pass_fds=(board_end.fileno(),), scale=60)
+                board_end.close()
+                self.wait_for_stuck_write(process, client)
+                self.assertEqual(self.exit_code(process), CARRIER_LOST)
+                self.assertEqual(process.stderr.read(), b"")
+
     def wait_for_stuck_write(self, process, client):
         """Until the program has begun the first screen, which cannot all fit into the connection's
         buffers, and sleeps in a poll or a blocking send."""
@@ -342,6 +492,165 @@ class SocketDoorTest(DoorTest):
         self.assertIsNone(process.poll())
         caller.wait_for(CLOSING, timeout=15)
         self.assertEqual(self.exit_code(process), 0)
+
+
+class CTermDoorTest(DoorTest):
+    """The door asks its caller's client what it is and how large its screen is, and uses what it has."""
+
+    def test_a_24_row_syncterm_window_gets_its_status_row_hidden_and_the_whole_screen(self):
+        process, client, caller = self.socket_door(model=CTermCaller)
+        self.answer_offers(caller)
+        caller.wait_for("Press any key to continue . . .")
+        self.assertEqual(caller.screen.lines, 25, "the status row hidden")
+        self.assertIn(b"\x1b[0$~", caller.sent)
+        self.assertFalse(caller.backspace_sends_bs, "DECBKM reset: Backspace sends DEL")
+        opening = caller.rows()
+        caller.key("Down")
+        caller.wait_for(MENU_LAST_ROW)
+        caller.wait_for(lambda c: (c.screen.cursor.x, c.screen.cursor.y) == (19, 7))  # the reader's place: the bar
+        self.assertTrue(caller.cursor_hidden())
+        self.assertEqual(caller.row(1)[0], "╔", "the menu's top border stays: nothing scrolled")
+        self.assertEqual(caller.row(25)[79], "╝", "the bottom right corner is drawn")
+        self.assertNotEqual(caller.rows(), opening)
+        caller.send(b"a")
+        caller.wait_for("<PgDn> next screen")
+        first = caller.rows()
+        caller.key("PgDn")
+        caller.wait_for(lambda c: c.rows() != first and "<PgUp>" in "".join(c.rows()))
+        caller.key("PgUp")
+        caller.wait_for(lambda c: c.rows() == first)
+        caller.send(b"\x1b")
+        caller.wait_for(MENU_LAST_ROW)
+        self.assertEqual(caller.row(25)[79], "╝")
+        caller.send(b"x")
+        caller.wait_for(CLOSING)
+        time.sleep(0.5)
+        self.assertIsNone(process.poll(), "the closing screen stays a while")
+        caller.send(b" ")  # a key ends the pause
+        self.assertEqual(self.exit_code(process), 0)
+        caller.wait_closed()
+        self.assertIn(CLOSING, caller.row(1))
+        data = bytes(caller.data)
+        tail = data[data.rindex(CLOSING.encode()):]
+        for undo in (b"\x1b[?7h", b"\x1b[?67h", b"\x1b[1$~"):
+            self.assertIn(undo, tail, "the client set back as the door found it")
+        self.assertTrue(caller.backspace_sends_bs)
+
+    def test_syncterms_keys_edit_the_field(self):
+        process, client, caller = self.socket_door(model=CTermCaller, name="Tobias Wendlow")
+        self.answer_offers(caller)
+        caller.menu()
+        caller.send(b"j")
+        caller.wait_for("Are you ready to continue with the application")
+        caller.send(b"y")
+        caller.wait_for(lambda c: "Last name: Wendlow" in c.row(4))
+        caller.key("Home")
+        caller.key("Right")
+        caller.key("Delete")  # the "e" under the cursor
+        caller.wait_for(lambda c: "Last name: Wndlow" in c.row(4))
+        caller.key("Ins")
+        caller.send(b"Z")
+        caller.wait_for(lambda c: "Last name: WZndlow" in c.row(4))
+        caller.key("Backspace")  # the "Z" before the cursor
+        caller.wait_for(lambda c: "Last name: Wndlow" in c.row(4))
+        caller.key("End")
+        caller.send(b"s")
+        caller.wait_for(lambda c: "Last name: Wndlows" in c.row(4))
+        for _ in range(3):
+            page = caller.rows()
+            caller.key("PgDn")
+            caller.wait_for(lambda c: c.rows() != page)
+        caller.send(b"\x03")
+        self.assertEqual(self.exit_code(process), 255)
+
+    def test_a_one_line_scroll_uses_the_clients_scrolling_margins(self):
+        self.write("QUORVIX.CNF", "".join("Conference %d\r\n" % n for n in range(1, 100)))
+        process, client, caller = self.socket_door(model=CTermCaller)
+        self.answer_offers(caller)
+        caller.menu()
+        caller.send(b"d")
+        caller.wait_for(lambda c: c.row(24).startswith("║Conference 23"))
+        time.sleep(0.3)
+        before = len(caller.data)
+        caller.key("Down")
+        caller.wait_for(lambda c: c.row(24).startswith("║Conference 24"))
+        time.sleep(0.3)
+        scroll = bytes(caller.data[before:])
+        self.assertTrue(caller.row(2).startswith("║Conference 2 "), caller.row(2))
+        self.assertEqual(caller.row(25)[79], "╝")
+        self.assertIn(b"\x1b[S", scroll)
+        self.assertLess(len(scroll), 80, scroll)
+        caller.send(b"\x1b")
+        caller.wait_for(MENU_LAST_ROW)
+        caller.send(b"h")
+        caller.wait_for("<PgDn> next screen")
+        caller.key("PgDn")
+        caller.wait_for(lambda c: "<PgUp>" in "".join(c.rows()))
+        self.assertTrue(re.search(rb"\x1b\[\d+b", bytes(caller.data)), "runs of one glyph repeated (REP)")
+        caller.send(b"\x03")
+        self.assertEqual(self.exit_code(process), 255)
+
+    def test_a_client_that_answers_nothing_gets_80_by_25_and_no_corner(self):
+        process, client, caller = self.socket_door()
+        self.answer_offers(caller)
+        caller.menu()
+        self.assertEqual(caller.row(25)[78], "═", "the frame's bottom row is drawn up to the corner")
+        self.assertEqual(caller.row(25)[79], " ", "the bottom right cell never written")
+        self.assertEqual(caller.row(1)[0], "╔", "nothing scrolled")
+        data = bytes(caller.data)
+        for sequence in (b"\x1b[?7l", b"\x1b[0$~", b"\x1b[S", b"\x1b[T", b"\x1b[1;24r"):
+            self.assertNotIn(sequence, data)
+        caller.send(b"\x03")
+        self.assertEqual(self.exit_code(process), 255)
+
+    def test_keys_typed_before_the_answers_are_kept_in_order(self):
+        process, client, caller = self.socket_door(model=CTermCaller)
+        self.answer_offers(caller)
+        caller.send(b" j")  # past the opening screen and into the application, ahead of every answer
+        caller.wait_for("Are you ready to continue with the application")
+        caller.send(b"\x03")
+        self.assertEqual(self.exit_code(process), 255)
+
+    def test_a_24_row_client_that_is_not_cterm_gets_the_notice_and_the_closing_words_in_its_rows(self):
+        # Three minutes at 60 times: the time is up after 3 s.
+        process, client, caller = self.socket_door(
+            model=lambda r, w, telnet: CTermCaller(r, w, telnet, answers=False), scale=60, minutes=3)
+        self.answer_offers(caller)
+        caller.wait_for("Quorvix needs a screen of at least 80 x 25 (yours is 80 x 24).")
+        self.assertEqual(caller.screen.lines, 24)
+        self.assertNotIn(b"\x1b[0$~", caller.sent, "only CTerm is asked to hide its status row")
+        caller.wait_for(CLOSING)
+        self.assertEqual(self.exit_code(process), 0)
+        self.assertIn(CLOSING, "".join(caller.rows()))
+
+    def test_the_window_size_follows_the_client(self):
+        process, client, caller = self.socket_door(model=lambda r, w, telnet: CTermCaller(r, w, telnet,
+                                                                                          answers=False))
+        self.answer_offers(caller)
+        caller.wait_for("yours is 80 x 24")
+        with caller._lock:
+            caller.screen.resize(25, 80)
+        caller.tell_size()
+        caller.wait_for("Press any key to continue . . .")
+        caller.send(b" ")
+        caller.wait_for(MENU_LAST_ROW)
+        with caller._lock:
+            caller.screen.resize(26, 132)
+        caller.tell_size()
+        caller.wait_for(lambda c: c.cell(20, 8).data == "A")
+        caller.send(b"x")
+        caller.wait_for(CLOSING)
+        caller.send(b" ")
+        self.assertEqual(self.exit_code(process), 0)
+
+    def test_a_device_file_of_999_by_999_is_capped(self):
+        self.write("BBSDEV.DRP", "999 24\r\n")
+        process, client, caller = self.socket_door(model=CTermCaller)
+        self.answer_offers(caller)
+        caller.wait_for(lambda c: b"(yours is 255 x 24)" in c.data)
+        self.assertEqual(caller.screen.lines, 24, "the device file's size stands: no status row hidden")
+        caller.send(b"\x03")
+        self.assertEqual(self.exit_code(process), 255)
 
 
 class StandardIoDoorTest(DoorTest):
@@ -447,6 +756,11 @@ class RealTelnetClientTest(DoorTest):
         for tool in ("tmux", "telnet", "luit"):
             if shutil.which(tool) is None:
                 self.skipTest("%s is not installed" % tool)
+        # x11-utils' older luit has no code page 437 and shows ISO 8859-1 instead, without failing.
+        probe = subprocess.run(["luit", "-encoding", "CP437", "true"], stdin=subprocess.DEVNULL,
+                               capture_output=True)
+        if b"couldn't find charset data" in probe.stderr + probe.stdout:
+            self.skipTest("this luit has no code page 437 (Debian's luit package has it)")
 
     def test_the_door_through_telnet_and_luit(self):
         listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
