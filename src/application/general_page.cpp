@@ -1,5 +1,10 @@
 #include "application/general_page.h"
 
+#include <string_view>
+
+#include "application/wizard.h"
+#include "console/console.h"
+
 namespace quorvix {
 
 std::array<FormField, 14> GeneralFields() {
@@ -22,10 +27,29 @@ std::array<FormField, 14> GeneralFields() {
     }};
 }
 
+namespace {
+
+constexpr std::string_view LastNameNeeded = "Please give your last name: it names your application file.";
+
+// A board caller's file is named after the last name, so one that gives no name cannot go on.
+bool LastNameMissing() {
+    return IsBoardCaller() && MakeApplicationFileName().view() == ".APL";
+}
+
+}  // namespace
+
 WizardStep EditGeneralPage() {
-    // Page 1 has no page before it, so PgUp edits the same field again.
-    const FieldExit exit = EditFields(GeneralFields(), [](FieldExit way) { return way != FieldExitPageUp; });
-    return StepAfterLeaving(exit, WizardStep::Page1, WizardStep::Page2);
+    // Page 1 has no page before it, so PgUp edits the same field again. The fields start again at
+    // the last name.
+    for (;;) {
+        const FieldExit exit =
+            EditFields(GeneralFields(), [](FieldExit way) { return way != FieldExitPageUp; });
+        if (exit != FieldExitPageDown || !LastNameMissing())
+            return StepAfterLeaving(exit, WizardStep::Page1, WizardStep::Page2);
+        console.textAttribute = 0x0E;
+        MoveCursor(13, 5);
+        PutText(LastNameNeeded);
+    }
 }
 
 }  // namespace quorvix

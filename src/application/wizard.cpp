@@ -1,5 +1,6 @@
 #include "application/wizard.h"
 
+#include <algorithm>
 #include <climits>
 #include <cwchar>
 #include <string>
@@ -35,7 +36,11 @@ constexpr std::string_view NotWholeWords =
 constexpr std::string_view ReceivedWords =
     "Your application file has been received by the board you called; its name";
 
-bool fileReceivedByBoard = false;
+// A board caller's file takes no more numbered names than this before the close reports the name taken.
+constexpr uint32_t LastFileNumber = 9999;
+constexpr std::string_view FileExtension = ".APL";
+
+bool boardCaller = false;
 
 void PutStatusLine(uint8_t column, std::string_view text) {
     console.textAttribute = 0x07;
@@ -131,13 +136,26 @@ FileNames NamesOfFile(std::string_view name) {
     return names;
 }
 
+// Puts the written file under its name; a board caller's, whose name another caller's file has, under
+// the next free numbered one, which names then gives.
+uint16_t CloseUnderFreeName(TextFile& file, FileNames& names) {
+    uint16_t status = CloseFile(file);
+    for (uint32_t number = 1; status == StatusFileExists && number <= LastFileNumber; ++number) {
+        names = NamesOfFile(NumberedApplicationFileName(number));
+        file.hostName = HostName(names.host);
+        status = CloseFile(file);
+    }
+    return status;
+}
+
 // Every step goes through the I/O dialog. After an ignored failure of the create there is no file,
 // so nothing more is tried; an ignored failure of a line leaves the file unfinished. A close that
 // failed and was ignored before the new file took its name's place leaves nothing new under the name
 // (the new file goes with its TextFile), so what was there before stays.
-FileOutcome WriteApplicationFile(std::string_view hostName) {
+FileOutcome WriteApplicationFile(FileNames& names) {
     TextFile file;
-    AssignFile(file, hostName);
+    AssignFile(file, names.host);
+    file.keepsExisting = boardCaller;
     if (CheckedFileStep("Creating application file", FindMode::Normal,
                         [&] { return CreateForWriting(file); }) != 0) {
         return FileOutcome::NotCreated;
@@ -149,7 +167,8 @@ FileOutcome WriteApplicationFile(std::string_view hostName) {
             whole = false;
         }
     }
-    if (CheckedFileStep("Closing application file", FindMode::Normal, [&] { return CloseFile(file); }) != 0) {
+    if (CheckedFileStep("Closing application file", FindMode::Normal,
+                        [&] { return CloseUnderFreeName(file, names); }) != 0) {
         if (!file.newName.empty()) return FileOutcome::NotSaved;
         whole = false;
     }
@@ -168,7 +187,7 @@ std::string_view OutcomeWords(FileOutcome outcome) {
         case FileOutcome::Written:
             break;
     }
-    return fileReceivedByBoard ? ReceivedWords : std::string_view();
+    return boardCaller ? ReceivedWords : std::string_view();
 }
 
 // The closing screen: where the file could not be written whole, or went to the board of a caller in a
@@ -195,20 +214,40 @@ void ShowSubmission(std::string_view name, FileOutcome outcome) {
 
 }  // namespace
 
-LimitedText<12> MakeApplicationFileName() {
-    std::string name;
+namespace {
+
+// The last name's part of the file's name: its first 8 characters without spaces, dots and control
+// characters, in capitals.
+std::string FileNameBase() {
+    std::string base;
     for (const char c : applicationForm.lastName.view()) {
         const uint8_t code = static_cast<uint8_t>(c);
         if (c == ' ' || c == '.' || code < 0x20 || code == 0x7F) continue;
-        if (name.size() == 8) break;
-        name += static_cast<char>(UpperCaseLetter(code));
+        if (base.size() == 8) break;
+        base += static_cast<char>(UpperCaseLetter(code));
     }
-    name += ".APL";
-    return LimitedText<12>(name);
+    return base;
 }
 
-void SayFileReceivedByBoard(bool receivedByBoard) {
-    fileReceivedByBoard = receivedByBoard;
+}  // namespace
+
+LimitedText<12> MakeApplicationFileName() {
+    return LimitedText<12>(FileNameBase() + std::string(FileExtension));
+}
+
+LimitedText<12> NumberedApplicationFileName(uint32_t number) {
+    const std::string digits = std::to_string(number);
+    const std::string base = FileNameBase();
+    return LimitedText<12>(base.substr(0, 8 - std::min<std::size_t>(digits.size(), 8)) + digits +
+                           std::string(FileExtension));
+}
+
+void SetBoardCaller(bool caller) {
+    boardCaller = caller;
+}
+
+bool IsBoardCaller() {
+    return boardCaller;
 }
 
 void RunApplicationWizard() {
@@ -223,8 +262,9 @@ void RunApplicationWizard() {
     while (step != WizardStep::Cancelled && step != WizardStep::Generate) step = ShowPage(step);
     if (step == WizardStep::Cancelled) return;
 
-    const FileNames names = NamesOfFile(MakeApplicationFileName());
-    ShowSubmission(names.shown, WriteApplicationFile(names.host));
+    FileNames names = NamesOfFile(MakeApplicationFileName());
+    const FileOutcome outcome = WriteApplicationFile(names);
+    ShowSubmission(names.shown, outcome);
 }
 
 }  // namespace quorvix

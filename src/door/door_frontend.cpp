@@ -24,6 +24,7 @@
 #include "door/ansi_bbs.h"
 #include "door/caller_input.h"
 #include "door/client_answers.h"
+#include "door/connection.h"
 #include "door/telnet.h"
 
 namespace quorvix {
@@ -351,33 +352,14 @@ bool ReadSettings(std::string& error) {
     return true;
 }
 
-bool IsOpen(int descriptor) {
-    return fcntl(descriptor, F_GETFL) != -1;
-}
-
 // The socket of DOOR32.SYS's comm type 2, or standard input and output.
 bool ChooseConnection(const DropFile& drop, const std::string& path, std::string& error) {
-    if (drop.kind == DropFileKind::Door32Sys && drop.commType == CommType::Serial) {
-        error = path +
-                ": comm type 1 (a serial port) is not supported; the board must give the door a "
-                "telnet socket (2) or standard input and output (0)";
-        return false;
-    }
-    if (drop.kind == DropFileKind::Door32Sys && drop.commType == CommType::Telnet) {
-        struct stat status {};
-        if (fstat(drop.commHandle, &status) != 0 || !S_ISSOCK(status.st_mode)) {
-            error = path + ": socket handle " + std::to_string(drop.commHandle) +
-                    " (line 2) is not an open socket of this process";
-            return false;
-        }
-        session.input = session.output = drop.commHandle;
+    int socket = NoHandle;
+    if (!ChooseCallerConnection(drop, path, socket, error)) return false;
+    if (socket != NoHandle) {
+        session.input = session.output = socket;
         session.socket = door.telnet = true;
         session.encode = EncodeForTelnet;
-        return true;
-    }
-    if (!IsOpen(STDIN_FILENO) || !IsOpen(STDOUT_FILENO)) {
-        error = path + ": the caller is on standard input and output, and one of them is closed";
-        return false;
     }
     return true;
 }

@@ -177,8 +177,13 @@ bool ParseDoor32(const Reader& reader, DropFile& drop) {
     int minutes = 0;
     int emulation = 0;
     int node = 0;
-    if (!reader.Count(2, "comm or socket handle", drop.commHandle) ||
-        !reader.Count(9, "time left in minutes", minutes) || !reader.Count(10, "emulation", emulation) ||
+    // Boards that run the door over standard I/O (ENiGMA½ always) still say telnet, with no handle.
+    if (reader.Line(2) == "-1") {
+        drop.commHandle = NoHandle;
+    } else if (!reader.Count(2, "comm or socket handle", drop.commHandle)) {
+        return false;
+    }
+    if (!reader.Count(9, "time left in minutes", minutes) || !reader.Count(10, "emulation", emulation) ||
         !reader.Count(11, "node number", node)) {
         return false;
     }
@@ -341,7 +346,12 @@ bool DropFileKindFromName(std::string_view path, DropFileKind& kind, int& node) 
         return false;
     }
     const std::string_view digits = name.substr(Head.size(), name.size() - Head.size() - Tail.size());
-    if (digits.size() > 3 || !ParseNumber(digits, node)) return false;
+    const char letter = Upper(digits[0]);
+    if (digits.size() == 1 && letter >= 'A' && letter <= 'Z') {
+        node = 10 + (letter - 'A');
+    } else if (digits.size() > 3 || !ParseNumber(digits, node)) {
+        return false;
+    }
     kind = DropFileKind::DorInfo;
     return true;
 }

@@ -21,14 +21,17 @@ enum class CommType : uint8_t { Local, Serial, Telnet };
 // (Avatar, RIP and the other graphic modes all take ANSI as well).
 enum class Emulation : uint8_t { Ascii, Ansi };
 
+// A DOOR32.SYS handle of -1: the board hands on no socket, the caller is on standard input and output.
+inline constexpr int NoHandle = -1;
+
 inline constexpr int StandardColumns = 80;
 inline constexpr int StandardRows = 25;
 
 struct DropFile {
     DropFileKind kind = DropFileKind::Door32Sys;
     CommType commType = CommType::Local;
-    // DOOR32.SYS: the inherited socket (telnet) or serial handle. DOOR.SYS and DORINFOn.DEF: the COM
-    // port number (0 local).
+    // DOOR32.SYS: the inherited socket (telnet) or serial handle, NoHandle for -1. DOOR.SYS and
+    // DORINFOn.DEF: the COM port number (0 local).
     int commHandle = 0;
     std::string realName;
     // The real name split for the application's two name fields: the last word is the last name. From
@@ -45,8 +48,9 @@ struct DropFile {
     bool sizeGiven = false;  // by a BBSDEV.DRP: the size stands, whatever the caller's client says
 };
 
-// The format the file's name says (DOOR32.SYS, DOOR.SYS, DORINFOn.DEF with n digits, any letter case,
-// the folder ignored); with `node` the n of DORINFOn.DEF. False for any other name.
+// The format the file's name says (DOOR32.SYS, DOOR.SYS, DORINFOn.DEF with n digits or one letter for
+// nodes from 10, A being 10; any letter case, the folder ignored); with `node` the n of DORINFOn.DEF.
+// False for any other name.
 bool DropFileKindFromName(std::string_view path, DropFileKind& kind, int& node);
 
 // Parses a drop file's text. The kind comes from the name; a file of another name is told apart by its

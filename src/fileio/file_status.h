@@ -23,6 +23,7 @@ enum StatusCode : uint16_t {
     StatusCannotRemoveDirectory = 16,
     StatusNotSameDevice = 17,
     StatusNoMoreFiles = 18,
+    StatusFileExists = 80,  // a new file that must not replace another found its name taken
     StatusReadPastEnd = 100,
     StatusDiskFull = 101,
     StatusNotAssigned = 102,

@@ -32,6 +32,7 @@ constexpr IoMessageEntry NormalMessages[] = {
     {StatusInvalidDrive, "Invalid drive number"},
     {StatusCannotRemoveDirectory, "Cannot remove the currently selected directory"},
     {StatusNotSameDevice, "Cannot rename across drives"},
+    {StatusFileExists, "File exists"},
     {StatusReadPastEnd, "Disk read error - attempted to read past the end"},
     {StatusDiskFull, "Disk full"},
     {StatusNotAssigned, "File not assigned - REPORT TO AUTHOR; POSSIBLE BUG"},

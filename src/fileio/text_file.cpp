@@ -144,7 +144,13 @@ uint16_t CloseOutput(TextFile& file) {
         if (close(fd) != 0 && errno != EINTR) return StatusFromErrno(errno, FileOp::Close);
     }
     if (!file.newName.empty()) {
-        if (rename(file.newName.c_str(), file.hostName.c_str()) != 0) return StatusCannotReplace;
+        if (file.keepsExisting) {
+            if (link(file.newName.c_str(), file.hostName.c_str()) != 0)
+                return errno == EEXIST ? StatusFileExists : StatusCannotReplace;
+            unlink(file.newName.c_str());  // left behind, it is swept once this run is gone
+        } else if (rename(file.newName.c_str(), file.hostName.c_str()) != 0) {
+            return StatusCannotReplace;
+        }
         file.newName.clear();
     }
     if (const uint16_t status = SyncDirectory()) return status;
@@ -293,7 +299,9 @@ uint16_t CreateForWriting(TextFile& file) {
     if (const uint16_t status = InjectedFault(FileOp::Create)) return status;
     if (const uint16_t status = PrepareOpen(file)) return status;
     std::string hostName = HostName(file.name);
-    if (const uint16_t status = CheckReplaceable(hostName)) return status;
+    if (!file.keepsExisting) {
+        if (const uint16_t status = CheckReplaceable(hostName)) return status;
+    }
     if (const uint16_t status = CreateNewFile(file)) return status;
     file.hostName = std::move(hostName);
     file.mode = FileMode::Output;

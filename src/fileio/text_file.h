@@ -35,6 +35,10 @@ struct TextFile {
     // close puts it in that entry's place. newName is empty once it has been put there.
     std::string hostName;
     std::string newName;
+    // Set before the create: the close puts the new file under hostName only where no entry has that
+    // name, in one step (link(2)), so that two runs writing in one folder never replace each other's;
+    // where one has it, the close fails with StatusFileExists and can be repeated with another hostName.
+    bool keepsExisting = false;
     std::vector<uint8_t> buffer;  // read-ahead, pending output, or all the bytes of an open over memory
     // The characters of the read-ahead not yet delivered; both null when there are none.
     const uint8_t* readNext = nullptr;
@@ -52,7 +56,7 @@ uint16_t OpenForReading(TextFile& file);
 // Creates a new file of our own in the current directory (never through a link) whose close puts it
 // in the place of the entry that matches the name as OpenForReading finds it, or of the name as
 // given: until then the old entry stays as it was. A directory or a device in that place is refused
-// with 5, and so is a file that may not be written.
+// with 5, and so is a file that may not be written (unless the file keeps existing entries).
 uint16_t CreateForWriting(TextFile& file);
 // Opens the file for reading over bytes in memory in place of a host file: the reads, the run reads
 // and the end test see them as they would the file's, and the close gives them back.
@@ -88,8 +92,9 @@ uint64_t FileSize(const TextFile& file);
 uint16_t WriteLine(TextFile& file, std::string_view text);
 // Writes out what is pending, makes it durable (fsync) and closes; 103 when the file is not open.
 // When the pending output cannot be written the file stays open with it, so the close can be repeated.
-// A file created for output then takes the place of its old entry (107 when it cannot), and the
-// directory is made durable; a repeated close goes on from the step that failed.
+// A file created for output then takes the place of its old entry (107 when it cannot; one that keeps
+// existing entries takes a free name or fails with 80), and the directory is made durable; a repeated
+// close goes on from the step that failed.
 uint16_t CloseFile(TextFile& file);
 
 }  // namespace quorvix

@@ -1,9 +1,15 @@
-// quorvix [NOSNOW] | --door FILE | --help | --version: the Quorvix information and application generator.
+// quorvix [NOSNOW] | --door FILE | --door FOLDER NODE SOCKET | --help | --version: the Quorvix information
+// and application generator.
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/terminal_frontend.h"
+#include "door/board_log.h"
+#include "door/connection.h"
 #include "door/door_frontend.h"
 #include "door/drop_file.h"
 #include "shell/program.h"
@@ -11,23 +17,31 @@
 
 namespace {
 
+[[noreturn]] void RefuseDoor(const std::string& dropPath, const std::string& error) {
+    std::fprintf(stderr, "quorvix: %s\n", error.c_str());
+    if (!dropPath.empty()) quorvix::LogToBoard(dropPath, error);
+    std::exit(1);
+}
+
 // Started by a board for a caller: nothing is sent to the caller before the drop file and the
-// connection it names have proved usable.
+// connection it names have proved usable. The caller's name becomes the application file's name as
+// the terminal would name it, so the locale is the host's here too.
 int RunAsDoor(int argc, char** argv) {
-    if (argc < 3 || *argv[2] == '\0') {
-        std::fputs("quorvix: --door needs the path of the drop file (DOOR32.SYS, DOOR.SYS or DORINFOn.DEF)\n",
-                   stderr);
-        return 1;
-    }
-    const std::string path = argv[2];
+    std::setlocale(LC_CTYPE, "");
+    const std::vector<std::string_view> arguments(argv + 2, argv + argc);
+    quorvix::DoorCommand command;
+    std::string error;
+    if (!quorvix::ParseDoorCommand(arguments, command, error)) RefuseDoor({}, error);
+    const std::string& path = command.dropPath;
     quorvix::DropFile drop;
     quorvix::FrontEnd frontEnd;
-    std::string error;
-    if (!quorvix::ReadDropFile(path, drop, error) ||
-        !quorvix::StartDoorFrontEnd(drop, path, quorvix::CloseQuorvix, frontEnd, error)) {
-        std::fprintf(stderr, "quorvix: %s\n", error.c_str());
-        return 1;
+    if (!quorvix::ReadDropFile(path, drop, error)) RefuseDoor(path, error);
+    if (command.socketGiven) {
+        drop.commType = quorvix::CommType::Telnet;
+        drop.commHandle = command.socket;
     }
+    if (!quorvix::StartDoorFrontEnd(drop, path, quorvix::CloseQuorvix, frontEnd, error))
+        RefuseDoor(path, error);
     quorvix::RunQuorvixForCaller({drop.firstName, drop.lastName}, frontEnd);
 }
 

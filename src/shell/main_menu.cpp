@@ -154,7 +154,7 @@ namespace {
     MenuItem = 1;
     ClearApplication();
     if (caller != nullptr) PresetApplicantName(caller->firstName, caller->lastName);
-    SayFileReceivedByBoard(caller != nullptr);
+    SetBoardCaller(caller != nullptr);
     RunMainMenu();
     CloseQuorvix();
 }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view UsageText =
     "Usage: quorvix [NOSNOW]\n"
-    "       quorvix --door FILE\n"
+    "       quorvix --door FILE | --door FOLDER NODE SOCKET\n"
     "       quorvix --help | --version\n"
     "\n"
     "The Quorvix network's information and application generator: a full-screen\n"
@@ -26,7 +26,8 @@ constexpr std::string_view UsageText =
     "             run as a BBS door for the caller that the drop file FILE\n"
     "             (DOOR32.SYS, DOOR.SYS or DORINFOn.DEF) describes: code page 437\n"
     "             and ANSI over the board's telnet socket or standard input and\n"
-    "             output (\"Running as a door\" in the README)\n"
+    "             output (\"Running as a door\" in the README); Magicka's form\n"
+    "             FOLDER NODE SOCKET reads FOLDER/nodeNODE/door32.sys\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -127,7 +128,7 @@ class WizardTest : public testing::Test {
     }
     void TearDown() override {
         ClearFileFaults();
-        SayFileReceivedByBoard(false);
+        SetBoardCaller(false);
     }
 
     test::RunResult Run(std::vector<KeyEvent> keys) {
@@ -179,7 +180,7 @@ TEST_F(WizardTest, FilledFormGivesTheGoldenFileAndTheSubmissionScreen) {
 // where the file went, in the place and the colour of the usual words; a failure still says so.
 TEST_F(WizardTest, InADoorTheNamesArePresetAndTheClosingScreenSaysTheBoardReceivedTheFile) {
     PresetApplicantName("Tobias R.", "Wendlow");
-    SayFileReceivedByBoard(true);
+    SetBoardCaller(true);
     ASSERT_TRUE(Run(Keys({Generate, {AnyKey}})).returned);
     EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"WENDLOW.APL"});
     const std::string file = dir.read("WENDLOW.APL");
@@ -192,6 +193,73 @@ TEST_F(WizardTest, InADoorTheNamesArePresetAndTheClosingScreenSaysTheBoardReceiv
     InjectFileFault(FileOp::Create, 1, 5);
     ASSERT_TRUE(Run(Keys({Generate, {'I', AnyKey}})).returned);
     EXPECT_EQ(test::RowText(LastShot().screen, 2), "\xBA" + PadRight(NotCreated, 78).str() + "\xBA");
+}
+
+TEST(MakeApplicationFileNameTest, ANumberedNameKeepsEightCharacters) {
+    struct NumberedCase {
+        const char* lastName;
+        uint32_t number;
+        const char* fileName;
+    };
+    const NumberedCase cases[] = {
+        {"Quayle", 1, "QUAYLE1.APL"},     {"Quayle", 12, "QUAYLE12.APL"}, {"Quayle", 123, "QUAYL123.APL"},
+        {"Marchetti", 1, "MARCHET1.APL"}, {"Ng", 9999, "NG9999.APL"},     {"O'Dell-Ray", 45, "O'DELL45.APL"},
+    };
+    for (const NumberedCase& c : cases) {
+        applicationForm.lastName = c.lastName;
+        EXPECT_EQ(NumberedApplicationFileName(c.number).view(), c.fileName) << c.lastName << " " << c.number;
+    }
+}
+
+// Many callers of a board write into the door's one folder: a caller's file never replaces another's,
+// and is named on the closing screen under the name it took. The local program replaces its own.
+TEST_F(WizardTest, InADoorACallersFileTakesTheNextFreeName) {
+    SetBoardCaller(true);
+    dir.write("quayle1.apl", "a lower-case name is the same name");
+    const char* const expected[] = {"QUAYLE.APL", "QUAYLE2.APL", "QUAYLE3.APL"};
+    for (const char* name : expected) {
+        ClearApplication();
+        PresetApplicantName("Odile", "Quayle");
+        ASSERT_TRUE(Run(Keys({Generate, {AnyKey}})).returned);
+        EXPECT_NE(dir.read(name).find("\r\nQuayle\r\nOdile\r\n"), std::string::npos) << name;
+        EXPECT_EQ(TextAt(LastShot().screen, 5, 3, static_cast<int>(std::strlen(name)) + 1),
+                  std::string(name) + ".");
+    }
+    EXPECT_EQ(dir.read("quayle1.apl"), "a lower-case name is the same name");
+    std::vector<std::string> entries = DirectoryEntries(dir.path());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"QUAYLE.APL", "QUAYLE2.APL", "QUAYLE3.APL", "quayle1.apl"}))
+        << "no new file of our own is left behind";
+
+    SetBoardCaller(false);
+    ASSERT_TRUE(Run(Keys({Generate, {AnyKey}})).returned);
+    EXPECT_EQ(TextAt(LastShot().screen, 5, 3, 11), "QUAYLE.APL.");
+    EXPECT_EQ(DirectoryEntries(dir.path()).size(), 4u) << "the local program replaced its QUAYLE.APL";
+}
+
+// A board caller whose real name is one word has no last name: PgDn on page 1 says why and edits the
+// last name again, so that no file is ever named ".APL". The local program writes ".APL" as it did.
+TEST_F(WizardTest, InADoorALastNameThatNamesNoFileIsAskedFor) {
+    SetBoardCaller(true);
+    PresetApplicantName("Nightowl", " . ");
+    const auto keys = Keys({{'Y', KeyPgDn, KeyEnd},
+                            test::Repeat(KeyBackspace, 3),
+                            {KeyPgDn},
+                            {'Q', 'u', 'a', 'y', 'l', 'e', KeyPgDn, KeyPgDn, KeyPgDn, 'Y', AnyKey}});
+    ASSERT_TRUE(Run(keys).returned);
+    const auto& shots = Script().shots;
+    ASSERT_GE(shots.size(), 3u);
+    const ScreenShot& refused = shots[2];
+    EXPECT_EQ(TextAt(refused.screen, 13, 5, 59),
+              "Please give your last name: it names your application file.");
+    EXPECT_EQ(test::AttrAt(refused.screen, 13, 5), 0x0E);
+    EXPECT_EQ(refused.cursorY, 4) << "the last name is edited again";
+    EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"QUAYLE.APL"});
+
+    SetBoardCaller(false);
+    ClearApplication();
+    ASSERT_TRUE(Run(Keys({Generate, {AnyKey}})).returned);
+    EXPECT_EQ(dir.read(".APL"), Fixture("empty.APL"));
 }
 
 TEST_F(WizardTest, EmptyFormGivesTheEmptyGoldenFile) {

@@ -141,7 +141,12 @@ TEST(DropFile, KindAndNodeFromTheName) {
         {"/bbs/temp/dorinfo7.def", true, DropFileKind::DorInfo, 7},
         {"DORINFO12.DEF", true, DropFileKind::DorInfo, 12},
         {"DORINFO.DEF", false, DropFileKind::Door32Sys, 0},
-        {"DORINFOA.DEF", false, DropFileKind::Door32Sys, 0},
+        {"DORINFOA.DEF", true, DropFileKind::DorInfo, 10},
+        {"/enigma/drop/node11/dorinfob.def", true, DropFileKind::DorInfo, 11},
+        {"DORINFOZ.DEF", true, DropFileKind::DorInfo, 35},
+        {"DORINFO0.DEF", true, DropFileKind::DorInfo, 0},
+        {"DORINFO-.DEF", false, DropFileKind::Door32Sys, 0},
+        {"DORINFOAB.DEF", false, DropFileKind::Door32Sys, 0},
         {"DOOR32.SYS.bak", false, DropFileKind::Door32Sys, 0},
         {"door32.sys/", false, DropFileKind::Door32Sys, 0},
     };
@@ -240,6 +245,59 @@ TEST(DropFile, TheCommTypeAndLocalMode) {
     }
 }
 
+// The files as the boards write them: ENiGMA½'s DOOR32.SYS says telnet with no socket (it runs every
+// door over standard I/O) and a fixed 546 minutes; its DORINFOn.DEF has the alias's first word on
+// both name lines; Magicka's DOOR32.SYS names the socket the door inherits.
+TEST(DropFile, TheBoardsOwnFiles) {
+    struct BoardCase {
+        const char* board;
+        const char* name;
+        std::vector<std::string> lines;
+        CommType commType;
+        int commHandle;
+        const char* firstName;
+        const char* lastName;
+        int32_t timeLeftSeconds;
+    };
+    const BoardCase cases[] = {
+        {"ENiGMA",
+         "/enigma/drop/node1/door32.sys",
+         {"2", "-1", "115200", "Lantern Hollow", "7", "Odile Quayle", "nightowl", "30", "546", "1", "1"},
+         CommType::Telnet,
+         NoHandle,
+         "Odile",
+         "Quayle",
+         546 * 60},
+        {"ENiGMA",
+         "/enigma/drop/node10/DORINFO0.DEF",
+         {"Lantern Hollow", "sysop", "sysop", "COM1", "57600", "0", "nightowl", "nightowl", "Harrow Creek",
+          "2", "30", "546", "-1"},
+         CommType::Serial,
+         1,
+         "nightowl",
+         "nightowl",
+         546 * 60},
+        {"Magicka",
+         "/magicka/node2/door32.sys",
+         {"2", "9", "38400", "Magicka 0.9", "3", "Odile Quayle", "oquayle", "20", "45", "1", "2"},
+         CommType::Telnet,
+         9,
+         "Odile",
+         "Quayle",
+         45 * 60},
+    };
+    for (const BoardCase& c : cases) {
+        DropFile drop;
+        std::string error;
+        ASSERT_TRUE(ParseDropFile(c.name, Lines(c.lines), drop, error)) << c.board << ": " << error;
+        EXPECT_EQ(drop.commType, c.commType) << c.name;
+        EXPECT_EQ(drop.commHandle, c.commHandle) << c.name;
+        EXPECT_EQ(drop.firstName, c.firstName) << c.name;
+        EXPECT_EQ(drop.lastName, c.lastName) << c.name;
+        EXPECT_EQ(drop.timeLeftSeconds, c.timeLeftSeconds) << c.name;
+    }
+}
+
 TEST(DropFile, TheRealNameFromTheTwoNameLinesOfADorinfoFile) {
     struct NameCase {
         const char* first;
@@ -305,8 +363,8 @@ TEST(DropFile, AFileThatMakesNoSenseGivesOneClearLine) {
          "DOOR32.SYS: line 1 (comm type) is \"3\", not 0 (local), 1 (serial) or 2 (telnet)"},
         {"DOOR32.SYS", Lines(With(Door32Lines(), 2, "five")),
          "DOOR32.SYS: line 2 (comm or socket handle) is \"five\", not a number of 0 or more"},
-        {"DOOR32.SYS", Lines(With(Door32Lines(), 2, "-1")),
-         "DOOR32.SYS: line 2 (comm or socket handle) is \"-1\", a negative number"},
+        {"DOOR32.SYS", Lines(With(Door32Lines(), 2, "-2")),
+         "DOOR32.SYS: line 2 (comm or socket handle) is \"-2\", a negative number"},
         {"DOOR32.SYS", Lines(With(Door32Lines(), 9, "-5")),
          "DOOR32.SYS: line 9 (time left in minutes) is \"-5\", a negative number"},
         {"DOOR32.SYS", Lines(With(Door32Lines(), 9, "12345678901")),
