@@ -93,12 +93,14 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quorvix developers <dev@quorvix.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps reads the real library versions off the binary; without it, name the terminal
-# and archive libraries, the only ones outside the base system, by hand.
+# library, the only one it links outside the base system, by hand. libarchive is loaded only when an
+# archive is met, so no tool finds it in the binary: the package names it itself.
 find_program(QUORVIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= 3)")
 if(QUORVIX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtinfo6 (>= 6), libarchive13 (>= 3)")
+  string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "libtinfo6 (>= 6), ")
 endif()
 
 # `cpack --config CPackSourceConfig.cmake` packs the sources only, never a build tree.

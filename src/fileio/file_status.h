@@ -37,6 +37,7 @@ enum StatusCode : uint16_t {
     StatusDiffDoesNotFit = 110,  // a nodelist difference made for another list, or cut short
     StatusDiffWrongCrc = 111,    // a nodelist difference whose result fails its check value
     StatusTooLarge = 112,        // a nodelist, difference or archive bigger than any list can sensibly be
+    StatusArchiveLibraryMissing = 113,  // the library that unpacks archives cannot be loaded
     StatusWriteProtected = 150,
     StatusUnknownUnit = 151,
     StatusDriveNotReady = 152,

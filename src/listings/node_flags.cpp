@@ -143,6 +143,22 @@ uint32_t CommonFlagsOf(std::string_view flags) {
     return bits;
 }
 
+uint32_t UserFlagHash(std::string_view text) {
+    uint32_t hash = 2166136261u;
+    for (char c : text) hash = (hash ^ static_cast<uint8_t>(c == '_' ? ' ' : c)) * 16777619u;
+    hash ^= hash >> 15;
+    hash *= 0x2C1B3C6Du;
+    return hash ^ (hash >> 12);
+}
+
+uint32_t UserFlagBitsOf(std::string_view flags) {
+    uint32_t bits = 0;
+    ForEachFlag(flags, [&](const NodeFlag& flag) {
+        if (flag.user) bits |= UserFlagBit(flag.text);
+    });
+    return bits;
+}
+
 std::string DescribeFlag(const NodeFlag& flag) {
     if (flag.text.empty()) return "an empty flag field";
     std::string words;

@@ -58,6 +58,16 @@ inline uint32_t CommonFlagBit(const NodeFlag& flag) {
 // The bits of the common flags among an entry's flags, and CarriesUserFlags when it has user flags.
 uint32_t CommonFlagsOf(std::string_view flags);
 
+// A hash of a user flag's text, "_" taken as the blank it stands for, so that a text as a line writes
+// it and as the entry keeps it hash alike.
+uint32_t UserFlagHash(std::string_view text);
+// The bit of a user flag's text in NodeEntry::userFlagBits.
+inline uint32_t UserFlagBit(std::string_view text) {
+    return uint32_t{1} << (UserFlagHash(text) >> 27);
+}
+// The bits of the user flags among an entry's flags.
+uint32_t UserFlagBitsOf(std::string_view flags);
+
 // The flag's meaning in words, with its value; "unknown flag" for one the table does not hold.
 std::string DescribeFlag(const NodeFlag& flag);
 // The entry's nodelist line: the kind's word, the number and the texts as they were kept, blanks

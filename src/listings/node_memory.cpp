@@ -1,6 +1,10 @@
 #include "listings/node_memory.h"
 
+#include <algorithm>
 #include <new>
+#include <utility>
+
+#include "listings/node_flags.h"
 
 namespace quorvix {
 
@@ -8,6 +12,38 @@ std::string_view NodeEntry::text(NodeText which) const {
     const char* characters = reinterpret_cast<const char*>(this + 1);
     for (uint8_t before = 0; before < which; ++before) characters += textLengths[before];
     return {characters, textLengths[which]};
+}
+
+namespace {
+
+void Place(std::vector<std::string_view>& slots, std::string_view text) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t slot = UserFlagHash(text) & mask;
+    while (!slots[slot].empty()) slot = (slot + 1) & mask;
+    slots[slot] = text;
+}
+
+}  // namespace
+
+void GatherUserFlag(UserFlagTexts& texts, std::string_view text) {
+    if (text.empty()) return;
+    if (!texts.slots.empty()) {
+        const std::size_t mask = texts.slots.size() - 1;
+        for (std::size_t slot = UserFlagHash(text) & mask; !texts.slots[slot].empty();
+             slot = (slot + 1) & mask) {
+            if (texts.slots[slot] == text) return;
+        }
+    }
+    // Half full at most, so that a search meets a free slot soon.
+    if (2 * (texts.count + 1) > texts.slots.size()) {
+        std::vector<std::string_view> grown(std::max<std::size_t>(64, 2 * texts.slots.size()));
+        for (std::string_view kept : texts.slots) {
+            if (!kept.empty()) Place(grown, kept);
+        }
+        texts.slots = std::move(grown);
+    }
+    Place(texts.slots, text);
+    ++texts.count;
 }
 
 void ReleaseNodelist(NodeList& list) {

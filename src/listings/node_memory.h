@@ -64,4 +64,7 @@ inline NodeEntry* NewEntry(NodeList& list, const NodeEntry& fixed, const char* t
     return entry;
 }
 
+// Adds a user flag's text, lying in an entry of the list, to the list's user flags unless it is there.
+void GatherUserFlag(UserFlagTexts& texts, std::string_view text);
+
 }  // namespace quorvix

@@ -204,9 +204,12 @@ bool CarriesAll(std::string_view flags, const std::vector<FilterFlag>& wanted, s
 
 // A filter as the entries' bits answer it: its kinds, the common flags as one mask, and any other
 // flag (a user flag, one the common flags lack) by its text, read from the entries that have the bits.
+// The user flags' bits answer for most entries without their flags: an entry that lacks the bit of a
+// wanted user flag cannot carry it.
 struct FilterQuery {
     uint8_t kinds = 0;
     uint32_t bits = 0;
+    uint32_t userBits = 0;
     std::vector<FilterFlag> others;
     std::vector<uint64_t> seen;
 
@@ -214,6 +217,7 @@ struct FilterQuery {
         for (const FilterFlag& flag : filter.flags) {
             const uint32_t bit = flag.user ? 0 : CommonFlagBit(flag.name);
             bits |= flag.user ? CarriesUserFlags : bit;
+            if (flag.user) userBits |= UserFlagBit(flag.name);
             if (bit == 0) others.push_back(flag);
         }
         seen.resize((others.size() + 63) / 64);
@@ -221,7 +225,7 @@ struct FilterQuery {
 
     bool matches(const NodeEntry& entry) {
         if (kinds != 0 && (kinds & KindBit(entry.kind)) == 0) return false;
-        if ((entry.commonFlags & bits) != bits) return false;
+        if ((entry.commonFlags & bits) != bits || (entry.userFlagBits & userBits) != userBits) return false;
         return others.empty() || CarriesAll(entry.flags(), others, seen);
     }
 };
@@ -276,14 +280,12 @@ void ApplyFilter(const std::vector<NodeEntry*>& listed, const NodeFilter& filter
 
 std::vector<FilterFlag> UserFlagsOf(const NodeList& list) {
     std::vector<FilterFlag> found;
-    for (const NodeEntry* entry = list.head; entry != nullptr; entry = entry->next) {
-        ForEachFlag(entry->flags(), [&](const NodeFlag& flag) {
-            if (flag.user && !flag.text.empty()) found.push_back({std::string(flag.text), true});
-        });
+    found.reserve(list.userFlags.count);
+    for (std::string_view text : list.userFlags.slots) {
+        if (!text.empty()) found.push_back({std::string(text), true});
     }
     std::sort(found.begin(), found.end(),
               [](const FilterFlag& a, const FilterFlag& b) { return a.name < b.name; });
-    found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }
 

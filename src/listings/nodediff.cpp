@@ -1,8 +1,10 @@
 #include "listings/nodediff.h"
 
 #include <array>
+#include <optional>
 
 #include "console/console.h"
+#include "console/letters.h"
 #include "fileio/files.h"
 
 namespace quorvix {
@@ -69,11 +71,8 @@ bool ParseCommand(std::string_view line, Command& command) {
     if (line.size() < 2 || line.size() > 1 + longestNumber) return false;
     command.letter = line[0];
     if (command.letter != 'A' && command.letter != 'C' && command.letter != 'D') return false;
-    command.count = 0;
-    for (char c : line.substr(1)) {
-        if (c < '0' || c > '9') return false;
-        command.count = command.count * 10 + static_cast<std::size_t>(c - '0');
-    }
+    const std::optional<uint32_t> count = DecimalNumber(line.substr(1));
+    command.count = count.value_or(0);
     return command.count > 0;
 }
 
@@ -114,13 +113,10 @@ bool HeaderCrc(std::string_view firstLine, uint16_t& crc) {
     if (firstLine.size() < digits + 2 || firstLine.substr(firstLine.size() - digits - 2, 2) != ": ") {
         return false;
     }
-    unsigned value = 0;
-    for (char c : firstLine.substr(firstLine.size() - digits)) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    if (value > 0xFFFF) return false;
-    crc = static_cast<uint16_t>(value);
+    const std::optional<uint32_t> value =
+        DecimalNumber(firstLine.substr(firstLine.size() - digits), UINT16_MAX);
+    if (!value) return false;
+    crc = static_cast<uint16_t>(*value);
     return true;
 }
 

@@ -28,6 +28,12 @@ struct NodeFields {
     NodeEntry entry;
     std::size_t used = 0;
     char texts[TextsRoom + VectorWidth];
+    // Where the user flags lie in the flags, when the reading of the line kept that: the list gathers
+    // them from the entry without reading its flags again.
+    bool userFlagsPlaced = false;
+    uint8_t userFlagCount = 0;
+    uint8_t userFlagAt[TextsRoom / 2];
+    uint8_t userFlagLength[TextsRoom / 2];
 };
 
 // Stores the next text in order, cut to its maximum.
@@ -268,6 +274,22 @@ bool ReadEntryFields(NodelistReader& reader, NodeFields& fields) {
     return heldText;
 }
 
+// Adds the entry's user flags to the list's: from where the reading of its line placed them, else
+// from its flags.
+void GatherUserFlags(NodeList& list, const NodeEntry& entry, const NodeFields& fields) {
+    if (entry.userFlagBits == 0) return;
+    const std::string_view flags = entry.flags();
+    if (!fields.userFlagsPlaced) {
+        ForEachFlag(flags, [&](const NodeFlag& flag) {
+            if (flag.user) GatherUserFlag(list.userFlags, flag.text);
+        });
+        return;
+    }
+    for (uint8_t i = 0; i < fields.userFlagCount; ++i) {
+        GatherUserFlag(list.userFlags, flags.substr(fields.userFlagAt[i], fields.userFlagLength[i]));
+    }
+}
+
 void Append(NodeList& list, NodeEntry* entry) {
     entry->previous = list.tail;
     if (list.tail == nullptr) {
@@ -325,18 +347,32 @@ bool AppendFlagInRun(NodeFields& fields, std::string_view field, bool first, con
 void ReadFlagsInRun(LineFields& line, NodeFields& fields, const TextFile& file) {
     bool afterU = false;
     bool whole = true;
+    NodeEntry& entry = fields.entry;
     for (bool first = true; line.more; first = false) {
         const std::string_view flag = line.take();
-        ApplyFlag(flag, fields.entry);
+        ApplyFlag(flag, entry);
+        const auto at = static_cast<uint8_t>(entry.textLengths[TextFlags] + (first ? 0 : 1));
         whole = AppendFlagInRun(fields, flag, first, file) && whole;
         if (flag == "U") {
             afterU = true;
-        } else if (!flag.empty() || line.more) {  // an empty text after the last comma is no flag
-            fields.entry.commonFlags |= CommonFlagBit(MakeFlag(flag, afterU));
+            continue;
+        }
+        if (flag.empty() && !line.more) break;  // an empty text after the last comma is no flag
+        const NodeFlag made = MakeFlag(flag, afterU);
+        entry.commonFlags |= CommonFlagBit(made);
+        if (!made.user) continue;
+        entry.userFlagBits |= UserFlagBit(flag);
+        if (whole && !flag.empty()) {
+            fields.userFlagAt[fields.userFlagCount] = at;
+            fields.userFlagLength[fields.userFlagCount++] = static_cast<uint8_t>(flag.size());
         }
     }
+    fields.userFlagsPlaced = whole;
     // Flags cut at the most the entry keeps are taken as it keeps them.
-    if (!whole) fields.entry.commonFlags = CommonFlagsOf(FlagsOf(fields));
+    if (!whole) {
+        entry.commonFlags = CommonFlagsOf(FlagsOf(fields));
+        entry.userFlagBits = UserFlagBitsOf(FlagsOf(fields));
+    }
 }
 
 // Reads a line that lies wholly among the waiting characters in one pass: its fields are found by
@@ -394,6 +430,7 @@ LineOutcome ReadLineByFields(NodelistReader& reader, NodeFields& fields) {
     fields.entry.kind = kind;
     const bool heldText = ReadEntryFields(reader, fields);
     fields.entry.commonFlags = CommonFlagsOf(FlagsOf(fields));
+    fields.entry.userFlagBits = UserFlagBitsOf(FlagsOf(fields));
     return reader.atEnd && !heldText ? LineOutcome::EndWithoutEntry : LineOutcome::Entry;
 }
 
@@ -495,6 +532,7 @@ NodeList ReadNodelist(NodelistReader& reader) {
         };
         if (CheckedFileStep(ReadingLabel, FindMode::Normal, allocated) != StatusSuccess) break;
         Append(list, entry);
+        GatherUserFlags(list, *entry, fields);
     }
     return list;
 }

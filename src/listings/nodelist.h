@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/limited_text.h"
 #include "fileio/files.h"
@@ -58,6 +59,9 @@ struct NodeEntry {
     // The common flags that the flags carry, one bit each (see CommonFlagsOf), so that a filter by
     // them need not read the flags of every entry.
     uint32_t commonFlags = 0;
+    // One bit for each user flag the flags carry, by the flag's text (see UserFlagBit): a filter by
+    // user flags reads the flags only of the entries that have every bit of those it wants.
+    uint32_t userFlagBits = 0;
 
     std::string_view text(NodeText which) const;
     std::string_view systemName() const { return text(TextSystemName); }  // at most 50 characters
@@ -79,11 +83,20 @@ std::string AddressText(const NodeEntry& entry);
 // The memory that a list's entries are carved from (see ReadNodelist).
 struct NodeBlock;
 
+// The distinct texts of the user flags that a list's entries carry, gathered while it is read, so that
+// the filter's choices need not read every entry: a table by the texts' hashes, each text lying in an
+// entry. Empty views are free slots; the slots are none or a power of two.
+struct UserFlagTexts {
+    std::vector<std::string_view> slots;
+    std::size_t count = 0;
+};
+
 // The entries in the order of their lines; both ends are null when the list is empty.
 struct NodeList {
     NodeEntry* head = nullptr;
     NodeEntry* tail = nullptr;
     NodeBlock* blocks = nullptr;  // the newest first
+    UserFlagTexts userFlags;
 };
 
 // One reading of a nodelist: the file and where the reading stands in it.

@@ -2,9 +2,11 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "console/console.h"
 #include "console/letters.h"
@@ -14,28 +16,77 @@ namespace quorvix {
 
 namespace {
 
+// The functions of libarchive that reading a member takes. The library is loaded only when the first
+// archive is met: it pulls in a dozen libraries of its own, which would slow every start of the program
+// for lists that are seldom packed.
+struct ArchiveFunctions {
+    decltype(&archive_read_new) readNew;
+    decltype(&archive_read_free) readFree;
+    decltype(&archive_read_support_format_zip) supportZip;
+    decltype(&archive_read_support_format_lha) supportLha;
+    decltype(&archive_read_support_format_7zip) support7Zip;
+    decltype(&archive_read_open_memory) openMemory;
+    decltype(&archive_read_next_header) nextHeader;
+    decltype(&archive_read_data) readData;
+    decltype(&archive_format) format;
+    decltype(&archive_entry_pathname) pathname;
+    decltype(&archive_entry_filetype) filetype;
+    decltype(&archive_entry_size_is_set) sizeIsSet;
+    decltype(&archive_entry_size) size;
+};
+
+template <typename Function>
+bool Resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// The functions, the library loaded on the first call; null while it cannot be loaded, so that a later
+// call tries again (Retry, after the library was installed).
+const ArchiveFunctions* Archives() {
+    static std::optional<ArchiveFunctions> loaded;
+    if (loaded) return &*loaded;
+    void* library = dlopen(ArchiveLibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    ArchiveFunctions functions{};
+    const bool complete = Resolve(library, "archive_read_new", functions.readNew) &&
+                          Resolve(library, "archive_read_free", functions.readFree) &&
+                          Resolve(library, "archive_read_support_format_zip", functions.supportZip) &&
+                          Resolve(library, "archive_read_support_format_lha", functions.supportLha) &&
+                          Resolve(library, "archive_read_support_format_7zip", functions.support7Zip) &&
+                          Resolve(library, "archive_read_open_memory", functions.openMemory) &&
+                          Resolve(library, "archive_read_next_header", functions.nextHeader) &&
+                          Resolve(library, "archive_read_data", functions.readData) &&
+                          Resolve(library, "archive_format", functions.format) &&
+                          Resolve(library, "archive_entry_pathname", functions.pathname) &&
+                          Resolve(library, "archive_entry_filetype", functions.filetype) &&
+                          Resolve(library, "archive_entry_size_is_set", functions.sizeIsSet) &&
+                          Resolve(library, "archive_entry_size", functions.size);
+    if (!complete) {
+        dlclose(library);
+        return nullptr;
+    }
+    loaded = functions;
+    return &*loaded;
+}
+
 struct ArchiveCloser {
-    void operator()(archive* reading) const { archive_read_free(reading); }
+    const ArchiveFunctions* functions;
+    void operator()(archive* reading) const { functions->readFree(reading); }
 };
 using ArchiveReading = std::unique_ptr<archive, ArchiveCloser>;
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // The day of a member named baseName "." and one to three digits; false for any other name.
 bool MemberDay(std::string_view path, std::string_view baseName, uint16_t& day) {
     const std::size_t slash = path.find_last_of("/\\");
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     if (name.size() <= baseName.size() + 1 || name.size() > baseName.size() + 4) return false;
-    const bool sameBase = std::equal(baseName.begin(), baseName.end(), name.begin(), [](char a, char b) {
-        return UpperCaseLetter(static_cast<uint8_t>(a)) == UpperCaseLetter(static_cast<uint8_t>(b));
-    });
-    if (!sameBase || name[baseName.size()] != '.') return false;
-    const std::string_view digits = name.substr(baseName.size() + 1);
-    if (!std::all_of(digits.begin(), digits.end(), IsDigit)) return false;
-    day = 0;
-    for (char c : digits) day = static_cast<uint16_t>(day * 10 + (c - '0'));
+    if (!SameIgnoringCase(name.substr(0, baseName.size()), baseName) || name[baseName.size()] != '.') {
+        return false;
+    }
+    const std::optional<uint32_t> number = DecimalNumber(name.substr(baseName.size() + 1));
+    if (!number) return false;
+    day = static_cast<uint16_t>(*number);
     return true;
 }
 
@@ -44,6 +95,7 @@ constexpr std::size_t Block = 64 * 1024;
 // What has been unpacked of an archive so far, to reach a member and to read it: never more than the
 // limit, however far a solid archive makes us go or however much a small archive swells.
 struct Unpacking {
+    const ArchiveFunctions& functions;
     archive* reading = nullptr;
     std::size_t unpacked = 0;
 
@@ -51,7 +103,7 @@ struct Unpacking {
     // damaged and -2 when the limit is passed. The break key and the ending signals act between blocks.
     la_ssize_t next(uint8_t* to, std::size_t room) {
         CheckInterruptions();
-        const la_ssize_t count = archive_read_data(reading, to, room);
+        const la_ssize_t count = functions.readData(reading, to, room);
         if (count < 0) return -1;
         unpacked += static_cast<std::size_t>(count);
         return unpacked > ArchiveLimit ? -2 : count;
@@ -66,7 +118,7 @@ uint16_t UnpackFailure(la_ssize_t count) {
 // would do unseen and without end; we unpack and count them ourselves. Other kinds pass a member by
 // its packed size without unpacking it.
 uint16_t PassMember(Unpacking& unpacking) {
-    if ((archive_format(unpacking.reading) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_7ZIP) {
+    if ((unpacking.functions.format(unpacking.reading) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_7ZIP) {
         return StatusSuccess;
     }
     uint8_t scratch[Block];
@@ -85,8 +137,9 @@ uint16_t ReadMemberBytes(Unpacking& unpacking, archive_entry* entry, std::size_t
     const bool all = wanted >= ArchiveLimit;
     wanted = std::min(wanted, ArchiveLimit);
     member.bytes.clear();
-    if (all && archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0) {
-        const auto declared = static_cast<uint64_t>(archive_entry_size(entry));
+    const ArchiveFunctions& functions = unpacking.functions;
+    if (all && functions.sizeIsSet(entry) && functions.size(entry) >= 0) {
+        const auto declared = static_cast<uint64_t>(functions.size(entry));
         if (declared > ArchiveLimit) return StatusTooLarge;
         member.bytes.reserve(static_cast<std::size_t>(declared) + 1);
     }
@@ -116,29 +169,31 @@ uint16_t ReadMemberBytes(Unpacking& unpacking, archive_entry* entry, std::size_t
 bool IsArchiveName(std::string_view fileName) {
     const std::size_t dot = fileName.find('.');
     if (dot == std::string_view::npos || fileName.size() - dot != 4) return false;
-    const char kind = static_cast<char>(UpperCaseLetter(static_cast<uint8_t>(fileName[dot + 1])));
-    return (kind == 'Z' || kind == 'L' || kind == '7') && IsDigit(fileName[dot + 2]) &&
-           IsDigit(fileName[dot + 3]);
+    const char kind = UpperCase(fileName[dot + 1]);
+    return (kind == 'Z' || kind == 'L' || kind == '7') && IsDecimalDigit(fileName[dot + 2]) &&
+           IsDecimalDigit(fileName[dot + 3]);
 }
 
 uint16_t ReadArchiveMember(std::span<const uint8_t> bytes, std::string_view baseName, std::size_t wanted,
                            ArchiveMember& member) {
     member = ArchiveMember{};
-    ArchiveReading reading(archive_read_new());
+    const ArchiveFunctions* functions = Archives();
+    if (functions == nullptr) return StatusArchiveLibraryMissing;
+    ArchiveReading reading(functions->readNew(), ArchiveCloser{functions});
     if (!reading) return StatusNotEnoughMemory;
-    archive_read_support_format_zip(reading.get());
-    archive_read_support_format_lha(reading.get());
-    archive_read_support_format_7zip(reading.get());
-    if (archive_read_open_memory(reading.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
+    functions->supportZip(reading.get());
+    functions->supportLha(reading.get());
+    functions->support7Zip(reading.get());
+    if (functions->openMemory(reading.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
         return StatusArchiveDamaged;
     }
-    Unpacking unpacking{reading.get()};
+    Unpacking unpacking{*functions, reading.get()};
     archive_entry* entry = nullptr;
     for (;;) {
-        const int status = archive_read_next_header(reading.get(), &entry);
+        const int status = functions->nextHeader(reading.get(), &entry);
         if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return StatusArchiveDamaged;
-        const char* path = archive_entry_pathname(entry);
-        const bool wantedName = archive_entry_filetype(entry) == AE_IFREG && path != nullptr &&
+        const char* path = functions->pathname(entry);
+        const bool wantedName = functions->filetype(entry) == AE_IFREG && path != nullptr &&
                                 MemberDay(path, baseName, member.day);
         if (!wantedName) {
             if (const uint16_t passed = PassMember(unpacking)) return passed;

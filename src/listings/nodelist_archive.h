@@ -16,6 +16,10 @@ namespace quorvix {
 // a real list. Tests lower it.
 inline std::size_t ArchiveLimit = std::size_t{256} << 20;
 
+// The shared library that archives are unpacked with, loaded when the first archive is met. Tests name
+// one that is not there.
+inline const char* ArchiveLibraryName = "libarchive.so.13";
+
 // True for the names of archived lists and differences: an extension of three characters, "Z" (ZIP),
 // "L" (LHA) or "7" (7-Zip) in either case and then two digits, the last two of the day. No day of the
 // year is 700 or more, so a 7nn extension is always an archive.
@@ -32,7 +36,8 @@ struct ArchiveMember {
 // letter case, in any folder of the archive) and gives up to wanted bytes of it (at most
 // ArchiveLimit, when all of it must fit). StatusArchiveDamaged when the bytes are no archive of these
 // kinds, cannot be unpacked, or hold no such file; StatusTooLarge when reaching it, or reading all of
-// it, would unpack more than ArchiveLimit.
+// it, would unpack more than ArchiveLimit; StatusArchiveLibraryMissing when ArchiveLibraryName cannot be
+// loaded.
 uint16_t ReadArchiveMember(std::span<const uint8_t> archive, std::string_view baseName, std::size_t wanted,
                            ArchiveMember& member);
 

@@ -59,6 +59,13 @@ version=$(dpkg-deb -f "$package" Version)
 gzip -dc "$work/root/usr/share/doc/quorvix/changelog.gz" | head -1 | grep -qF "quorvix ($version)" ||
     fail "the changelog does not begin with version $version"
 
+# libarchive is loaded only when an archive is met: the binary does not link it, and the package
+# depends on it all the same.
+if readelf -d "$work/root/usr/bin/quorvix" | grep -q 'NEEDED.*libarchive'; then
+    fail "the binary links libarchive at start-up"
+fi
+dpkg-deb -f "$package" Depends | grep -q 'libarchive13' || fail "the package does not depend on libarchive13"
+
 # Root runs lintian with a warning about it; that is no finding about the package.
 lintian --tag-display-limit 0 "$package" >"$work/lintian.log" 2>&1
 cat "$work/lintian.log"

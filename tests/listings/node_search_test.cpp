@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
@@ -273,6 +274,54 @@ TEST(FilterByUserFlags, EveryMarkedFlagCountsHoweverMany) {
         std::vector<std::string> names;
         for (const NodeEntry* entry : shown.entries) names.emplace_back(entry->systemName());
         EXPECT_EQ(names, c.names);
+    }
+    ReleaseNodelist(list);
+}
+
+// The user flags are gathered, and each entry's bits set, as the entry keeps its flags, whichever way
+// its line was read: in one pass, field by field (a carriage return inside it, which is dropped), or
+// with its flags cut at the 255 characters kept. A filter by each gathered flag shows exactly the
+// entries that carry it.
+TEST(FilterByUserFlags, GatheredAsTheEntriesKeepThemHoweverTheLineIsRead) {
+    // Six flags of 40 characters (a field keeps 50), then two more: the last is cut to "LA".
+    std::string longFlags = "U";
+    for (char c = 'A'; c < 'G'; ++c) longFlags.append(",").append(40, c);
+    longFlags += ",LATE,LATEST";
+    const std::string lines[] = {
+        ",1,One,Here,Op,-Unpublished-,300,CM,U,ENC,Big_Flag\r\n",
+        ",2,Two,Here,Op,-Unpublished-,300,UNEC,XA,U,,ENC\r\n",
+        ",3,Three,Here,Op,-Unpublished-,300,U,R\rEC,ENC\r\n",
+        ",4,Four,Here,Op,-Unpublished-,300," + longFlags + "\r\n",
+        ",5,Five,Here,Op,-Unpublished-,300,CM,IBN\r\n",
+    };
+    std::string text;
+    for (const std::string& line : lines) text += line;
+    ScratchDir dir;
+    dir.write("QUORLIST.001", text);
+    NodeList list;
+    ASSERT_TRUE(RunScripted({}, [&] { list = LoadNodelist(); }).returned);
+    const std::vector<NodeEntry*> listed = ListedEntries(list);
+    ASSERT_EQ(listed.size(), std::size(lines));
+
+    std::vector<FilterFlag> expected = {{"Big Flag", true}, {"ENC", true}, {"LA", true},
+                                        {"LATE", true},     {"REC", true}, {"UNEC", true}};
+    for (char c = 'A'; c < 'G'; ++c) expected.push_back({std::string(40, c), true});
+    std::sort(expected.begin(), expected.end(),
+              [](const FilterFlag& a, const FilterFlag& b) { return a.name < b.name; });
+    EXPECT_EQ(UserFlagsOf(list), expected);
+    for (const FilterFlag& flag : expected) {
+        SCOPED_TRACE(flag.name.substr(0, 10));
+        ShownEntries shown;
+        ApplyFilter(listed, NodeFilter{0, {flag}}, shown);
+        std::vector<const NodeEntry*> carrying;
+        for (const NodeEntry* entry : listed) {
+            bool carries = false;
+            ForEachFlag(entry->flags(),
+                        [&](const NodeFlag& each) { carries |= each.user && each.text == flag.name; });
+            if (carries) carrying.push_back(entry);
+        }
+        EXPECT_EQ(std::vector<const NodeEntry*>(shown.entries.begin(), shown.entries.end()), carrying);
+        EXPECT_FALSE(carrying.empty());
     }
     ReleaseNodelist(list);
 }

@@ -460,6 +460,26 @@ TEST(ArchivedList, AMemberTakesNoMoreMemoryThanItsSize) {
     }
 }
 
+// Without the library that unpacks archives, an archived list is reported as such, and Ignore goes on
+// with the plain list; once the library can be loaded, the archive is read.
+TEST(ArchivedList, AMissingArchiveLibraryIsReportedAndIgnored) {
+    ScratchDir dir;
+    dir.write("QUORLIST.003", SmallList);
+    WriteArchive("QUORLIST.Z10", ARCHIVE_FORMAT_ZIP, "QUORLIST.010",
+                 SmallList + ",1,Newer,Here,Sysop,-Unpublished-,300\r\n");
+    const char* const saved = ArchiveLibraryName;
+    ArchiveLibraryName = "libquorvix-no-such-archive-library.so.13";
+    Loaded missing = LoadHere({'i'});
+    ArchiveLibraryName = saved;
+    ASSERT_TRUE(missing.run.returned);
+    ASSERT_EQ(Script().shots.size(), 1u);
+    EXPECT_TRUE(Holds(DialogText(0), "Reading nodelist archive QUORLIST.Z10")) << DialogText(0);
+    EXPECT_TRUE(Holds(DialogText(0), "libarchive.so.13 is missing")) << DialogText(0);
+    const Loaded found = LoadHere({});
+    EXPECT_TRUE(Script().shots.empty()) << DialogText(0);
+    EXPECT_EQ(found.entries.size(), missing.entries.size() + 1);
+}
+
 // The break key acts while an archive is unpacked: in the list, and in the members before it.
 TEST(ArchivedList, UnpackingTakesTheBreakKey) {
     const std::string big(4 << 20, '\0');

@@ -131,6 +131,7 @@ void ExpectSame(const NodeEntry& got, const Expected& want, std::size_t index) {
     EXPECT_EQ(got.compression, want.compression);
     EXPECT_EQ(got.flags(), want.flags);
     EXPECT_EQ(got.commonFlags, CommonFlagsOf(want.flags));
+    EXPECT_EQ(got.userFlagBits, UserFlagBitsOf(want.flags));
 }
 
 struct RealList {
