@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/letters.h"
 #include "console/session.h"
 #include "console/terminal_look.h"
 #include "console/terminal_signals.h"
@@ -331,13 +332,10 @@ void DoorShutdown(std::string_view lastWords) {
     session.lineLost = true;
 }
 
-bool PositiveNumber(const char* text, int64_t largest, int64_t& value) {
-    if (text == nullptr || *text == '\0') return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long number = std::strtoll(text, &end, 10);
-    if (*end != '\0' || errno != 0 || number < 1 || number > largest) return false;
-    value = number;
+bool PositiveNumber(const char* text, uint32_t largest, int64_t& value) {
+    const auto number = DecimalNumber(text == nullptr ? "" : text, largest);
+    if (!number || *number < 1) return false;
+    value = *number;
     return true;
 }
 

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <vector>
+
+#include "console/letters.h"
 
 namespace quorvix {
 
@@ -16,7 +19,7 @@ namespace {
 
 // Far more than any drop file holds; a bigger file is something else given by mistake.
 constexpr std::size_t LargestDropFile = 64 * 1024;
-constexpr int LargestNumberDigits = 9;
+constexpr uint32_t LargestNumber = 999999999;
 constexpr int LargestScreenSide = 999;
 
 bool IsBlank(char c) {
@@ -29,20 +32,8 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    }
-    return true;
-}
-
 bool StartsWithLetters(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && SameLetters(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && SameIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 std::string_view BaseName(std::string_view path) {
@@ -65,17 +56,13 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 }
 
 bool AllDigits(std::string_view text) {
-    if (text.empty()) return false;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsDecimalDigit);
 }
 
 bool ParseNumber(std::string_view text, int& value) {
-    if (!AllDigits(text) || text.size() > LargestNumberDigits) return false;
-    value = 0;
-    for (char c : text) value = value * 10 + (c - '0');
+    const auto number = DecimalNumber(text, LargestNumber);
+    if (!number) return false;
+    value = static_cast<int>(*number);
     return true;
 }
 
@@ -196,7 +183,7 @@ bool ParseDoor32(const Reader& reader, DropFile& drop) {
 // GR (and RIP, whose terminals show ANSI too) take ANSI; NG, 7E (a 7-bit caller) and anything else the
 // safe plain form.
 Emulation GraphicsMode(std::string_view mode) {
-    return SameLetters(mode, "GR") || SameLetters(mode, "RIP") ? Emulation::Ansi : Emulation::Ascii;
+    return SameIgnoringCase(mode, "GR") || SameIgnoringCase(mode, "RIP") ? Emulation::Ansi : Emulation::Ascii;
 }
 
 bool ParseDoorSys(const Reader& reader, DropFile& drop) {
@@ -308,7 +295,7 @@ bool FindDeviceFile(const std::string& dir, std::string& found) {
             any = true;
             break;
         }
-        if (!any && SameLetters(name, "BBSDEV.DRP")) {
+        if (!any && SameIgnoringCase(name, "BBSDEV.DRP")) {
             found = dir + "/" + std::string(name);
             any = true;
         }
@@ -331,22 +318,22 @@ void ReadDeviceFile(const std::string& dropPath, DropFile& drop) {
 
 bool DropFileKindFromName(std::string_view path, DropFileKind& kind, int& node) {
     const std::string_view name = BaseName(path);
-    if (SameLetters(name, "DOOR32.SYS")) {
+    if (SameIgnoringCase(name, "DOOR32.SYS")) {
         kind = DropFileKind::Door32Sys;
         return true;
     }
-    if (SameLetters(name, "DOOR.SYS")) {
+    if (SameIgnoringCase(name, "DOOR.SYS")) {
         kind = DropFileKind::DoorSys;
         return true;
     }
     constexpr std::string_view Head = "DORINFO";
     constexpr std::string_view Tail = ".DEF";
     if (name.size() <= Head.size() + Tail.size() || !StartsWithLetters(name, Head) ||
-        !SameLetters(name.substr(name.size() - Tail.size()), Tail)) {
+        !SameIgnoringCase(name.substr(name.size() - Tail.size()), Tail)) {
         return false;
     }
     const std::string_view digits = name.substr(Head.size(), name.size() - Head.size() - Tail.size());
-    const char letter = Upper(digits[0]);
+    const char letter = UpperCase(digits[0]);
     if (digits.size() == 1 && letter >= 'A' && letter <= 'Z') {
         node = 10 + (letter - 'A');
     } else if (digits.size() > 3 || !ParseNumber(digits, node)) {
@@ -393,9 +380,9 @@ bool ParseDeviceFile(std::string_view text, int& columns, int& rows) {
         const std::string_view word = text.substr(start, end - start);
         at = end == std::string_view::npos ? text.size() : end;
         int value = 0;
-        if (SameLetters(word, "COLUMNS")) {
+        if (SameIgnoringCase(word, "COLUMNS")) {
             pending = &keyed[0];
-        } else if (SameLetters(word, "ROWS")) {
+        } else if (SameIgnoringCase(word, "ROWS")) {
             pending = &keyed[1];
         } else if (ParseNumber(word, value)) {
             if (pending != nullptr) {
