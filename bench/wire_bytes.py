@@ -376,8 +376,8 @@ class LowerBound:
         anywhere, so one run is entered free;
       - the cursor shown or hidden: "ESC [ ? 25 h" or "l", 6 bytes.
     Relaxing only lowers the count: after a scroll or an erase every band (every erased tail) is tried
-    and the cheapest taken, a run in column 1 is entered free, and the pens are those of cells that
-    change whatever band is chosen. Not modelled, since the writer has none of them: inserting or
+    and the cheapest taken, a run in column 1 is entered free, and the pens are those of the cells that
+    change once that band is chosen. Not modelled, since the writer has none of them: inserting or
     deleting characters or lines, two scrolls in one key. main checks every key against the bound
     and fails the run if one goes under it.
     """
@@ -434,25 +434,35 @@ class LowerBound:
         return one_by_one, dearest, changed
 
     @staticmethod
-    def pens(target, changed_rows):
-        """The SGR bytes the pens of the changed glyphs need at least: the pens joined by the cheapest
-        sequences from one to another (a spanning tree: any order of setting them spans them), the
-        first of them free as the pen already in use."""
-        needed = set()
-        for target_row, changed in zip(target, changed_rows):
-            for column in range(COLUMNS):
-                glyph, attribute = target_row[column]
-                if changed[column] and glyph not in ("blank", 0xDB):
-                    needed.add(attribute)
+    def needed_pens(target_row, changed):
+        """The pens of a row's changed glyphs."""
+        return frozenset(target_row[c][1] for c in range(COLUMNS)
+                         if changed[c] and target_row[c][0] not in ("blank", 0xDB))
+
+    trees = {}
+
+    @staticmethod
+    def tree(needed):
+        """The SGR bytes that pens need at least: the pens joined by the cheapest sequences from one to
+        another (a spanning tree: setting them in any order spans them, and a pen passed through on
+        the way is no shortcut, as sgr_floor keeps the triangle inequality), the first of them free as
+        the pen already in use."""
+        cache = LowerBound.trees
         if len(needed) < 2:
             return 0
-        pens = list(needed)
-        joined, total = {pens[0]}, 0
-        while len(joined) < len(pens):
-            cost, pen = min((min(sgr_floor(a, b), sgr_floor(b, a)), b) for a in joined for b in pens if b not in joined)
-            joined.add(pen)
-            total += cost
-        return total
+        if needed not in cache:
+            pens = list(needed)
+            joined, total = {pens[0]}, 0
+            while len(joined) < len(pens):
+                cost, pen = min((min(sgr_floor(a, b), sgr_floor(b, a)), b)
+                                for a in joined for b in pens if b not in joined)
+                joined.add(pen)
+                total += cost
+            cache[needed] = total
+        return cache[needed]
+
+    def pens(self, target, changed_rows):
+        return self.tree(frozenset().union(*(self.needed_pens(t, c) for t, c in zip(target, changed_rows))))
 
     @staticmethod
     def one_byte_moves(row, column, pending):
@@ -508,26 +518,30 @@ class LowerBound:
 
     def moved(self, target, choices, fixed):
         """After one scroll or erase costing `fixed` bytes: the cheapest of the `choices` (lists of what
-        each row held before it, one list a band), one run entered free, and the pens that every choice
-        needs (those of cells changed whatever a row held)."""
+        each row held before it, one list a band), one run entered free, with the pens that the cells
+        changed in that choice need."""
         costs = {}
 
         def row(r, before):
             key = (r, id(before))
             if key not in costs:
-                costs[key] = self.row_cost(target[r], before, lambda start, end: 0 if start == 0 and r > 0 else 1)
+                cost, paid, changed = self.row_cost(target[r], before,
+                                                    lambda start, end: 0 if start == 0 and r > 0 else 1)
+                costs[key] = (cost, paid, self.needed_pens(target[r], changed))
             return costs[key]
 
-        best = None
+        tried = []
         for rows_before in choices:
             results = [row(r, before) for r, before in enumerate(rows_before)]
             total = sum(c for c, _, _ in results) - max(p for _, p, _ in results)
+            tried.append((total, [needed for _, _, needed in results]))
+        best = None
+        for total, needed in sorted(tried, key=lambda t: t[0]):
+            if best is not None and total >= best:
+                break  # the pens only add
+            total += self.tree(frozenset().union(*needed))
             best = total if best is None else min(best, total)
-        if best is None:
-            return None
-        changed_always = [[all(changed[c] for (rr, _), (_, _, changed) in costs.items() if rr == r)
-                           for c in range(COLUMNS)] for r in range(ROWS)]
-        return fixed + best + self.pens(target, changed_always)
+        return None if best is None else fixed + best
 
     def bands(self, shift):
         """Every screen that scrolling one band of rows by `shift` lines (up when positive) leaves."""

@@ -33,13 +33,60 @@ TerminalCell UnknownCell() {
     return cell;
 }
 
+// Whether the cursor address and the scrolling region are ECMA-48's own forms, whose parameters may be
+// left out for their defaults (the first column, the whole screen).
+struct AnsiForms {
+    bool cursorAddress;
+    bool scrollRegion;
+};
+
+AnsiForms AnsiFormsOf(const Capabilities& capabilities) {
+    return {Expand(capabilities.cursorAddress, 4, 9) == "\x1b[5;10H",
+            Expand(capabilities.scrollRegion, 1, 23) == "\x1b[2;24r"};
+}
+
 // One frame being written: the state moves on as the bytes are appended.
 struct Frame {
     WriterState& state;
     const TerminalScreen& next;
     const Capabilities& capabilities;
     std::string& out;
+    AnsiForms ansi;
 };
+
+// The address with the first column left out where the form allows it.
+std::string CursorAddress(const Frame& frame, int row, int column) {
+    if (frame.ansi.cursorAddress && column == 0) return "\x1b[" + std::to_string(row + 1) + "H";
+    return Expand(frame.capabilities.cursorAddress, row, column);
+}
+
+int RegionBottom(const WriterState& state, int height) {
+    return state.regionBottom < 0 ? height - 1 : state.regionBottom;
+}
+
+std::string RegionForm(const Capabilities& capabilities, bool ansi, int top, int bottom, int height) {
+    if (ansi && top == 0 && bottom == height - 1) return "\x1b[r";
+    return Expand(capabilities.scrollRegion, top, bottom);
+}
+
+// The terminal homes the cursor on a new region, but terminfo does not promise it.
+void SetRegion(Frame& frame, int top, int bottom) {
+    WriterState& state = frame.state;
+    const int height = frame.next.height;
+    if (state.regionTop == top && RegionBottom(state, height) == bottom) return;
+    frame.out += RegionForm(frame.capabilities, frame.ansi.scrollRegion, top, bottom, height);
+    state.regionTop = top;
+    state.regionBottom = bottom == height - 1 ? -1 : bottom;
+    state.cursorKnown = false;
+}
+
+// Line feeds and the counted moves stop at the region's margin, or scroll the region: they go only where
+// they do not meet a margin on the way.
+bool RelativeMoveReaches(const Frame& frame, int from, int to) {
+    const int top = frame.state.regionTop;
+    const int bottom = RegionBottom(frame.state, frame.next.height);
+    return to > from ? to <= bottom || from > bottom : to >= top || from < top;
+}
 
 bool IsLastCell(const Frame& frame, int row, int column) {
     return row == frame.next.height - 1 && column == frame.next.width - 1;
@@ -132,6 +179,7 @@ Shortest StraightMove(const std::string& one, const std::string& many, const std
 
 Shortest VerticalMove(const Frame& frame, int from, int to) {
     const Capabilities& c = frame.capabilities;
+    if (!RelativeMoveReaches(frame, from, to)) return StraightMove({}, {}, c.rowAddress, from, to);
     return to > from ? StraightMove(c.down1, c.down, c.rowAddress, from, to)
                      : StraightMove(c.up1, c.up, c.rowAddress, from, to);
 }
@@ -178,9 +226,11 @@ void MoveTo(Frame& frame, int row, int column) {
         const Shortest fromStart = HorizontalMove(frame, row, 0, column);
         if (!capabilities.carriageReturn.empty())
             OfferPath(moves, capabilities.carriageReturn, vertical, fromStart);
-        if (!capabilities.nextLine.empty() && row > state.row)
+        if (!capabilities.nextLine.empty() && row > state.row &&
+            RelativeMoveReaches(frame, state.row, state.row + 1))
             OfferPath(moves, capabilities.nextLine, VerticalMove(frame, state.row + 1, row), fromStart);
     }
+    moves.offer(CursorAddress(frame, row, column));
     frame.out += moves.best;
     state.row = row;
     state.column = column;
@@ -300,7 +350,7 @@ void WriteChanges(Frame& frame, int first) {
 int RowInPen(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities) {
     if (!state.penKnown) return 0;
     std::string unused;
-    const Frame frame{state, next, capabilities, unused};
+    const Frame frame{state, next, capabilities, unused, {}};
     for (int row = 0; row < next.height; ++row) {
         const int column = NextChange(frame, row, 0);
         if (column < next.width && Showable(capabilities, next.at(row, column).pen) == state.pen) return row;
@@ -374,26 +424,21 @@ void ShiftShownRows(WriterState& state, const Band& band) {
     for (int column = 0; column < shown.width; ++column) shown.at(incoming, column) = UnknownCell();
 }
 
-// The terminal scrolls the band itself. The row that comes in is written before the region is given back,
-// while the cursor is still known there: no move within the row can scroll, and neither can its last
-// column where the wrap waits for the next glyph.
+// The terminal scrolls the band itself, and the region stays for the next frame's scroll: no write can
+// scroll it, as the wrap waits for the next glyph in the last column, and the moves keep to its margins.
+// Where the last column wraps at once the region is given back before anything is written.
 void Scroll(Frame& frame, const Band& band) {
     const Capabilities& capabilities = frame.capabilities;
     WriterState& state = frame.state;
-    const int height = frame.next.height;
-    const bool whole = band.top == 0 && band.bottom == height - 1;
-    if (!whole) {
-        frame.out += Expand(capabilities.scrollRegion, band.top, band.bottom);
-        state.cursorKnown = false;
-    }
+    SetRegion(frame, band.top, band.bottom);
     const int incoming = band.up ? band.bottom : band.top;
     MoveTo(frame, incoming, state.cursorKnown ? state.column : 0);
     frame.out += band.up ? capabilities.scrollForward : capabilities.scrollReverse;
     ShiftShownRows(state, band);
-    if (!whole) {
-        if (!WrapsAtLastCell(capabilities)) WriteRow(frame, incoming);
-        frame.out += Expand(capabilities.scrollRegion, 0, height - 1);
-        state.cursorKnown = false;
+    if (WrapsAtLastCell(capabilities)) {
+        SetRegion(frame, 0, frame.next.height - 1);
+    } else {
+        WriteRow(frame, incoming);
     }
 }
 
@@ -402,8 +447,8 @@ void StartOver(WriterState& state, const TerminalScreen& next, const Capabilitie
                std::string& out) {
     state = WriterState{};
     state.shown = BlankScreen(next.width, next.height, UnknownCell());
-    Frame frame{state, next, capabilities, out};
-    if (!capabilities.scrollRegion.empty()) out += Expand(capabilities.scrollRegion, 0, next.height - 1);
+    Frame frame{state, next, capabilities, out, AnsiFormsOf(capabilities)};
+    out += WholeScreenRegion(capabilities, next.height);
     SetPen(frame, Pen{});
     if (capabilities.clearScreen.empty()) return;
     out += capabilities.clearScreen;
@@ -419,9 +464,9 @@ struct Plan {
 
 // The frame written onto a copy of the state in that way.
 std::string Attempt(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities,
-                    const Plan& plan) {
+                    const AnsiForms& ansi, const Plan& plan) {
     std::string out;
-    Frame frame{state, next, capabilities, out};
+    Frame frame{state, next, capabilities, out, ansi};
     if (plan.band != nullptr) Scroll(frame, *plan.band);
     WriteChanges(frame, plan.firstRow);
     PlaceCursor(frame);
@@ -451,12 +496,23 @@ void ForgetTerminal(WriterState& state) {
     state = WriterState{};
 }
 
+void ReleaseTerminal(WriterState& state, const Capabilities& capabilities, std::string& out) {
+    if (state.regionTop != 0 || state.regionBottom >= 0)
+        out += WholeScreenRegion(capabilities, state.shown.height);
+    ForgetTerminal(state);
+}
+
+std::string WholeScreenRegion(const Capabilities& capabilities, int height) {
+    return RegionForm(capabilities, AnsiFormsOf(capabilities).scrollRegion, 0, height - 1, height);
+}
+
 void WriteFrame(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities,
                 std::string& out) {
     if (next.width <= 0 || next.height <= 0) return;
     if (state.shown.width != next.width || state.shown.height != next.height) {
         StartOver(state, next, capabilities, out);
     }
+    const AnsiForms ansi = AnsiFormsOf(capabilities);
     std::vector<Plan> plans = {{nullptr, 0}};
     const int penRow = RowInPen(state, next, capabilities);
     if (penRow > 0) plans.push_back({nullptr, penRow});
@@ -469,7 +525,7 @@ void WriteFrame(WriterState& state, const TerminalScreen& next, const Capabiliti
     std::string best;
     for (const Plan& plan : plans) {
         WriterState trial = state;
-        std::string written = Attempt(trial, next, capabilities, plan);
+        std::string written = Attempt(trial, next, capabilities, ansi, plan);
         if (&plan != plans.data() && written.size() >= best.size()) continue;
         best = std::move(written);
         bestState = std::move(trial);
