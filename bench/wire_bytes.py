@@ -363,9 +363,12 @@ class LowerBound:
       - moves: the bytes between the last write and the first write into a run of changed cells:
         none for the run that holds the cursor where it stood and a run in column 1 that a run ending
         in column 80 of the row above wraps into; 1 where a single byte (CR, LF, BS, HT, a glyph
-        rewritten) takes the cursor into the run from where it stood or from after any changed cell
-        of another run; 2 otherwise. Each run is entered once and the byte groups between writes never
-        overlap. Placing the cursor where the screen shows it costs the same unless a run ends there or
+        rewritten) takes the cursor to the run's first cell from where it stood or from after any
+        changed cell of another run, or where the cursor stood inside the run; 2 otherwise. A run
+        entered at another cell first still needs its first cell entered: no write leaves the cursor
+        there, as the cell before it is unchanged. Each byte group between writes is followed by one
+        write, so the groups never overlap. An EL may go from any blank between the row's trailing
+        blanks and the run it erases first, at no move right after the run before it. Placing the cursor where the screen shows it costs the same unless a run ends there or
         an EL could have left it there;
       - pens: the colours are the xterm indices the front end chooses for the attributes, so every pen
         the printed glyphs need is set by an SGR sequence from another pen, at least the codes of what
@@ -415,20 +418,27 @@ class LowerBound:
 
     def row_cost(self, target, before, entry):
         """The glyph and move bytes of one row, the dearest entry paid among them, and its changed
-        columns; `entry(start, end)` is the least a run's entry costs."""
+        columns; `entry(start, end)` is the least it costs to write the run from its first cell on,
+        `entry(first, end, start)` the least to stand anywhere in first..end-1 before the run at start."""
         changed = [not looks_alike(before[c], target[c]) for c in range(COLUMNS)]
         blank_from = COLUMNS
         while blank_from > 0 and target[blank_from - 1][0] == "blank":
             blank_from -= 1
-        one_by_one, erased, dearest, erased_dearest = 0, None, 0, 0
+        one_by_one, erased, dearest, erased_dearest, previous_end = 0, None, 0, 0, None
         for start, end in self.runs(changed):
             paid = entry(start, end)
             if erased is None and end > blank_from:
-                # One EL from the first blank of this run covers every later run of the row.
-                erased = one_by_one + paid + self.write_cost(target, start, max(start, blank_from)) + 3
-                erased_dearest = max(dearest, paid)
+                # One EL covers every later run of the row: from the first blank of this run, or from
+                # any blank before it where the run begins with blanks.
+                if start >= blank_from:
+                    at = 0 if previous_end == blank_from else entry(blank_from, start + 1, start)
+                    erased, erased_dearest = one_by_one + at + 3, max(dearest, at)
+                else:
+                    erased = one_by_one + paid + self.write_cost(target, start, blank_from) + 3
+                    erased_dearest = max(dearest, paid)
             one_by_one += paid + self.write_cost(target, start, end)
             dearest = max(dearest, paid)
+            previous_end = end
         if erased is not None and erased < one_by_one:
             return erased, erased_dearest, changed
         return one_by_one, dearest, changed
@@ -494,13 +504,19 @@ class LowerBound:
                 reach.setdefault(move, set()).add(run)
 
         def entry_of(row):
-            def entry(start, end):
-                if row > 0 and start == 0 and changed_rows[row - 1][COLUMNS - 1]:
+            def entry(first, end, start=None):
+                if row > 0 and first == 0 and changed_rows[row - 1][COLUMNS - 1]:
                     return 0
-                cells = [(row, c) for c in range(start, end)]
+                if start is None:
+                    # Writing a run left to right: a run entered elsewhere first needs a second entry
+                    # for its first cell, as no write leaves the cursor on a cell after an unchanged one.
+                    start, cells = first, [(row, first)]
+                    inside = self.cursor in [(row, c) for c in range(first, end)]
+                else:
+                    cells, inside = [(row, c) for c in range(first, end)], False
                 if self.cursor in cells:
                     return 0
-                return 1 if any(reach.get(cell, set()) - {(row, start)} for cell in cells) else 2
+                return 1 if inside or any(reach.get(cell, set()) - {(row, start)} for cell in cells) else 2
             return entry
 
         total, dearest = 0, 0
@@ -526,7 +542,7 @@ class LowerBound:
             key = (r, id(before))
             if key not in costs:
                 cost, paid, changed = self.row_cost(target[r], before,
-                                                    lambda start, end: 0 if start == 0 and r > 0 else 1)
+                                                    lambda first, end, start=None: 0 if first == 0 and r > 0 else 1)
                 costs[key] = (cost, paid, self.needed_pens(target[r], changed))
             return costs[key]
 

@@ -118,6 +118,14 @@ void AfterReset(Frame& frame, std::string_view sent) {
     }
 }
 
+std::size_t PenBytes(const Frame& frame, const Pen& wanted) {
+    const WriterState& state = frame.state;
+    const Pen to = Showable(frame.capabilities, wanted);
+    if (state.penKnown && state.pen == to) return 0;
+    bool reset = false;
+    return PenChange(state.penKnown ? &state.pen : nullptr, to, frame.capabilities, reset).size();
+}
+
 void SetPen(Frame& frame, const Pen& wanted) {
     WriterState& state = frame.state;
     const Pen to = Showable(frame.capabilities, wanted);
@@ -213,10 +221,10 @@ void OfferPath(Shortest& moves, const std::string& first, const Shortest& vertic
     if (vertical.found && horizontal.found) moves.offer(first + vertical.best + horizontal.best);
 }
 
-void MoveTo(Frame& frame, int row, int column) {
-    WriterState& state = frame.state;
+std::string MoveBytes(const Frame& frame, int row, int column) {
+    const WriterState& state = frame.state;
     const Capabilities& capabilities = frame.capabilities;
-    if (state.cursorKnown && state.row == row && state.column == column) return;
+    if (state.cursorKnown && state.row == row && state.column == column) return {};
     Shortest moves;
     moves.offer(Expand(capabilities.cursorAddress, row, column));
     if (row == 0 && column == 0 && !capabilities.home.empty()) moves.offer(capabilities.home);
@@ -231,7 +239,12 @@ void MoveTo(Frame& frame, int row, int column) {
             OfferPath(moves, capabilities.nextLine, VerticalMove(frame, state.row + 1, row), fromStart);
     }
     moves.offer(CursorAddress(frame, row, column));
-    frame.out += moves.best;
+    return moves.best;
+}
+
+void MoveTo(Frame& frame, int row, int column) {
+    WriterState& state = frame.state;
+    frame.out += MoveBytes(frame, row, column);
     state.row = row;
     state.column = column;
     state.cursorKnown = true;
@@ -345,6 +358,50 @@ void WriteChanges(Frame& frame, int first) {
     for (int i = 0; i < height; ++i) WriteRow(frame, (first + i) % height);
 }
 
+// Each row from left to right, but the rows in turns: the next piece written is the one whose move and
+// pen cost least from where the last left off, so that changes standing in a column are written down
+// the column, and cells in the pen the terminal has before the others.
+void WriteNearestFirst(Frame& frame) {
+    const TerminalScreen& next = frame.next;
+    std::vector<int> pending(static_cast<std::size_t>(next.height));
+    for (int row = 0; row < next.height; ++row)
+        pending[static_cast<std::size_t>(row)] = NextChange(frame, row, 0);
+    for (;;) {
+        int bestRow = -1;
+        std::size_t bestCost = 0;
+        for (int row = 0; row < next.height; ++row) {
+            const int column = pending[static_cast<std::size_t>(row)];
+            if (column >= next.width) continue;
+            const std::size_t cost =
+                MoveBytes(frame, row, column).size() + PenBytes(frame, next.at(row, column).pen);
+            if (bestRow < 0 || cost < bestCost) {
+                bestRow = row;
+                bestCost = cost;
+            }
+        }
+        if (bestRow < 0) return;
+        MoveTo(frame, bestRow, pending[static_cast<std::size_t>(bestRow)]);
+        const int end = WriteRun(frame, bestRow, pending[static_cast<std::size_t>(bestRow)]);
+        pending[static_cast<std::size_t>(bestRow)] = NextChange(frame, bestRow, end);
+    }
+}
+
+// Enough pieces to change that their order may pay, and few enough that weighing each against the
+// others stays cheap.
+bool FewPieces(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities) {
+    std::string unused;
+    const Frame frame{state, next, capabilities, unused, {}};
+    int pieces = 0;
+    for (int row = 0; row < next.height; ++row) {
+        for (int column = NextChange(frame, row, 0); column < next.width;
+             column = NextChange(frame, row, column)) {
+            if (++pieces > 256) return false;
+            while (column < next.width && Changed(frame, row, column)) ++column;
+        }
+    }
+    return pieces > 1;
+}
+
 // The first row whose first change wants the pen the terminal already has. Starting there saves a pen
 // change where two rows trade their looks, as a menu bar does when it moves down.
 int RowInPen(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities) {
@@ -456,10 +513,12 @@ void StartOver(WriterState& state, const TerminalScreen& next, const Capabilitie
     state.cursorKnown = true;
 }
 
-// One way of writing the frame: with a band scrolled first or without, the rows from firstRow on.
+// One way of writing the frame: with a band scrolled first or without, the rows from firstRow on or
+// the nearest piece first.
 struct Plan {
     const Band* band;
     int firstRow;
+    bool nearestFirst;
 };
 
 // The frame written onto a copy of the state in that way.
@@ -468,7 +527,11 @@ std::string Attempt(WriterState& state, const TerminalScreen& next, const Capabi
     std::string out;
     Frame frame{state, next, capabilities, out, ansi};
     if (plan.band != nullptr) Scroll(frame, *plan.band);
-    WriteChanges(frame, plan.firstRow);
+    if (plan.nearestFirst) {
+        WriteNearestFirst(frame);
+    } else {
+        WriteChanges(frame, plan.firstRow);
+    }
     PlaceCursor(frame);
     return out;
 }
@@ -513,13 +576,18 @@ void WriteFrame(WriterState& state, const TerminalScreen& next, const Capabiliti
         StartOver(state, next, capabilities, out);
     }
     const AnsiForms ansi = AnsiFormsOf(capabilities);
-    std::vector<Plan> plans = {{nullptr, 0}};
+    std::vector<Plan> plans = {{nullptr, 0, false}};
     const int penRow = RowInPen(state, next, capabilities);
-    if (penRow > 0) plans.push_back({nullptr, penRow});
+    if (penRow > 0) plans.push_back({nullptr, penRow, false});
+    const bool fewPieces = FewPieces(state, next, capabilities);
+    if (fewPieces) plans.push_back({nullptr, 0, true});
     Band bands[2];
     for (Band& band : bands) {
         band = FindBand(state.shown, next, &band == bands ? 1 : -1);
-        if (CanScroll(capabilities, next.height, band)) plans.push_back({&band, 0});
+        if (CanScroll(capabilities, next.height, band)) {
+            plans.push_back({&band, 0, false});
+            if (fewPieces) plans.push_back({&band, 0, true});
+        }
     }
     WriterState bestState;
     std::string best;
