@@ -97,8 +97,26 @@ bool Writable(const Frame& frame, int row, int column) {
            !frame.capabilities.autoMarginsOff.empty();
 }
 
+// A blank shows only its background.
+bool LooksBlank(const Pen& pen, const TerminalCell& cell) {
+    return cell.length == 1 && cell.glyph[0] == ' ' && !cell.alternate && !pen.reverse && !pen.underline;
+}
+
+// As the terminal shows them: in the pens it can show, and blanks by their background alone.
+bool LooksAlike(const Frame& frame, const TerminalCell& a, const TerminalCell& b) {
+    if (a == b) return true;
+    TerminalCell shownA = a;
+    TerminalCell shownB = b;
+    shownA.pen = Showable(frame.capabilities, a.pen);
+    shownB.pen = Showable(frame.capabilities, b.pen);
+    if (shownA == shownB) return true;
+    return LooksBlank(shownA.pen, shownA) && LooksBlank(shownB.pen, shownB) &&
+           shownA.pen.background == shownB.pen.background;
+}
+
 bool Changed(const Frame& frame, int row, int column) {
-    return frame.state.shown.at(row, column) != frame.next.at(row, column) && Writable(frame, row, column);
+    return !LooksAlike(frame, frame.state.shown.at(row, column), frame.next.at(row, column)) &&
+           Writable(frame, row, column);
 }
 
 int NextChange(const Frame& frame, int row, int column) {
@@ -192,14 +210,17 @@ Shortest VerticalMove(const Frame& frame, int from, int to) {
                      : StraightMove(c.up1, c.up, c.rowAddress, from, to);
 }
 
-// Unchanged cells in the way are written again when that is shorter than a move over them; only with the
-// pen and the character set they already have, so that nothing is sent between them.
+// Unchanged cells in the way are written again when that is shorter than a move over them; only where
+// the pen and the character set in use give them the look they have, so that nothing is sent between
+// them.
 bool RewriteGap(const Frame& frame, int row, int from, int to, std::string& bytes) {
     const WriterState& state = frame.state;
     if (!state.penKnown || (HasAlternateSet(frame.capabilities) && !state.alternateKnown)) return false;
     for (int column = from; column < to; ++column) {
         const TerminalCell& cell = frame.next.at(row, column);
-        if (state.shown.at(row, column) != cell || Showable(frame.capabilities, cell.pen) != state.pen)
+        TerminalCell written = cell;
+        written.pen = state.pen;
+        if (!LooksAlike(frame, state.shown.at(row, column), cell) || !LooksAlike(frame, written, cell))
             return false;
         if (HasAlternateSet(frame.capabilities) && cell.alternate != state.alternate) return false;
         bytes.append(cell.glyph.data(), cell.length);
@@ -265,8 +286,7 @@ int RunEnd(const Frame& frame, int row, int column) {
 // A blank that erasing gives as well: only the background shows in it.
 bool Erasable(const Frame& frame, const TerminalCell& cell) {
     const Pen pen = Showable(frame.capabilities, cell.pen);
-    const bool blank = cell.length == 1 && cell.glyph[0] == ' ' && !cell.alternate;
-    return blank && !pen.reverse && !pen.underline &&
+    return LooksBlank(pen, cell) &&
            (frame.capabilities.backgroundErase || pen.background.kind == ColourKind::Default);
 }
 
@@ -469,8 +489,15 @@ bool CanScroll(const Capabilities& capabilities, int height, const Band& band) {
     return !scroll.empty() && (whole || !capabilities.scrollRegion.empty());
 }
 
-void ShiftShownRows(WriterState& state, const Band& band) {
+// The row that comes in is blank in the pen's background where the terminal erases with it.
+void ShiftShownRows(WriterState& state, const Band& band, const Capabilities& capabilities) {
     TerminalScreen& shown = state.shown;
+    TerminalCell erased = UnknownCell();
+    if (capabilities.backgroundErase && state.penKnown) {
+        Pen background;
+        background.background = state.pen.background;
+        erased = MakeCell(" ", background);
+    }
     const int step = band.up ? 1 : -1;
     const int first = band.up ? band.top : band.bottom;
     const int incoming = band.up ? band.bottom : band.top;
@@ -478,7 +505,7 @@ void ShiftShownRows(WriterState& state, const Band& band) {
         for (int column = 0; column < shown.width; ++column)
             shown.at(row, column) = shown.at(row + step, column);
     }
-    for (int column = 0; column < shown.width; ++column) shown.at(incoming, column) = UnknownCell();
+    for (int column = 0; column < shown.width; ++column) shown.at(incoming, column) = erased;
 }
 
 // The terminal scrolls the band itself, and the region stays for the next frame's scroll: no write can
@@ -491,7 +518,7 @@ void Scroll(Frame& frame, const Band& band) {
     const int incoming = band.up ? band.bottom : band.top;
     MoveTo(frame, incoming, state.cursorKnown ? state.column : 0);
     frame.out += band.up ? capabilities.scrollForward : capabilities.scrollReverse;
-    ShiftShownRows(state, band);
+    ShiftShownRows(state, band, capabilities);
     if (WrapsAtLastCell(capabilities)) {
         SetRegion(frame, 0, frame.next.height - 1);
     } else {
@@ -533,6 +560,12 @@ std::string Attempt(WriterState& state, const TerminalScreen& next, const Capabi
         WriteChanges(frame, plan.firstRow);
     }
     PlaceCursor(frame);
+    // Cells that only look alike are taken as the new ones, so that the rows compare as they are.
+    for (int row = 0; row < next.height; ++row) {
+        for (int column = 0; column < next.width; ++column) {
+            if (Writable(frame, row, column)) state.shown.at(row, column) = next.at(row, column);
+        }
+    }
     return out;
 }
 

@@ -202,6 +202,9 @@ std::vector<Case> MoveAndRunCases() {
          },
          Showing(At(letters, 1, 2)), At(With(letters, 1, 2, std::string(15, ' ')), 1, 17),
          "\x1b[15X\x1b[15C"},
+        {"blanks that differ in their foreground alone left alone", Xterm,
+         Showing(At(With(Blank(), 1, 2, "    ", Colours(Indexed(1), Indexed(4))), 1, 0)),
+         At(With(Blank(), 1, 2, "    ", Colours(Indexed(2), Indexed(4))), 1, 0), ""},
         {"blanks to the end of the row", Xterm, Showing(At(letters, 1, 3)),
          At(With(letters, 1, 3, std::string(17, ' ')), 1, 3), "\x1b[K"},
         {"no erase of a coloured blank without bce",
@@ -288,18 +291,18 @@ std::vector<Case> ScrollCases() {
     };
     return {
         {"scroll up by one, the region kept", Xterm, Showing(At(listing(0), 0, 0)), At(listing(1), 0, 0),
-         "\x1b[2;5r\x1b[5H\nOld Mill Board\x1b[K\x1b[H"},
+         "\x1b[2;5r\x1b[5H\nOld Mill Board\x1b[H"},
         {"scroll down by one, the region kept", Xterm, Showing(At(listing(1), 0, 0)), At(listing(0), 0, 0),
-         "\x1b[2;5r\x1b[2H\x1bMFairhaven Ridge\x1b[K\x1b[H"},
+         "\x1b[2;5r\x1b[2H\x1bMFairhaven Ridge\x1b[H"},
         {"the next scroll in the region kept", Xterm, InRegion(Showing(At(listing(0), 4, 0)), 1, 4),
-         At(listing(1), 4, 0), "\nOld Mill Board\x1b[K\r"},
+         At(listing(1), 4, 0), "\nOld Mill Board\r"},
         {"the region set anew for another band", Xterm, InRegion(Showing(At(listing(0), 4, 0)), 1, 3),
-         At(listing(1), 0, 0), "\x1b[2;5r\x1b[5H\nOld Mill Board\x1b[K\x1b[H"},
+         At(listing(1), 0, 0), "\x1b[2;5r\x1b[5H\nOld Mill Board\x1b[H"},
         {"the whole screen scrolled after a band", Xterm, InRegion(Showing(At(Lines(20, words), 0, 0)), 1, 3),
          At(Lines(20,
                   {"Copper Bay Node", "Harbour Lights", "North Meadow", "Old Mill Board", "Quiet Cove", "x"}),
             0, 0),
-         "\x1b[r\x1b[6H\nx\x1b[K\x1b[H"},
+         "\x1b[r\x1b[6H\nx\x1b[H"},
         {"the region given back where the last column wraps at once",
          [] {
              Capabilities c = Xterm();
@@ -307,7 +310,7 @@ std::vector<Case> ScrollCases() {
              return c;
          },
          Showing(At(listing(0), 0, 0)), At(listing(1), 0, 0),
-         "\x1b[2;5r\x1b[5H\n\x1b[r\x1b[5HOld Mill Board\x1b[K\x1b[H"},
+         "\x1b[2;5r\x1b[5H\n\x1b[r\x1b[5HOld Mill Board\x1b[H"},
         {"rows rewritten without a region",
          [] {
              Capabilities c = Xterm();
