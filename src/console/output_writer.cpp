@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 #include <utility>
 
 namespace quorvix {
@@ -45,6 +47,9 @@ AnsiForms AnsiFormsOf(const Capabilities& capabilities) {
             Expand(capabilities.scrollRegion, 1, 23) == "\x1b[2;24r"};
 }
 
+// The capabilities expanded for one frame: terminfo's interpreter is the dearest part of weighing moves.
+using Expansions = std::map<std::tuple<const std::string*, int, int>, std::string>;
+
 // One frame being written: the state moves on as the bytes are appended.
 struct Frame {
     WriterState& state;
@@ -52,12 +57,21 @@ struct Frame {
     const Capabilities& capabilities;
     std::string& out;
     AnsiForms ansi;
+    Expansions* expansions;
 };
+
+std::string Expanded(const Frame& frame, const std::string& capability, int first, int second = 0) {
+    if (frame.expansions == nullptr) return Expand(capability, first, second);
+    const auto key = std::make_tuple(&capability, first, second);
+    const auto known = frame.expansions->find(key);
+    if (known != frame.expansions->end()) return known->second;
+    return frame.expansions->emplace(key, Expand(capability, first, second)).first->second;
+}
 
 // The address with the first column left out where the form allows it.
 std::string CursorAddress(const Frame& frame, int row, int column) {
     if (frame.ansi.cursorAddress && column == 0) return "\x1b[" + std::to_string(row + 1) + "H";
-    return Expand(frame.capabilities.cursorAddress, row, column);
+    return Expanded(frame, frame.capabilities.cursorAddress, row, column);
 }
 
 int RegionBottom(const WriterState& state, int height) {
@@ -105,6 +119,9 @@ bool LooksBlank(const Pen& pen, const TerminalCell& cell) {
 // As the terminal shows them: in the pens it can show, and blanks by their background alone.
 bool LooksAlike(const Frame& frame, const TerminalCell& a, const TerminalCell& b) {
     if (a == b) return true;
+    const bool sameGlyph = a.length == b.length && a.glyph == b.glyph && a.alternate == b.alternate;
+    if (!sameGlyph && !(a.length == 1 && a.glyph[0] == ' ' && b.length == 1 && b.glyph[0] == ' '))
+        return false;
     TerminalCell shownA = a;
     TerminalCell shownB = b;
     shownA.pen = Showable(frame.capabilities, a.pen);
@@ -136,10 +153,19 @@ void AfterReset(Frame& frame, std::string_view sent) {
     }
 }
 
-std::size_t PenBytes(const Frame& frame, const Pen& wanted) {
+// Blanks show only the background: the pen in use does for them where it has theirs.
+bool PenDoes(const Frame& frame, const TerminalCell& cell) {
     const WriterState& state = frame.state;
-    const Pen to = Showable(frame.capabilities, wanted);
-    if (state.penKnown && state.pen == to) return 0;
+    if (!state.penKnown) return false;
+    TerminalCell written = cell;
+    written.pen = state.pen;
+    return LooksAlike(frame, written, cell);
+}
+
+std::size_t PenBytes(const Frame& frame, const TerminalCell& cell) {
+    const WriterState& state = frame.state;
+    if (PenDoes(frame, cell)) return 0;
+    const Pen to = Showable(frame.capabilities, cell.pen);
     bool reset = false;
     return PenChange(state.penKnown ? &state.pen : nullptr, to, frame.capabilities, reset).size();
 }
@@ -189,8 +215,8 @@ struct Shortest {
 
 // The moves along one line from one place to another: the one-step move repeated, the counted move, or
 // the move to an absolute place (nothing at all when the cursor is there already).
-Shortest StraightMove(const std::string& one, const std::string& many, const std::string& address, int from,
-                      int to) {
+Shortest StraightMove(const Frame& frame, const std::string& one, const std::string& many,
+                      const std::string& address, int from, int to) {
     Shortest moves;
     const int count = std::abs(to - from);
     if (count == 0) {
@@ -198,16 +224,19 @@ Shortest StraightMove(const std::string& one, const std::string& many, const std
         return moves;
     }
     if (!one.empty()) moves.offer(Repeated(one, count));
-    if (!many.empty()) moves.offer(Expand(many, count));
-    if (!address.empty()) moves.offer(Expand(address, to));
+    if (!many.empty()) moves.offer(Expanded(frame, many, count));
+    if (!address.empty()) moves.offer(Expanded(frame, address, to));
     return moves;
 }
 
 Shortest VerticalMove(const Frame& frame, int from, int to) {
     const Capabilities& c = frame.capabilities;
-    if (!RelativeMoveReaches(frame, from, to)) return StraightMove({}, {}, c.rowAddress, from, to);
-    return to > from ? StraightMove(c.down1, c.down, c.rowAddress, from, to)
-                     : StraightMove(c.up1, c.up, c.rowAddress, from, to);
+    if (!RelativeMoveReaches(frame, from, to)) return StraightMove(frame, {}, {}, c.rowAddress, from, to);
+    if (to > from) return StraightMove(frame, c.down1, c.down, c.rowAddress, from, to);
+    Shortest moves = StraightMove(frame, c.up1, c.up, c.rowAddress, from, to);
+    // ECMA-48's reverse index moves up a line away from the top margin, in two bytes.
+    if (c.scrollReverse == "\x1bM" && from != to) moves.offer(Repeated(c.scrollReverse, from - to));
+    return moves;
 }
 
 // Unchanged cells in the way are written again when that is shorter than a move over them; only where
@@ -230,10 +259,12 @@ bool RewriteGap(const Frame& frame, int row, int from, int to, std::string& byte
 
 Shortest HorizontalMove(const Frame& frame, int row, int from, int to) {
     const Capabilities& c = frame.capabilities;
-    Shortest moves = to > from ? StraightMove(c.right1, c.right, c.columnAddress, from, to)
-                               : StraightMove(c.left1, c.left, c.columnAddress, from, to);
+    Shortest moves = to > from ? StraightMove(frame, c.right1, c.right, c.columnAddress, from, to)
+                               : StraightMove(frame, c.left1, c.left, c.columnAddress, from, to);
     std::string gap;
-    if (to > from && RewriteGap(frame, row, from, to, gap)) moves.offer(std::move(gap));
+    // Every cell rewritten takes a byte at least.
+    const bool gapMayPay = !moves.found || static_cast<std::size_t>(to - from) < moves.best.size();
+    if (to > from && gapMayPay && RewriteGap(frame, row, from, to, gap)) moves.offer(std::move(gap));
     return moves;
 }
 
@@ -247,7 +278,7 @@ std::string MoveBytes(const Frame& frame, int row, int column) {
     const Capabilities& capabilities = frame.capabilities;
     if (state.cursorKnown && state.row == row && state.column == column) return {};
     Shortest moves;
-    moves.offer(Expand(capabilities.cursorAddress, row, column));
+    moves.offer(Expanded(frame, capabilities.cursorAddress, row, column));
     if (row == 0 && column == 0 && !capabilities.home.empty()) moves.offer(capabilities.home);
     if (state.cursorKnown) {
         const Shortest vertical = VerticalMove(frame, state.row, row);
@@ -332,7 +363,7 @@ int WriteRun(Frame& frame, int row, int column) {
     int last = end;
     while (last > column + 1 && !Changed(frame, row, last - 1)) --last;
     const int count = last - column;
-    SetPen(frame, cell.pen);
+    if (!PenDoes(frame, cell)) SetPen(frame, cell.pen);
     SetAlternate(frame, cell.alternate);
 
     const std::string glyph(cell.glyph.data(), cell.length);
@@ -345,7 +376,7 @@ int WriteRun(Frame& frame, int row, int column) {
     }
     if (Erasable(frame, cell) && !capabilities.eraseChars.empty()) {
         // Erasing leaves the cursor where it was: count the move over the run as well.
-        const std::string erase = Expand(capabilities.eraseChars, count);
+        const std::string erase = Expanded(frame, capabilities.eraseChars, count);
         const Shortest over = HorizontalMove(frame, row, column, last);
         if (erase.size() + over.best.size() < bytes.size()) {
             bytes = erase;
@@ -386,36 +417,38 @@ void WriteNearestFirst(Frame& frame) {
     std::vector<int> pending(static_cast<std::size_t>(next.height));
     for (int row = 0; row < next.height; ++row)
         pending[static_cast<std::size_t>(row)] = NextChange(frame, row, 0);
+    int first = 0;  // the first row with pieces left
     for (;;) {
+        while (first < next.height && pending[static_cast<std::size_t>(first)] >= next.width) ++first;
+        if (first == next.height) return;
         int bestRow = -1;
         std::size_t bestCost = 0;
-        for (int row = 0; row < next.height; ++row) {
+        const auto weigh = [&](int row) {
             const int column = pending[static_cast<std::size_t>(row)];
-            if (column >= next.width) continue;
+            if (column >= next.width) return;
             const std::size_t cost =
-                MoveBytes(frame, row, column).size() + PenBytes(frame, next.at(row, column).pen);
+                MoveBytes(frame, row, column).size() + PenBytes(frame, next.at(row, column));
             if (bestRow < 0 || cost < bestCost) {
                 bestRow = row;
                 bestCost = cost;
             }
-        }
-        if (bestRow < 0) return;
+        };
+        for (int row = first; row < next.height; ++row) weigh(row);
         MoveTo(frame, bestRow, pending[static_cast<std::size_t>(bestRow)]);
         const int end = WriteRun(frame, bestRow, pending[static_cast<std::size_t>(bestRow)]);
         pending[static_cast<std::size_t>(bestRow)] = NextChange(frame, bestRow, end);
     }
 }
 
-// Enough pieces to change that their order may pay, and few enough that weighing each against the
-// others stays cheap.
+// Enough pieces to change that their order may pay, and few enough that weighing them stays cheap.
 bool FewPieces(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities) {
     std::string unused;
-    const Frame frame{state, next, capabilities, unused, {}};
+    const Frame frame{state, next, capabilities, unused, {}, nullptr};
     int pieces = 0;
     for (int row = 0; row < next.height; ++row) {
         for (int column = NextChange(frame, row, 0); column < next.width;
              column = NextChange(frame, row, column)) {
-            if (++pieces > 256) return false;
+            if (++pieces > 128) return false;
             while (column < next.width && Changed(frame, row, column)) ++column;
         }
     }
@@ -427,7 +460,7 @@ bool FewPieces(WriterState& state, const TerminalScreen& next, const Capabilitie
 int RowInPen(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities) {
     if (!state.penKnown) return 0;
     std::string unused;
-    const Frame frame{state, next, capabilities, unused, {}};
+    const Frame frame{state, next, capabilities, unused, {}, nullptr};
     for (int row = 0; row < next.height; ++row) {
         const int column = NextChange(frame, row, 0);
         if (column < next.width && Showable(capabilities, next.at(row, column).pen) == state.pen) return row;
@@ -531,7 +564,7 @@ void StartOver(WriterState& state, const TerminalScreen& next, const Capabilitie
                std::string& out) {
     state = WriterState{};
     state.shown = BlankScreen(next.width, next.height, UnknownCell());
-    Frame frame{state, next, capabilities, out, AnsiFormsOf(capabilities)};
+    Frame frame{state, next, capabilities, out, AnsiFormsOf(capabilities), nullptr};
     out += WholeScreenRegion(capabilities, next.height);
     SetPen(frame, Pen{});
     if (capabilities.clearScreen.empty()) return;
@@ -550,9 +583,9 @@ struct Plan {
 
 // The frame written onto a copy of the state in that way.
 std::string Attempt(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities,
-                    const AnsiForms& ansi, const Plan& plan) {
+                    const AnsiForms& ansi, Expansions& expansions, const Plan& plan) {
     std::string out;
-    Frame frame{state, next, capabilities, out, ansi};
+    Frame frame{state, next, capabilities, out, ansi, &expansions};
     if (plan.band != nullptr) Scroll(frame, *plan.band);
     if (plan.nearestFirst) {
         WriteNearestFirst(frame);
@@ -609,6 +642,7 @@ void WriteFrame(WriterState& state, const TerminalScreen& next, const Capabiliti
         StartOver(state, next, capabilities, out);
     }
     const AnsiForms ansi = AnsiFormsOf(capabilities);
+    Expansions expansions;
     std::vector<Plan> plans = {{nullptr, 0, false}};
     const int penRow = RowInPen(state, next, capabilities);
     if (penRow > 0) plans.push_back({nullptr, penRow, false});
@@ -626,7 +660,7 @@ void WriteFrame(WriterState& state, const TerminalScreen& next, const Capabiliti
     std::string best;
     for (const Plan& plan : plans) {
         WriterState trial = state;
-        std::string written = Attempt(trial, next, capabilities, ansi, plan);
+        std::string written = Attempt(trial, next, capabilities, ansi, expansions, plan);
         if (&plan != plans.data() && written.size() >= best.size()) continue;
         best = std::move(written);
         bestState = std::move(trial);

@@ -254,7 +254,7 @@ std::vector<Case> PenCases() {
         // A bar moving down: the row in the pen the terminal has first, then back up for the other.
         {"rows that trade looks from the one in the pen", Xterm,
          Showing(At(With(With(Blank(), 1, 0, "bar", redOnBlue), 2, 0, "bar"), 1, 3), redOnBlue),
-         At(With(With(Blank(), 1, 0, "bar"), 2, 0, "bar", redOnBlue), -1, -1), "\r\nbar\r\x1b[A\x1b[0mbar"},
+         At(With(With(Blank(), 1, 0, "bar"), 2, 0, "bar", redOnBlue), -1, -1), "\r\nbar\r\x1bM\x1b[0mbar"},
     };
 }
 
