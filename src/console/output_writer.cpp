@@ -223,9 +223,14 @@ Shortest StraightMove(const Frame& frame, const std::string& one, const std::str
         moves.offer({});
         return moves;
     }
-    if (!one.empty()) moves.offer(Repeated(one, count));
-    if (!many.empty()) moves.offer(Expanded(frame, many, count));
-    if (!address.empty()) moves.offer(Expanded(frame, address, to));
+    Shortest counted;
+    if (!many.empty()) counted.offer(Expanded(frame, many, count));
+    if (!address.empty()) counted.offer(Expanded(frame, address, to));
+    // The one-step move goes first where it is no longer, and is made only then.
+    if (!one.empty() &&
+        (!counted.found || one.size() * static_cast<std::size_t>(count) <= counted.best.size()))
+        moves.offer(Repeated(one, count));
+    if (counted.found) moves.offer(std::move(counted.best));
     return moves;
 }
 
@@ -440,16 +445,18 @@ void WriteNearestFirst(Frame& frame) {
     }
 }
 
-// Enough pieces to change that their order may pay, and few enough that weighing them stays cheap.
+// Enough pieces to change that their order may pay, and few enough that weighing each against every row
+// stays cheap (400 pieces on 25 rows).
 bool FewPieces(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities) {
     std::string unused;
     const Frame frame{state, next, capabilities, unused, {}, nullptr};
     int pieces = 0;
     for (int row = 0; row < next.height; ++row) {
-        for (int column = NextChange(frame, row, 0); column < next.width;
-             column = NextChange(frame, row, column)) {
-            if (++pieces > 128) return false;
-            while (column < next.width && Changed(frame, row, column)) ++column;
+        for (int column = 0; column < next.width; ++column) {
+            if (!Changed(frame, row, column)) continue;
+            const bool goesOn = column > 0 && Changed(frame, row, column - 1) &&
+                                next.at(row, column - 1) == next.at(row, column);
+            if (!goesOn && ++pieces * next.height > 10000) return false;
         }
     }
     return pieces > 1;
