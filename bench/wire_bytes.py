@@ -363,9 +363,12 @@ class LowerBound:
       - moves: the bytes between the last write and the first write into a run of changed cells:
         none for the run that holds the cursor where it stood and a run in column 1 that a run ending
         in column 80 of the row above wraps into; 1 where a single byte (CR, LF, BS, HT, a glyph
-        rewritten) takes the cursor into the run from where it stood or from after any changed cell
-        of another run; 2 otherwise. Each run is entered once and the byte groups between writes never
-        overlap. Placing the cursor where the screen shows it costs the same unless a run ends there or
+        rewritten) takes the cursor to the run's first cell from where it stood or from after any
+        changed cell of another run, or where the cursor stood inside the run; 2 otherwise. A run
+        entered at another cell first still needs its first cell entered: no write leaves the cursor
+        there, as the cell before it is unchanged. Each byte group between writes is followed by one
+        write, so the groups never overlap. An EL may go from any blank between the row's trailing
+        blanks and the run it erases first, at no move right after the run before it. Placing the cursor where the screen shows it costs the same unless a run ends there or
         an EL could have left it there;
       - pens: the colours are the xterm indices the front end chooses for the attributes, so every pen
         the printed glyphs need is set by an SGR sequence from another pen, at least the codes of what
@@ -376,8 +379,8 @@ class LowerBound:
         anywhere, so one run is entered free;
       - the cursor shown or hidden: "ESC [ ? 25 h" or "l", 6 bytes.
     Relaxing only lowers the count: after a scroll or an erase every band (every erased tail) is tried
-    and the cheapest taken, a run in column 1 is entered free, and the pens are those of cells that
-    change whatever band is chosen. Not modelled, since the writer has none of them: inserting or
+    and the cheapest taken, a run in column 1 is entered free, and the pens are those of the cells that
+    change once that band is chosen. Not modelled, since the writer has none of them: inserting or
     deleting characters or lines, two scrolls in one key. main checks every key against the bound
     and fails the run if one goes under it.
     """
@@ -415,44 +418,61 @@ class LowerBound:
 
     def row_cost(self, target, before, entry):
         """The glyph and move bytes of one row, the dearest entry paid among them, and its changed
-        columns; `entry(start, end)` is the least a run's entry costs."""
+        columns; `entry(start, end)` is the least it costs to write the run from its first cell on,
+        `entry(first, end, start)` the least to stand anywhere in first..end-1 before the run at start."""
         changed = [not looks_alike(before[c], target[c]) for c in range(COLUMNS)]
         blank_from = COLUMNS
         while blank_from > 0 and target[blank_from - 1][0] == "blank":
             blank_from -= 1
-        one_by_one, erased, dearest, erased_dearest = 0, None, 0, 0
+        one_by_one, erased, dearest, erased_dearest, previous_end = 0, None, 0, 0, None
         for start, end in self.runs(changed):
             paid = entry(start, end)
             if erased is None and end > blank_from:
-                # One EL from the first blank of this run covers every later run of the row.
-                erased = one_by_one + paid + self.write_cost(target, start, max(start, blank_from)) + 3
-                erased_dearest = max(dearest, paid)
+                # One EL covers every later run of the row: from the first blank of this run, or from
+                # any blank before it where the run begins with blanks.
+                if start >= blank_from:
+                    at = 0 if previous_end == blank_from else entry(blank_from, start + 1, start)
+                    erased, erased_dearest = one_by_one + at + 3, max(dearest, at)
+                else:
+                    erased = one_by_one + paid + self.write_cost(target, start, blank_from) + 3
+                    erased_dearest = max(dearest, paid)
             one_by_one += paid + self.write_cost(target, start, end)
             dearest = max(dearest, paid)
+            previous_end = end
         if erased is not None and erased < one_by_one:
             return erased, erased_dearest, changed
         return one_by_one, dearest, changed
 
     @staticmethod
-    def pens(target, changed_rows):
-        """The SGR bytes the pens of the changed glyphs need at least: the pens joined by the cheapest
-        sequences from one to another (a spanning tree: any order of setting them spans them), the
-        first of them free as the pen already in use."""
-        needed = set()
-        for target_row, changed in zip(target, changed_rows):
-            for column in range(COLUMNS):
-                glyph, attribute = target_row[column]
-                if changed[column] and glyph not in ("blank", 0xDB):
-                    needed.add(attribute)
+    def needed_pens(target_row, changed):
+        """The pens of a row's changed glyphs."""
+        return frozenset(target_row[c][1] for c in range(COLUMNS)
+                         if changed[c] and target_row[c][0] not in ("blank", 0xDB))
+
+    trees = {}
+
+    @staticmethod
+    def tree(needed):
+        """The SGR bytes that pens need at least: the pens joined by the cheapest sequences from one to
+        another (a spanning tree: setting them in any order spans them, and a pen passed through on
+        the way is no shortcut, as sgr_floor keeps the triangle inequality), the first of them free as
+        the pen already in use."""
+        cache = LowerBound.trees
         if len(needed) < 2:
             return 0
-        pens = list(needed)
-        joined, total = {pens[0]}, 0
-        while len(joined) < len(pens):
-            cost, pen = min((min(sgr_floor(a, b), sgr_floor(b, a)), b) for a in joined for b in pens if b not in joined)
-            joined.add(pen)
-            total += cost
-        return total
+        if needed not in cache:
+            pens = list(needed)
+            joined, total = {pens[0]}, 0
+            while len(joined) < len(pens):
+                cost, pen = min((min(sgr_floor(a, b), sgr_floor(b, a)), b)
+                                for a in joined for b in pens if b not in joined)
+                joined.add(pen)
+                total += cost
+            cache[needed] = total
+        return cache[needed]
+
+    def pens(self, target, changed_rows):
+        return self.tree(frozenset().union(*(self.needed_pens(t, c) for t, c in zip(target, changed_rows))))
 
     @staticmethod
     def one_byte_moves(row, column, pending):
@@ -484,13 +504,19 @@ class LowerBound:
                 reach.setdefault(move, set()).add(run)
 
         def entry_of(row):
-            def entry(start, end):
-                if row > 0 and start == 0 and changed_rows[row - 1][COLUMNS - 1]:
+            def entry(first, end, start=None):
+                if row > 0 and first == 0 and changed_rows[row - 1][COLUMNS - 1]:
                     return 0
-                cells = [(row, c) for c in range(start, end)]
+                if start is None:
+                    # Writing a run left to right: a run entered elsewhere first needs a second entry
+                    # for its first cell, as no write leaves the cursor on a cell after an unchanged one.
+                    start, cells = first, [(row, first)]
+                    inside = self.cursor in [(row, c) for c in range(first, end)]
+                else:
+                    cells, inside = [(row, c) for c in range(first, end)], False
                 if self.cursor in cells:
                     return 0
-                return 1 if any(reach.get(cell, set()) - {(row, start)} for cell in cells) else 2
+                return 1 if inside or any(reach.get(cell, set()) - {(row, start)} for cell in cells) else 2
             return entry
 
         total, dearest = 0, 0
@@ -508,26 +534,30 @@ class LowerBound:
 
     def moved(self, target, choices, fixed):
         """After one scroll or erase costing `fixed` bytes: the cheapest of the `choices` (lists of what
-        each row held before it, one list a band), one run entered free, and the pens that every choice
-        needs (those of cells changed whatever a row held)."""
+        each row held before it, one list a band), one run entered free, with the pens that the cells
+        changed in that choice need."""
         costs = {}
 
         def row(r, before):
             key = (r, id(before))
             if key not in costs:
-                costs[key] = self.row_cost(target[r], before, lambda start, end: 0 if start == 0 and r > 0 else 1)
+                cost, paid, changed = self.row_cost(target[r], before,
+                                                    lambda first, end, start=None: 0 if first == 0 and r > 0 else 1)
+                costs[key] = (cost, paid, self.needed_pens(target[r], changed))
             return costs[key]
 
-        best = None
+        tried = []
         for rows_before in choices:
             results = [row(r, before) for r, before in enumerate(rows_before)]
             total = sum(c for c, _, _ in results) - max(p for _, p, _ in results)
+            tried.append((total, [needed for _, _, needed in results]))
+        best = None
+        for total, needed in sorted(tried, key=lambda t: t[0]):
+            if best is not None and total >= best:
+                break  # the pens only add
+            total += self.tree(frozenset().union(*needed))
             best = total if best is None else min(best, total)
-        if best is None:
-            return None
-        changed_always = [[all(changed[c] for (rr, _), (_, _, changed) in costs.items() if rr == r)
-                           for c in range(COLUMNS)] for r in range(ROWS)]
-        return fixed + best + self.pens(target, changed_always)
+        return None if best is None else fixed + best
 
     def bands(self, shift):
         """Every screen that scrolling one band of rows by `shift` lines (up when positive) leaves."""

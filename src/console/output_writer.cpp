@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 #include <utility>
 
 namespace quorvix {
@@ -33,13 +35,72 @@ TerminalCell UnknownCell() {
     return cell;
 }
 
+// Whether the cursor address and the scrolling region are ECMA-48's own forms, whose parameters may be
+// left out for their defaults (the first column, the whole screen).
+struct AnsiForms {
+    bool cursorAddress;
+    bool scrollRegion;
+};
+
+AnsiForms AnsiFormsOf(const Capabilities& capabilities) {
+    return {Expand(capabilities.cursorAddress, 4, 9) == "\x1b[5;10H",
+            Expand(capabilities.scrollRegion, 1, 23) == "\x1b[2;24r"};
+}
+
+// The capabilities expanded for one frame: terminfo's interpreter is the dearest part of weighing moves.
+using Expansions = std::map<std::tuple<const std::string*, int, int>, std::string>;
+
 // One frame being written: the state moves on as the bytes are appended.
 struct Frame {
     WriterState& state;
     const TerminalScreen& next;
     const Capabilities& capabilities;
     std::string& out;
+    AnsiForms ansi;
+    Expansions* expansions;
 };
+
+std::string Expanded(const Frame& frame, const std::string& capability, int first, int second = 0) {
+    if (frame.expansions == nullptr) return Expand(capability, first, second);
+    const auto key = std::make_tuple(&capability, first, second);
+    const auto known = frame.expansions->find(key);
+    if (known != frame.expansions->end()) return known->second;
+    return frame.expansions->emplace(key, Expand(capability, first, second)).first->second;
+}
+
+// The address with the first column left out where the form allows it.
+std::string CursorAddress(const Frame& frame, int row, int column) {
+    if (frame.ansi.cursorAddress && column == 0) return "\x1b[" + std::to_string(row + 1) + "H";
+    return Expanded(frame, frame.capabilities.cursorAddress, row, column);
+}
+
+int RegionBottom(const WriterState& state, int height) {
+    return state.regionBottom < 0 ? height - 1 : state.regionBottom;
+}
+
+std::string RegionForm(const Capabilities& capabilities, bool ansi, int top, int bottom, int height) {
+    if (ansi && top == 0 && bottom == height - 1) return "\x1b[r";
+    return Expand(capabilities.scrollRegion, top, bottom);
+}
+
+// The terminal homes the cursor on a new region, but terminfo does not promise it.
+void SetRegion(Frame& frame, int top, int bottom) {
+    WriterState& state = frame.state;
+    const int height = frame.next.height;
+    if (state.regionTop == top && RegionBottom(state, height) == bottom) return;
+    frame.out += RegionForm(frame.capabilities, frame.ansi.scrollRegion, top, bottom, height);
+    state.regionTop = top;
+    state.regionBottom = bottom == height - 1 ? -1 : bottom;
+    state.cursorKnown = false;
+}
+
+// Line feeds and the counted moves stop at the region's margin, or scroll the region: they go only where
+// they do not meet a margin on the way.
+bool RelativeMoveReaches(const Frame& frame, int from, int to) {
+    const int top = frame.state.regionTop;
+    const int bottom = RegionBottom(frame.state, frame.next.height);
+    return to > from ? to <= bottom || from > bottom : to >= top || from < top;
+}
 
 bool IsLastCell(const Frame& frame, int row, int column) {
     return row == frame.next.height - 1 && column == frame.next.width - 1;
@@ -50,8 +111,29 @@ bool Writable(const Frame& frame, int row, int column) {
            !frame.capabilities.autoMarginsOff.empty();
 }
 
+// A blank shows only its background.
+bool LooksBlank(const Pen& pen, const TerminalCell& cell) {
+    return cell.length == 1 && cell.glyph[0] == ' ' && !cell.alternate && !pen.reverse && !pen.underline;
+}
+
+// As the terminal shows them: in the pens it can show, and blanks by their background alone.
+bool LooksAlike(const Frame& frame, const TerminalCell& a, const TerminalCell& b) {
+    if (a == b) return true;
+    const bool sameGlyph = a.length == b.length && a.glyph == b.glyph && a.alternate == b.alternate;
+    if (!sameGlyph && !(a.length == 1 && a.glyph[0] == ' ' && b.length == 1 && b.glyph[0] == ' '))
+        return false;
+    TerminalCell shownA = a;
+    TerminalCell shownB = b;
+    shownA.pen = Showable(frame.capabilities, a.pen);
+    shownB.pen = Showable(frame.capabilities, b.pen);
+    if (shownA == shownB) return true;
+    return LooksBlank(shownA.pen, shownA) && LooksBlank(shownB.pen, shownB) &&
+           shownA.pen.background == shownB.pen.background;
+}
+
 bool Changed(const Frame& frame, int row, int column) {
-    return frame.state.shown.at(row, column) != frame.next.at(row, column) && Writable(frame, row, column);
+    return !LooksAlike(frame, frame.state.shown.at(row, column), frame.next.at(row, column)) &&
+           Writable(frame, row, column);
 }
 
 int NextChange(const Frame& frame, int row, int column) {
@@ -69,6 +151,23 @@ void AfterReset(Frame& frame, std::string_view sent) {
     } else if (IsSgr(capabilities.alternateOn)) {
         frame.state.alternateKnown = false;
     }
+}
+
+// Blanks show only the background: the pen in use does for them where it has theirs.
+bool PenDoes(const Frame& frame, const TerminalCell& cell) {
+    const WriterState& state = frame.state;
+    if (!state.penKnown) return false;
+    TerminalCell written = cell;
+    written.pen = state.pen;
+    return LooksAlike(frame, written, cell);
+}
+
+std::size_t PenBytes(const Frame& frame, const TerminalCell& cell) {
+    const WriterState& state = frame.state;
+    if (PenDoes(frame, cell)) return 0;
+    const Pen to = Showable(frame.capabilities, cell.pen);
+    bool reset = false;
+    return PenChange(state.penKnown ? &state.pen : nullptr, to, frame.capabilities, reset).size();
 }
 
 void SetPen(Frame& frame, const Pen& wanted) {
@@ -116,34 +215,46 @@ struct Shortest {
 
 // The moves along one line from one place to another: the one-step move repeated, the counted move, or
 // the move to an absolute place (nothing at all when the cursor is there already).
-Shortest StraightMove(const std::string& one, const std::string& many, const std::string& address, int from,
-                      int to) {
+Shortest StraightMove(const Frame& frame, const std::string& one, const std::string& many,
+                      const std::string& address, int from, int to) {
     Shortest moves;
     const int count = std::abs(to - from);
     if (count == 0) {
         moves.offer({});
         return moves;
     }
-    if (!one.empty()) moves.offer(Repeated(one, count));
-    if (!many.empty()) moves.offer(Expand(many, count));
-    if (!address.empty()) moves.offer(Expand(address, to));
+    Shortest counted;
+    if (!many.empty()) counted.offer(Expanded(frame, many, count));
+    if (!address.empty()) counted.offer(Expanded(frame, address, to));
+    // The one-step move goes first where it is no longer, and is made only then.
+    if (!one.empty() &&
+        (!counted.found || one.size() * static_cast<std::size_t>(count) <= counted.best.size()))
+        moves.offer(Repeated(one, count));
+    if (counted.found) moves.offer(std::move(counted.best));
     return moves;
 }
 
 Shortest VerticalMove(const Frame& frame, int from, int to) {
     const Capabilities& c = frame.capabilities;
-    return to > from ? StraightMove(c.down1, c.down, c.rowAddress, from, to)
-                     : StraightMove(c.up1, c.up, c.rowAddress, from, to);
+    if (!RelativeMoveReaches(frame, from, to)) return StraightMove(frame, {}, {}, c.rowAddress, from, to);
+    if (to > from) return StraightMove(frame, c.down1, c.down, c.rowAddress, from, to);
+    Shortest moves = StraightMove(frame, c.up1, c.up, c.rowAddress, from, to);
+    // ECMA-48's reverse index moves up a line away from the top margin, in two bytes.
+    if (c.scrollReverse == "\x1bM" && from != to) moves.offer(Repeated(c.scrollReverse, from - to));
+    return moves;
 }
 
-// Unchanged cells in the way are written again when that is shorter than a move over them; only with the
-// pen and the character set they already have, so that nothing is sent between them.
+// Unchanged cells in the way are written again when that is shorter than a move over them; only where
+// the pen and the character set in use give them the look they have, so that nothing is sent between
+// them.
 bool RewriteGap(const Frame& frame, int row, int from, int to, std::string& bytes) {
     const WriterState& state = frame.state;
     if (!state.penKnown || (HasAlternateSet(frame.capabilities) && !state.alternateKnown)) return false;
     for (int column = from; column < to; ++column) {
         const TerminalCell& cell = frame.next.at(row, column);
-        if (state.shown.at(row, column) != cell || Showable(frame.capabilities, cell.pen) != state.pen)
+        TerminalCell written = cell;
+        written.pen = state.pen;
+        if (!LooksAlike(frame, state.shown.at(row, column), cell) || !LooksAlike(frame, written, cell))
             return false;
         if (HasAlternateSet(frame.capabilities) && cell.alternate != state.alternate) return false;
         bytes.append(cell.glyph.data(), cell.length);
@@ -153,10 +264,12 @@ bool RewriteGap(const Frame& frame, int row, int from, int to, std::string& byte
 
 Shortest HorizontalMove(const Frame& frame, int row, int from, int to) {
     const Capabilities& c = frame.capabilities;
-    Shortest moves = to > from ? StraightMove(c.right1, c.right, c.columnAddress, from, to)
-                               : StraightMove(c.left1, c.left, c.columnAddress, from, to);
+    Shortest moves = to > from ? StraightMove(frame, c.right1, c.right, c.columnAddress, from, to)
+                               : StraightMove(frame, c.left1, c.left, c.columnAddress, from, to);
     std::string gap;
-    if (to > from && RewriteGap(frame, row, from, to, gap)) moves.offer(std::move(gap));
+    // Every cell rewritten takes a byte at least.
+    const bool gapMayPay = !moves.found || static_cast<std::size_t>(to - from) < moves.best.size();
+    if (to > from && gapMayPay && RewriteGap(frame, row, from, to, gap)) moves.offer(std::move(gap));
     return moves;
 }
 
@@ -165,12 +278,12 @@ void OfferPath(Shortest& moves, const std::string& first, const Shortest& vertic
     if (vertical.found && horizontal.found) moves.offer(first + vertical.best + horizontal.best);
 }
 
-void MoveTo(Frame& frame, int row, int column) {
-    WriterState& state = frame.state;
+std::string MoveBytes(const Frame& frame, int row, int column) {
+    const WriterState& state = frame.state;
     const Capabilities& capabilities = frame.capabilities;
-    if (state.cursorKnown && state.row == row && state.column == column) return;
+    if (state.cursorKnown && state.row == row && state.column == column) return {};
     Shortest moves;
-    moves.offer(Expand(capabilities.cursorAddress, row, column));
+    moves.offer(Expanded(frame, capabilities.cursorAddress, row, column));
     if (row == 0 && column == 0 && !capabilities.home.empty()) moves.offer(capabilities.home);
     if (state.cursorKnown) {
         const Shortest vertical = VerticalMove(frame, state.row, row);
@@ -178,10 +291,17 @@ void MoveTo(Frame& frame, int row, int column) {
         const Shortest fromStart = HorizontalMove(frame, row, 0, column);
         if (!capabilities.carriageReturn.empty())
             OfferPath(moves, capabilities.carriageReturn, vertical, fromStart);
-        if (!capabilities.nextLine.empty() && row > state.row)
+        if (!capabilities.nextLine.empty() && row > state.row &&
+            RelativeMoveReaches(frame, state.row, state.row + 1))
             OfferPath(moves, capabilities.nextLine, VerticalMove(frame, state.row + 1, row), fromStart);
     }
-    frame.out += moves.best;
+    moves.offer(CursorAddress(frame, row, column));
+    return moves.best;
+}
+
+void MoveTo(Frame& frame, int row, int column) {
+    WriterState& state = frame.state;
+    frame.out += MoveBytes(frame, row, column);
     state.row = row;
     state.column = column;
     state.cursorKnown = true;
@@ -202,8 +322,7 @@ int RunEnd(const Frame& frame, int row, int column) {
 // A blank that erasing gives as well: only the background shows in it.
 bool Erasable(const Frame& frame, const TerminalCell& cell) {
     const Pen pen = Showable(frame.capabilities, cell.pen);
-    const bool blank = cell.length == 1 && cell.glyph[0] == ' ' && !cell.alternate;
-    return blank && !pen.reverse && !pen.underline &&
+    return LooksBlank(pen, cell) &&
            (frame.capabilities.backgroundErase || pen.background.kind == ColourKind::Default);
 }
 
@@ -250,7 +369,7 @@ int WriteRun(Frame& frame, int row, int column) {
     int last = end;
     while (last > column + 1 && !Changed(frame, row, last - 1)) --last;
     const int count = last - column;
-    SetPen(frame, cell.pen);
+    if (!PenDoes(frame, cell)) SetPen(frame, cell.pen);
     SetAlternate(frame, cell.alternate);
 
     const std::string glyph(cell.glyph.data(), cell.length);
@@ -263,7 +382,7 @@ int WriteRun(Frame& frame, int row, int column) {
     }
     if (Erasable(frame, cell) && !capabilities.eraseChars.empty()) {
         // Erasing leaves the cursor where it was: count the move over the run as well.
-        const std::string erase = Expand(capabilities.eraseChars, count);
+        const std::string erase = Expanded(frame, capabilities.eraseChars, count);
         const Shortest over = HorizontalMove(frame, row, column, last);
         if (erase.size() + over.best.size() < bytes.size()) {
             bytes = erase;
@@ -296,12 +415,60 @@ void WriteChanges(Frame& frame, int first) {
     for (int i = 0; i < height; ++i) WriteRow(frame, (first + i) % height);
 }
 
+// Each row from left to right, but the rows in turns: the next piece written is the one whose move and
+// pen cost least from where the last left off, so that changes standing in a column are written down
+// the column, and cells in the pen the terminal has before the others.
+void WriteNearestFirst(Frame& frame) {
+    const TerminalScreen& next = frame.next;
+    std::vector<int> pending(static_cast<std::size_t>(next.height));
+    for (int row = 0; row < next.height; ++row)
+        pending[static_cast<std::size_t>(row)] = NextChange(frame, row, 0);
+    int first = 0;  // the first row with pieces left
+    for (;;) {
+        while (first < next.height && pending[static_cast<std::size_t>(first)] >= next.width) ++first;
+        if (first == next.height) return;
+        int bestRow = -1;
+        std::size_t bestCost = 0;
+        const auto weigh = [&](int row) {
+            const int column = pending[static_cast<std::size_t>(row)];
+            if (column >= next.width) return;
+            const std::size_t cost =
+                MoveBytes(frame, row, column).size() + PenBytes(frame, next.at(row, column));
+            if (bestRow < 0 || cost < bestCost) {
+                bestRow = row;
+                bestCost = cost;
+            }
+        };
+        for (int row = first; row < next.height; ++row) weigh(row);
+        MoveTo(frame, bestRow, pending[static_cast<std::size_t>(bestRow)]);
+        const int end = WriteRun(frame, bestRow, pending[static_cast<std::size_t>(bestRow)]);
+        pending[static_cast<std::size_t>(bestRow)] = NextChange(frame, bestRow, end);
+    }
+}
+
+// Enough pieces to change that their order may pay, and few enough that weighing each against every row
+// stays cheap (400 pieces on 25 rows).
+bool FewPieces(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities) {
+    std::string unused;
+    const Frame frame{state, next, capabilities, unused, {}, nullptr};
+    int pieces = 0;
+    for (int row = 0; row < next.height; ++row) {
+        for (int column = 0; column < next.width; ++column) {
+            if (!Changed(frame, row, column)) continue;
+            const bool goesOn = column > 0 && Changed(frame, row, column - 1) &&
+                                next.at(row, column - 1) == next.at(row, column);
+            if (!goesOn && ++pieces * next.height > 10000) return false;
+        }
+    }
+    return pieces > 1;
+}
+
 // The first row whose first change wants the pen the terminal already has. Starting there saves a pen
 // change where two rows trade their looks, as a menu bar does when it moves down.
 int RowInPen(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities) {
     if (!state.penKnown) return 0;
     std::string unused;
-    const Frame frame{state, next, capabilities, unused};
+    const Frame frame{state, next, capabilities, unused, {}, nullptr};
     for (int row = 0; row < next.height; ++row) {
         const int column = NextChange(frame, row, 0);
         if (column < next.width && Showable(capabilities, next.at(row, column).pen) == state.pen) return row;
@@ -363,8 +530,15 @@ bool CanScroll(const Capabilities& capabilities, int height, const Band& band) {
     return !scroll.empty() && (whole || !capabilities.scrollRegion.empty());
 }
 
-void ShiftShownRows(WriterState& state, const Band& band) {
+// The row that comes in is blank in the pen's background where the terminal erases with it.
+void ShiftShownRows(WriterState& state, const Band& band, const Capabilities& capabilities) {
     TerminalScreen& shown = state.shown;
+    TerminalCell erased = UnknownCell();
+    if (capabilities.backgroundErase && state.penKnown) {
+        Pen background;
+        background.background = state.pen.background;
+        erased = MakeCell(" ", background);
+    }
     const int step = band.up ? 1 : -1;
     const int first = band.up ? band.top : band.bottom;
     const int incoming = band.up ? band.bottom : band.top;
@@ -372,29 +546,24 @@ void ShiftShownRows(WriterState& state, const Band& band) {
         for (int column = 0; column < shown.width; ++column)
             shown.at(row, column) = shown.at(row + step, column);
     }
-    for (int column = 0; column < shown.width; ++column) shown.at(incoming, column) = UnknownCell();
+    for (int column = 0; column < shown.width; ++column) shown.at(incoming, column) = erased;
 }
 
-// The terminal scrolls the band itself. The row that comes in is written before the region is given back,
-// while the cursor is still known there: no move within the row can scroll, and neither can its last
-// column where the wrap waits for the next glyph.
+// The terminal scrolls the band itself, and the region stays for the next frame's scroll: no write can
+// scroll it, as the wrap waits for the next glyph in the last column, and the moves keep to its margins.
+// Where the last column wraps at once the region is given back before anything is written.
 void Scroll(Frame& frame, const Band& band) {
     const Capabilities& capabilities = frame.capabilities;
     WriterState& state = frame.state;
-    const int height = frame.next.height;
-    const bool whole = band.top == 0 && band.bottom == height - 1;
-    if (!whole) {
-        frame.out += Expand(capabilities.scrollRegion, band.top, band.bottom);
-        state.cursorKnown = false;
-    }
+    SetRegion(frame, band.top, band.bottom);
     const int incoming = band.up ? band.bottom : band.top;
     MoveTo(frame, incoming, state.cursorKnown ? state.column : 0);
     frame.out += band.up ? capabilities.scrollForward : capabilities.scrollReverse;
-    ShiftShownRows(state, band);
-    if (!whole) {
-        if (!WrapsAtLastCell(capabilities)) WriteRow(frame, incoming);
-        frame.out += Expand(capabilities.scrollRegion, 0, height - 1);
-        state.cursorKnown = false;
+    ShiftShownRows(state, band, capabilities);
+    if (WrapsAtLastCell(capabilities)) {
+        SetRegion(frame, 0, frame.next.height - 1);
+    } else {
+        WriteRow(frame, incoming);
     }
 }
 
@@ -403,8 +572,8 @@ void StartOver(WriterState& state, const TerminalScreen& next, const Capabilitie
                std::string& out) {
     state = WriterState{};
     state.shown = BlankScreen(next.width, next.height, UnknownCell());
-    Frame frame{state, next, capabilities, out};
-    if (!capabilities.scrollRegion.empty()) out += Expand(capabilities.scrollRegion, 0, next.height - 1);
+    Frame frame{state, next, capabilities, out, AnsiFormsOf(capabilities), nullptr};
+    out += WholeScreenRegion(capabilities, next.height);
     SetPen(frame, Pen{});
     if (capabilities.clearScreen.empty()) return;
     out += capabilities.clearScreen;
@@ -412,20 +581,32 @@ void StartOver(WriterState& state, const TerminalScreen& next, const Capabilitie
     state.cursorKnown = true;
 }
 
-// One way of writing the frame: with a band scrolled first or without, the rows from firstRow on.
+// One way of writing the frame: with a band scrolled first or without, the rows from firstRow on or
+// the nearest piece first.
 struct Plan {
     const Band* band;
     int firstRow;
+    bool nearestFirst;
 };
 
 // The frame written onto a copy of the state in that way.
 std::string Attempt(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities,
-                    const Plan& plan) {
+                    const AnsiForms& ansi, Expansions& expansions, const Plan& plan) {
     std::string out;
-    Frame frame{state, next, capabilities, out};
+    Frame frame{state, next, capabilities, out, ansi, &expansions};
     if (plan.band != nullptr) Scroll(frame, *plan.band);
-    WriteChanges(frame, plan.firstRow);
+    if (plan.nearestFirst) {
+        WriteNearestFirst(frame);
+    } else {
+        WriteChanges(frame, plan.firstRow);
+    }
     PlaceCursor(frame);
+    // Cells that only look alike are taken as the new ones, so that the rows compare as they are.
+    for (int row = 0; row < next.height; ++row) {
+        for (int column = 0; column < next.width; ++column) {
+            if (Writable(frame, row, column)) state.shown.at(row, column) = next.at(row, column);
+        }
+    }
     return out;
 }
 
@@ -452,25 +633,42 @@ void ForgetTerminal(WriterState& state) {
     state = WriterState{};
 }
 
+void ReleaseTerminal(WriterState& state, const Capabilities& capabilities, std::string& out) {
+    if (state.regionTop != 0 || state.regionBottom >= 0)
+        out += WholeScreenRegion(capabilities, state.shown.height);
+    ForgetTerminal(state);
+}
+
+std::string WholeScreenRegion(const Capabilities& capabilities, int height) {
+    return RegionForm(capabilities, AnsiFormsOf(capabilities).scrollRegion, 0, height - 1, height);
+}
+
 void WriteFrame(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities,
                 std::string& out) {
     if (next.width <= 0 || next.height <= 0) return;
     if (state.shown.width != next.width || state.shown.height != next.height) {
         StartOver(state, next, capabilities, out);
     }
-    std::vector<Plan> plans = {{nullptr, 0}};
+    const AnsiForms ansi = AnsiFormsOf(capabilities);
+    Expansions expansions;
+    std::vector<Plan> plans = {{nullptr, 0, false}};
     const int penRow = RowInPen(state, next, capabilities);
-    if (penRow > 0) plans.push_back({nullptr, penRow});
+    if (penRow > 0) plans.push_back({nullptr, penRow, false});
+    const bool fewPieces = FewPieces(state, next, capabilities);
+    if (fewPieces) plans.push_back({nullptr, 0, true});
     Band bands[2];
     for (Band& band : bands) {
         band = FindBand(state.shown, next, &band == bands ? 1 : -1);
-        if (CanScroll(capabilities, next.height, band)) plans.push_back({&band, 0});
+        if (CanScroll(capabilities, next.height, band)) {
+            plans.push_back({&band, 0, false});
+            if (fewPieces) plans.push_back({&band, 0, true});
+        }
     }
     WriterState bestState;
     std::string best;
     for (const Plan& plan : plans) {
         WriterState trial = state;
-        std::string written = Attempt(trial, next, capabilities, plan);
+        std::string written = Attempt(trial, next, capabilities, ansi, expansions, plan);
         if (&plan != plans.data() && written.size() >= best.size()) continue;
         best = std::move(written);
         bestState = std::move(trial);

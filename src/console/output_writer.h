@@ -54,10 +54,22 @@ struct WriterState {
     int row = 0;
     int column = 0;
     bool cursorKnown = false;
+    // The terminal's scrolling region, kept between frames so that a list moving by a line costs a line
+    // feed; a bottom of -1 is the last row. ReleaseTerminal gives the whole screen back.
+    int regionTop = 0;
+    int regionBottom = -1;
 };
 
 // After a resize or anything else that wrote to the terminal behind the writer's back.
 void ForgetTerminal(WriterState& state);
+
+// Appends to `out` the bytes that undo what the writer leaves set between frames (the scrolling region),
+// for whatever writes to the terminal next; the state is forgotten.
+void ReleaseTerminal(WriterState& state, const Capabilities& capabilities, std::string& out);
+
+// The bytes that make the whole screen of `height` rows the scrolling region; with the ANSI form they
+// do not depend on the height.
+std::string WholeScreenRegion(const Capabilities& capabilities, int height);
 
 // Appends to `out` the bytes that turn the terminal from state.shown into `next`, and updates the state.
 // The pen stays as the last cell left it; the cursor ends where `next` says. Cursor visibility and shape

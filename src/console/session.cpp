@@ -264,7 +264,9 @@ bool KeepModes(Session& session) {
 
 void GiveBack(Session& session, std::string_view bytes) {
     HoldTerminal({});
-    Send(session, bytes);
+    std::string released;
+    ReleaseTerminal(session.writer, session.capabilities, released);
+    Send(session, released.append(bytes));
     if (session.holdsModes) tcsetattr(session.input, TCSADRAIN, &session.givenModes);
 }
 

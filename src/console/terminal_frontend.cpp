@@ -122,7 +122,7 @@ std::string SizeRequest(WindowSize size) {
 
 // What a fatal signal, or an ending one while the main flow is stuck, sends to give the terminal back.
 std::string RestoreBytes() {
-    std::string bytes = session.capabilities.reset;
+    std::string bytes = WholeScreenRegion(session.capabilities, session.height) + session.capabilities.reset;
     const std::string& alternateOff = session.capabilities.alternateOff;
     if (bytes.find(alternateOff) == std::string::npos) bytes += alternateOff;
     bytes += TerminfoString("cnorm") + TerminfoString("rmcup") + terminal.inputModesOff;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "door/ansi_bbs.h"
@@ -119,7 +120,16 @@ TerminalScreen At(TerminalScreen screen, int row, int column) {
 }
 
 // A terminal known to show `screen` with `pen` and the cursor where the screen has it.
-WriterState Showing(const TerminalScreen& screen, const Pen& pen = {}) {
+WriterState Showing(const TerminalScreen& screen, const Pen& pen = {});
+
+// With the scrolling region left at rows top..bottom by an earlier frame.
+WriterState InRegion(WriterState state, int top, int bottom) {
+    state.regionTop = top;
+    state.regionBottom = bottom;
+    return state;
+}
+
+WriterState Showing(const TerminalScreen& screen, const Pen& pen) {
     WriterState state;
     state.shown = screen;
     state.pen = pen;
@@ -164,6 +174,13 @@ std::vector<Case> MoveAndRunCases() {
         {"short gap rewritten", Xterm, Showing(At(With(Blank(), 1, 0, "hello"), 1, 2)),
          At(With(Blank(), 1, 0, "hellO"), 1, 5), "llO"},
         {"CR and LF", Xterm, Showing(At(Blank(), 1, 15)), At(With(Blank(), 2, 0, "X"), 2, 1), "\r\nX"},
+        // A line feed at the region's bottom margin would scroll it, a counted move stops at a margin.
+        {"no line feed out of the region", Xterm, InRegion(Showing(At(Blank(), 3, 0)), 1, 3),
+         At(With(Blank(), 4, 0, "X"), 4, 1), "\x1b[5dX"},
+        {"no move up out of the region", Xterm, InRegion(Showing(At(Blank(), 1, 4)), 1, 3), At(Blank(), 0, 4),
+         "\x1b[1d"},
+        {"relative moves inside the region", Xterm, InRegion(Showing(At(Blank(), 1, 4)), 1, 3),
+         At(Blank(), 3, 4), "\n\n"},
         {"home", Xterm, Showing(At(Blank(), 3, 15)), At(First("X"), 0, 1), "\x1b[HX"},
         {"cursor back up", Xterm, Showing(At(Blank(), 3, 7)), At(Blank(), 1, 7), "\x1b[2A"},
         {"run repeated", Xterm, Showing(At(Blank(), 2, 0)), At(With(Blank(), 2, 0, "xxxxxxxxxx"), 2, 10),
@@ -185,6 +202,9 @@ std::vector<Case> MoveAndRunCases() {
          },
          Showing(At(letters, 1, 2)), At(With(letters, 1, 2, std::string(15, ' ')), 1, 17),
          "\x1b[15X\x1b[15C"},
+        {"blanks that differ in their foreground alone left alone", Xterm,
+         Showing(At(With(Blank(), 1, 2, "    ", Colours(Indexed(1), Indexed(4))), 1, 0)),
+         At(With(Blank(), 1, 2, "    ", Colours(Indexed(2), Indexed(4))), 1, 0), ""},
         {"blanks to the end of the row", Xterm, Showing(At(letters, 1, 3)),
          At(With(letters, 1, 3, std::string(17, ' ')), 1, 3), "\x1b[K"},
         {"no erase of a coloured blank without bce",
@@ -234,7 +254,7 @@ std::vector<Case> PenCases() {
         // A bar moving down: the row in the pen the terminal has first, then back up for the other.
         {"rows that trade looks from the one in the pen", Xterm,
          Showing(At(With(With(Blank(), 1, 0, "bar", redOnBlue), 2, 0, "bar"), 1, 3), redOnBlue),
-         At(With(With(Blank(), 1, 0, "bar"), 2, 0, "bar", redOnBlue), -1, -1), "\r\nbar\r\x1b[A\x1b[0mbar"},
+         At(With(With(Blank(), 1, 0, "bar"), 2, 0, "bar", redOnBlue), -1, -1), "\r\nbar\r\x1bM\x1b[0mbar"},
     };
 }
 
@@ -270,10 +290,27 @@ std::vector<Case> ScrollCases() {
         return Lines(20, rows);
     };
     return {
-        {"scroll up by one", Xterm, Showing(At(listing(0), 0, 0)), At(listing(1), 0, 0),
-         "\x1b[2;5r\x1b[5;1H\nOld Mill Board\x1b[K\x1b[1;6r\x1b[H"},
-        {"scroll down by one", Xterm, Showing(At(listing(1), 0, 0)), At(listing(0), 0, 0),
-         "\x1b[2;5r\x1b[2;1H\x1bMFairhaven Ridge\x1b[K\x1b[1;6r\x1b[H"},
+        {"scroll up by one, the region kept", Xterm, Showing(At(listing(0), 0, 0)), At(listing(1), 0, 0),
+         "\x1b[2;5r\x1b[5H\nOld Mill Board\x1b[H"},
+        {"scroll down by one, the region kept", Xterm, Showing(At(listing(1), 0, 0)), At(listing(0), 0, 0),
+         "\x1b[2;5r\x1b[2H\x1bMFairhaven Ridge\x1b[H"},
+        {"the next scroll in the region kept", Xterm, InRegion(Showing(At(listing(0), 4, 0)), 1, 4),
+         At(listing(1), 4, 0), "\nOld Mill Board\r"},
+        {"the region set anew for another band", Xterm, InRegion(Showing(At(listing(0), 4, 0)), 1, 3),
+         At(listing(1), 0, 0), "\x1b[2;5r\x1b[5H\nOld Mill Board\x1b[H"},
+        {"the whole screen scrolled after a band", Xterm, InRegion(Showing(At(Lines(20, words), 0, 0)), 1, 3),
+         At(Lines(20,
+                  {"Copper Bay Node", "Harbour Lights", "North Meadow", "Old Mill Board", "Quiet Cove", "x"}),
+            0, 0),
+         "\x1b[r\x1b[6H\nx\x1b[H"},
+        {"the region given back where the last column wraps at once",
+         [] {
+             Capabilities c = Xterm();
+             c.lateWrap = false;
+             return c;
+         },
+         Showing(At(listing(0), 0, 0)), At(listing(1), 0, 0),
+         "\x1b[2;5r\x1b[5H\n\x1b[r\x1b[5HOld Mill Board\x1b[H"},
         {"rows rewritten without a region",
          [] {
              Capabilities c = Xterm();
@@ -328,13 +365,35 @@ TEST(OutputWriter, KeepsThePenAcrossFramesAndNeverResetsAtTheEnd) {
     EXPECT_EQ(unchanged, "");
 }
 
+// What follows the program on the terminal must scroll the whole screen again.
+TEST(OutputWriter, ReleasingGivesTheWholeScreenBackOnlyWhereARegionWasKept) {
+    for (const auto& [form, capabilities, region, expected] :
+         std::vector<std::tuple<const char*, Capabilities, int, std::string>>{
+             {"ANSI", Xterm(), 3, "\x1b[r"},
+             {"terminfo's own",
+              [] {
+                  Capabilities c = Xterm();
+                  c.scrollRegion = "\x1b[%i%p1%d;%p2%d;r";
+                  return c;
+              }(),
+              3, "\x1b[1;5;r"},
+             {"none kept", Xterm(), -1, ""},
+         }) {
+        WriterState state = InRegion(Showing(Blank()), region < 0 ? 0 : 1, region);
+        std::string out;
+        ReleaseTerminal(state, capabilities, out);
+        EXPECT_EQ(testing::PrintToString(out), testing::PrintToString(expected)) << form;
+        EXPECT_EQ(state.shown.width, 0) << form;
+    }
+}
+
 TEST(OutputWriter, ForgettingStartsWithAResetAndAClear) {
     WriterState state = Showing(With(Blank(), 0, 0, "old"));
     ForgetTerminal(state);
     std::string out;
     WriteFrame(state, At(With(Blank(), 0, 0, "new"), 0, 3), Xterm(), out);
     // The character set is not known either: the first glyph says which.
-    EXPECT_EQ(out, "\x1b[1;5r\x1b[0m\x1b[H\x1b[2J\x1b(Bnew");
+    EXPECT_EQ(out, "\x1b[r\x1b[0m\x1b[H\x1b[2J\x1b(Bnew");
 }
 
 TEST(OutputWriter, AnsiBbsSpeaksCodePageBytesAndEightColours) {
@@ -537,11 +596,11 @@ struct Model {
                 MoveTo((params.size() > 0 ? std::max(params[0], 1) : 1) - 1,
                        (params.size() > 1 ? std::max(params[1], 1) : 1) - 1);
                 break;
-            case 'A':
-                MoveTo(row - count, column);
+            case 'A':  // stops at the top margin from inside the region
+                MoveTo(std::max(row - count, row >= top ? top : 0), column);
                 break;
             case 'B':
-                MoveTo(row + count, column);
+                MoveTo(std::min(row + count, row <= bottom ? bottom : height - 1), column);
                 break;
             case 'C':
                 MoveTo(row, column + count);
@@ -809,6 +868,11 @@ TEST(OutputWriter, TurnsEveryScreenIntoTheNextOnEveryTerminal) {
                 if (testing::Test::HasFatalFailure()) return;
                 screen = Change(maker, screen);
             }
+            std::string released;
+            ReleaseTerminal(state, terminal.caps, released);
+            model.Feed(released);
+            ASSERT_EQ(model.top, 0) << terminal.name;
+            ASSERT_EQ(model.bottom, height - 1) << terminal.name;
         }
     }
 }
