@@ -7,10 +7,18 @@ namespace quorvix {
 
 namespace {
 
-// Several frames of the largest window the writer compares and builds, with room to spare.
-constexpr std::size_t ReserveBytes = 8 * 1024 * 1024;
+// Several frames of the largest window the writer compares and builds, with room to spare, in pieces
+// small enough to come from the heap: given back, they serve the frame's own small allocations, and
+// they are had again from the same heap however little address space is left outside it.
+constexpr std::size_t PieceBytes = 32 * 1024;
+constexpr int Pieces = 256;
 
-void* reserve = nullptr;
+struct Piece {
+    Piece* next;
+};
+
+Piece* reserve = nullptr;
+int held = 0;
 int drawing = 0;  // frames within frames count once
 
 // Called by operator new when an allocation fails: with the reserve given back it tries again; without
@@ -20,15 +28,25 @@ void ReleaseReserve() {
         std::set_new_handler(nullptr);
         return;
     }
-    std::free(reserve);
-    reserve = nullptr;
+    while (reserve != nullptr) {
+        Piece* next = reserve->next;
+        std::free(reserve);
+        reserve = next;
+    }
+    held = 0;
 }
 
 }  // namespace
 
 bool TakeMemoryReserve() {
-    if (reserve == nullptr) reserve = std::malloc(ReserveBytes);
-    return reserve != nullptr;
+    while (held < Pieces) {
+        auto* piece = static_cast<Piece*>(std::malloc(PieceBytes));
+        if (piece == nullptr) return false;
+        piece->next = reserve;
+        reserve = piece;
+        ++held;
+    }
+    return true;
 }
 
 void BeginDrawing() {
