@@ -48,6 +48,7 @@ struct Terminal {
     bool resizeAnswered = false;   // the window changed since: its first size is given back at the end
     bool noticeShown = false;      // the size notice hides the screen
     bool styleQueried = false;     // CursorStyleQuery sent; session.userCursorStyle its answer
+    bool styleUnanswered = false;  // a query went unanswered: the terminal is not asked again
     int heldCursorStyle = -1;      // the user's style in the bytes held for a fatal signal
     Console lastShown{};           // drawn again after a stop or a resize during a long load
     bool shownOnce = false;
@@ -269,14 +270,17 @@ void AwaitCursorAnswer() {
     TakeCursorAnswer();
     while (terminal.styleQueried && session.userCursorStyle < 0 && !session.lineLost) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-        if (left.count() <= 0 || ReadInput(session, static_cast<int>(left.count())) == Input::Timeout) return;
+        if (left.count() <= 0 || ReadInput(session, static_cast<int>(left.count())) == Input::Timeout) {
+            terminal.styleUnanswered = true;
+            return;
+        }
         TakeCursorAnswer();
     }
 }
 
 // Where the terminal takes DECSCUSR, the shape the user has before the program changes it.
 void QueryCursorStyle(std::string& out) {
-    if (!session.cursor.styles) return;
+    if (!session.cursor.styles || terminal.styleUnanswered) return;
     out += CursorStyleQuery;
     terminal.styleQueried = true;
     session.userCursorStyle = -1;
