@@ -272,6 +272,7 @@ void AwaitCursorAnswer() {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
         if (left.count() <= 0 || ReadInput(session, static_cast<int>(left.count())) == Input::Timeout) {
             terminal.styleUnanswered = true;
+            terminal.styleQueried = false;
             return;
         }
         TakeCursorAnswer();
