@@ -199,9 +199,11 @@ uint8_t GetKey() {
     if (console.pendingScan != 0) {
         const uint8_t scan = console.pendingScan;
         console.pendingScan = 0;
+        console.lastKeyClick = scan == ScanMouseClick;
         HandleBreak();
         return scan;
     }
+    console.lastKeyClick = false;
     KeyEvent key = KeyNone;
     while (key == KeyNone) {
         HandleBreak();
@@ -231,6 +233,10 @@ void NotePaste(std::string_view cp437) {
 
 bool ClickedWithin(uint8_t column, uint8_t row, uint8_t width) {
     return console.mouseRow == row && console.mouseColumn >= column && console.mouseColumn < column + width;
+}
+
+bool LastKeyWasClick() {
+    return console.lastKeyClick;
 }
 
 void SetReaderCursor(uint8_t column, uint8_t row) {

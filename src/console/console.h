@@ -146,6 +146,7 @@ struct Console {
     // The cell of the last click, in screen coordinates (1-80, 1-25); may lie off the screen.
     int mouseColumn = 0;
     int mouseRow = 0;
+    bool lastKeyClick = false;  // the last key GetKey gave was a click
     // The last pasted text, in code page 437.
     std::string pastedText;
     // Where the display leaves its cursor while the cursor is hidden, so that a screen reader speaks
@@ -202,6 +203,8 @@ void NoteMouse(int column, int row);
 void NotePaste(std::string_view cp437);
 // True when the last click fell on row, columns column to column + width - 1 (screen coordinates).
 bool ClickedWithin(uint8_t column, uint8_t row, uint8_t width);
+// True when the last key GetKey gave was a click, so that the place it led to can act on it too.
+bool LastKeyWasClick();
 
 // Leaves the hidden cursor on this screen cell for screen readers (see readerColumn).
 void SetReaderCursor(uint8_t column, uint8_t row);

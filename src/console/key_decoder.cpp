@@ -192,8 +192,17 @@ int Parameter(const Parameters& parameters, int index, int fallback) {
     return index < parameters.count && parameters.values[index] >= 0 ? parameters.values[index] : fallback;
 }
 
+// st sends Insert and Delete in these forms while keypad-transmit mode is off.
+KeyEvent StKey(const Parameters& parameters, char final, unsigned extra) {
+    if (final == 'h' && parameters.count == 1 && Parameter(parameters, 0, -1) == 4)
+        return Named(InsertKey, extra);
+    if (final == 'P' && parameters.count == 0) return Named(DeleteKey, extra);
+    return KeyNone;
+}
+
 KeyEvent CsiKey(const Parameters& parameters, char final, unsigned extra) {
     if (!parameters.plain) return KeyNone;
+    if (const KeyEvent st = StKey(parameters, final, extra); st != KeyNone) return st;
     if (final == 'Z') return Extended(ScanShiftTab);
     if (final >= 'a' && final <= 'd') {  // rxvt's shifted arrows
         return Named(*LetterKey(static_cast<char>(final - 'a' + 'A')), ModShift | extra);
@@ -349,11 +358,13 @@ DecodedKey MouseKey(int button, bool press, int column, int row, std::size_t len
     return mouse;
 }
 
-// SGR reports, ESC [ < button ; column ; row, then M for a press and m for a release.
+// SGR reports, ESC [ < button ; column ; row, then M for a press and m for a release. A report with
+// other parameter or intermediate bytes (a sign, a colon) is no report of ours and swallowed whole.
 DecodedKey DecodeSgrMouse(std::string_view bytes, bool moreMayCome) {
     constexpr std::size_t First = 3;  // after ESC [ <
     int values[3] = {0, 0, 0};
     int count = 0;
+    bool wellFormed = true;
     for (std::size_t i = First; i < bytes.size(); ++i) {
         const char c = bytes[i];
         if (i >= LongestSequence) return Swallow(i);
@@ -361,10 +372,12 @@ DecodedKey DecodeSgrMouse(std::string_view bytes, bool moreMayCome) {
             if (count < 3) values[count] = std::min(values[count] * 10 + (c - '0'), 0xFFFF);
         } else if (c == ';') {
             ++count;
-        } else if ((c == 'M' || c == 'm') && count == 2) {
+        } else if ((c == 'M' || c == 'm') && count == 2 && wellFormed) {
             return MouseKey(values[0], c == 'M', values[1], values[2], i + 1);
         } else if (c >= 0x40 && c <= 0x7E) {
             return Swallow(i + 1);
+        } else if (c >= 0x20 && c <= 0x3F) {
+            wellFormed = false;
         } else {
             return Swallow(i);  // cut short by another key: keep that key
         }
@@ -403,26 +416,67 @@ std::string Cp437Text(std::string_view text, KeyEncoding encoding) {
     return cp437;
 }
 
-DecodedKey PasteKey(std::string_view content, std::size_t length, KeyEncoding encoding) {
+DecodedKey PasteKey(std::string_view content, std::size_t length, KeyEncoding encoding, bool goesOn) {
     DecodedKey paste{Extended(ScanPaste), length};
     paste.text = Cp437Text(content, encoding);
+    paste.pasteGoesOn = goesOn;
     return paste;
 }
 
-// A bracketed paste, ESC [ 200 ~ text ESC [ 201 ~, is one key however many reads it takes. A paste
-// longer than LongestPaste ends there, decided only once an end marker could no longer begin within
-// it, so that the key stays the same whatever follows.
-DecodedKey DecodePaste(std::string_view bytes, bool moreMayCome, KeyEncoding encoding) {
-    const std::string_view content = bytes.substr(PasteStart.size());
+// How much of a paste that goes on past LongestPaste one key takes: not the start of a character whose
+// rest is in the next piece.
+std::size_t PieceLength(std::string_view content, KeyEncoding encoding) {
+    std::size_t length = LongestPaste;
+    if (encoding != KeyEncoding::Utf8) return length;
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(content[length]) & 0xC0) == 0x80; ++back)
+        --length;
+    return length;
+}
+
+// The paste's text from bytes[at] to its end marker, or its next LongestPaste bytes, decided only once
+// an end marker could no longer begin within them, so that the key stays the same whatever follows.
+DecodedKey PasteFrom(std::string_view bytes, std::size_t at, bool moreMayCome, KeyEncoding encoding) {
+    const std::string_view content = bytes.substr(at);
     const std::size_t end = content.find(PasteEnd);
     if (end != std::string_view::npos && end <= LongestPaste) {
-        return PasteKey(content.substr(0, end), PasteStart.size() + end + PasteEnd.size(), encoding);
+        return PasteKey(content.substr(0, end), at + end + PasteEnd.size(), encoding, false);
     }
     if (end != std::string_view::npos || content.size() >= LongestPaste + PasteEnd.size()) {
-        return PasteKey(content.substr(0, LongestPaste), PasteStart.size() + LongestPaste, encoding);
+        const std::size_t length = PieceLength(content, encoding);
+        return PasteKey(content.substr(0, length), at + length, encoding, true);
     }
     if (moreMayCome) return Wait();
-    return PasteKey(content, bytes.size(), encoding);
+    return PasteKey(content, bytes.size(), encoding, false);
+}
+
+// A bracketed paste, ESC [ 200 ~ text ESC [ 201 ~, is one key however many reads it takes, and a paste
+// longer than LongestPaste several keys.
+DecodedKey DecodePaste(std::string_view bytes, bool moreMayCome, KeyEncoding encoding) {
+    return PasteFrom(bytes, PasteStart.size(), moreMayCome, encoding);
+}
+
+// The answer to CursorStyleQuery, ESC P 1 $ r n SP q ESC \ (ESC P 0 $ r ESC \ where the terminal has
+// no such setting); bytes that begin otherwise are Alt-P and what follows it.
+DecodedKey DecodeStatusReport(std::string_view bytes, bool moreMayCome) {
+    constexpr std::string_view Valid = "\x1bP1$r";
+    constexpr std::string_view Invalid = "\x1bP0$r";
+    const std::size_t known = std::min(bytes.size(), Valid.size());
+    const bool valid = bytes.substr(0, known) == Valid.substr(0, known);
+    if (!valid && bytes.substr(0, known) != Invalid.substr(0, known)) return {Extended(*AltScan('P')), 2};
+    if (bytes.size() < Valid.size()) return moreMayCome ? Wait() : DecodedKey{Extended(*AltScan('P')), 2};
+    std::size_t end = Valid.size();
+    while (end < bytes.size() && end < LongestSequence && bytes[end] != Esc) {
+        if (static_cast<unsigned char>(bytes[end]) < 0x20) return Swallow(end);  // cut short by a key
+        ++end;
+    }
+    if (end >= LongestSequence) return Swallow(end);
+    if (end + 1 >= bytes.size()) return moreMayCome ? Wait() : Swallow(bytes.size());
+    if (bytes[end + 1] != '\\') return Swallow(end);
+    DecodedKey report = Swallow(end + 2);
+    const std::string_view setting = bytes.substr(Valid.size(), end - Valid.size());
+    if (valid && setting.size() == 3 && setting[0] >= '0' && setting[0] <= '6' && setting.substr(1) == " q")
+        report.cursorStyle = setting[0] - '0';
+    return report;
 }
 
 // ESC followed by something: a sequence, Alt with a key, or the Esc key itself.
@@ -432,6 +486,7 @@ DecodedKey DecodeEscape(std::string_view bytes, bool moreMayCome, KeyEncoding en
     if (bytes.starts_with("\x1b[<")) return DecodeSgrMouse(bytes, moreMayCome);
     if (bytes.starts_with("\x1b[M")) return DecodeX10Mouse(bytes, moreMayCome);
     if (bytes.starts_with(PasteStart)) return DecodePaste(bytes, moreMayCome, encoding);
+    if (second == 'P') return DecodeStatusReport(bytes, moreMayCome);
     if (second == '[') return DecodeCsi(bytes, 2, moreMayCome, 0);
     if (second == 'O') return DecodeSs3(bytes, 2, moreMayCome, 0);
     if (second == Esc) {
@@ -483,8 +538,25 @@ int EscapeDelayMilliseconds(const char* escdelay) {
     return milliseconds;
 }
 
-int WaitForMoreMilliseconds(std::string_view pending, int escapeWait) {
-    return pending.starts_with(PasteStart) ? std::max(escapeWait, PasteWait) : escapeWait;
+DecodedKey DecodePasteRest(std::string_view bytes, bool moreMayCome, KeyEncoding encoding) {
+    return PasteFrom(bytes, 0, moreMayCome, encoding);
+}
+
+bool OutsidePaste(PasteMarks& marks, char byte) {
+    const std::string_view marker = marks.inside ? PasteEnd : PasteStart;
+    const bool outside = !marks.inside;
+    if (byte == marker[marks.matched]) {
+        if (++marks.matched < marker.size()) return outside;
+        marks.inside = !marks.inside;
+        marks.matched = 0;
+        return outside;
+    }
+    marks.matched = byte == marker[0] ? 1 : 0;
+    return outside;
+}
+
+int WaitForMoreMilliseconds(std::string_view pending, int escapeWait, bool inPaste) {
+    return inPaste || pending.starts_with(PasteStart) ? std::max(escapeWait, PasteWait) : escapeWait;
 }
 
 }  // namespace quorvix

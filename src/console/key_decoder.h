@@ -26,9 +26,16 @@ struct DecodedKey {
     // Of a paste (ScanPaste): the pasted characters in code page 437, control characters as they came;
     // characters the code page lacks are left out.
     std::string text;
+    // Of a paste: its end marker has not come yet, and the bytes that follow are still its text
+    // (DecodePasteRest), however long it goes on.
+    bool pasteGoesOn = false;
+    // Of the terminal's answer to the query of its cursor style (DECRQSS for DECSCUSR): the style it
+    // reports, -1 for any other key or an answer that reports none.
+    int cursorStyle = -1;
 };
 
-// The most bytes of one paste; a paste that goes on longer ends there, and what follows is read as keys.
+// The most bytes of a paste's text in one key; a longer paste comes as several keys (pasteGoesOn), so
+// that its memory stays bounded and none of it acts as keys.
 inline constexpr std::size_t LongestPaste = 64 * 1024;
 
 // How long a paste that has begun waits for the rest of its text before it is taken as it stands: a long
@@ -43,8 +50,22 @@ enum class KeyEncoding { Utf8, LocaleBytes, Cp437 };
 // gives length 0; without it the bytes are taken as they stand: a lone Esc is the Esc key, a sequence
 // cut short is swallowed, and a paste without its end marker is the paste of what arrived.
 // Mouse reports (SGR 1006, and the older X10 form) give a click for a press of the left button and a
-// wheel step for the wheel; other buttons, releases and motion are swallowed.
+// wheel step for the wheel; other buttons, releases and motion are swallowed, and so is a report that
+// goes wrong, to its final byte.
 DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome, KeyEncoding encoding = KeyEncoding::Utf8);
+
+// The next piece of a paste whose key said pasteGoesOn: bytes are its text from where that key ended.
+DecodedKey DecodePasteRest(std::string_view bytes, bool moreMayCome,
+                           KeyEncoding encoding = KeyEncoding::Utf8);
+
+// Follows the paste markers through bytes as they are read, before any decoding, so that a control key
+// can be told inside a paste (text) from one outside it (a key that acts at once).
+struct PasteMarks {
+    bool inside = false;
+    std::size_t matched = 0;  // bytes of the next marker seen so far
+};
+// Whether the byte that follows in the stream falls outside a paste; takes it into marks.
+bool OutsidePaste(PasteMarks& marks, char byte);
 
 // How long the rest of an escape sequence may take before a lone Esc counts as the Esc key, from the
 // value of ESCDELAY as curses programs take it: milliseconds, a whole number, 10 000 at most (more counts
@@ -54,7 +75,11 @@ inline constexpr int LongestEscapeDelay = 10000;
 int EscapeDelayMilliseconds(const char* escdelay);
 
 // How long to wait for more bytes where DecodeKey could not decode `pending` yet: the escape wait, or
-// for a paste that has begun PasteWait where that is longer.
-int WaitForMoreMilliseconds(std::string_view pending, int escapeWait);
+// for a paste that has begun (inPaste: one whose key said pasteGoesOn) PasteWait where that is longer.
+int WaitForMoreMilliseconds(std::string_view pending, int escapeWait, bool inPaste = false);
+
+// The query of the terminal's cursor style (DECRQSS for DECSCUSR), whose answer comes as a key with
+// cursorStyle set.
+inline constexpr std::string_view CursorStyleQuery = "\x1bP$q q\x1b\\";
 
 }  // namespace quorvix

@@ -140,13 +140,18 @@ bool PlainAnsiSgr(const Capabilities& capabilities) {
         const std::string& value = capabilities.*attribute.capability;
         if (!value.empty() && value != Sgr({std::to_string(attribute.on)})) return false;
     }
+    // rxvt-unicode's 256-colour entry gives every colour, the first eight too, in the 38;5 form.
+    const auto plainColour = [&](const std::string& capability, int index, int base) {
+        const TerminalColour colour{ColourKind::Indexed, static_cast<uint32_t>(index)};
+        const std::string sent = Expand(capability, index);
+        return sent == Sgr({ColourCode(colour, base, capabilities)}) ||
+               sent == Sgr({std::to_string(base + 8) + ";5;" + std::to_string(index)});
+    };
     for (const int index : {1, 9, 100}) {
         if (capabilities.colours <= index) break;
-        const TerminalColour colour{ColourKind::Indexed, static_cast<uint32_t>(index)};
-        if (Expand(capabilities.setForeground, index) != Sgr({ColourCode(colour, 30, capabilities)}) ||
-            Expand(capabilities.setBackground, index) != Sgr({ColourCode(colour, 40, capabilities)})) {
+        if (!plainColour(capabilities.setForeground, index, 30) ||
+            !plainColour(capabilities.setBackground, index, 40))
             return false;
-        }
     }
     return true;
 }

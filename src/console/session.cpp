@@ -103,11 +103,53 @@ void SetCursorStyle(Session& session, bool block, std::string& out) {
     session.cursorStyle = style;
 }
 
-// Where the terminal cannot set the style, its "very visible" cursor stands in for the block.
+// The block is also the terminal's "very visible" cursor, which some terminals show where DECSCUSR is
+// not known to be taken, and others that take it still ignore.
 void ShowCursorShape(Session& session, CursorShape shape, std::string& out) {
     const bool block = shape.end - shape.start >= 4;
-    SetCursorVisibility(session, block && !session.cursor.styles ? 2 : 1, out);
+    SetCursorVisibility(session, block ? 2 : 1, out);
     SetCursorStyle(session, block, out);
+}
+
+// A notice's line in lines no wider than the window, broken between words where it can be.
+void WrapLine(std::string_view line, std::size_t width, std::vector<std::string_view>& wrapped) {
+    while (line.size() > width) {
+        const std::size_t blank = line.rfind(' ', width);
+        const std::size_t cut = blank == std::string_view::npos || blank == 0 ? width : blank;
+        wrapped.push_back(line.substr(0, cut));
+        line.remove_prefix(cut);
+        while (line.starts_with(' ')) line.remove_prefix(1);
+    }
+    wrapped.push_back(line);
+}
+
+// The break key and the suspend key act as they are read, and leave the stream; inside a paste they
+// are text.
+void TakeControlKeys(Session& session, std::string_view bytes) {
+    for (const char byte : bytes) {
+        const bool outside = OutsidePaste(session.pasteMarks, byte);
+        if (outside && byte == '\x03') {
+            BreakFlag = 1;
+        } else if (outside && byte == session.suspendKey && byte != 0) {
+            NoteStopAsked();
+        } else {
+            session.pending += byte;
+        }
+    }
+}
+
+// The next key of pending, or of the paste it goes on with; a paste's last piece ends the paste.
+DecodedKey DecodePending(Session& session, bool moreMayCome) {
+    DecodedKey decoded = session.inPaste ? DecodePasteRest(session.pending, moreMayCome, session.keys)
+                                         : DecodeKey(session.pending, moreMayCome, session.keys);
+    if (decoded.length > 0 || !moreMayCome) session.inPaste = decoded.pasteGoesOn;
+    return decoded;
+}
+
+// A paste whose rest does not come in time is over: what follows is keys again.
+void EndPaste(Session& session) {
+    session.inPaste = false;
+    session.pasteMarks = {};
 }
 
 }  // namespace
@@ -145,26 +187,39 @@ Input ReadInput(Session& session, int timeoutMilliseconds) {
     const std::string_view read(bytes, static_cast<std::size_t>(count));
     if (session.takeBytes != nullptr) {
         session.takeBytes(read);
+    } else if (session.controlKeysInBand) {
+        TakeControlKeys(session, read);
     } else {
         session.pending += read;
     }
     return Input::Bytes;
 }
 
+void ReadArrivedInput(Session& session) {
+    constexpr std::size_t MostKept = 2 * LongestPaste;
+    while (session.pending.size() < MostKept && ReadInput(session, 0) == Input::Bytes) {
+    }
+}
+
 KeyEvent WaitForKey(Session& session) {
     for (;;) {
         if (BreakFlag != 0 || session.takeSignals()) return KeyNone;
         if (session.pending.empty()) {
-            ReadInput(session, session.idleWait != nullptr ? session.idleWait() : -1);
+            const int wait = session.inPaste ? WaitForMoreMilliseconds({}, session.escapeWait, true)
+                             : session.idleWait != nullptr ? session.idleWait()
+                                                           : -1;
+            if (ReadInput(session, wait) == Input::Timeout && session.inPaste) EndPaste(session);
             continue;
         }
-        DecodedKey decoded = DecodeKey(session.pending, true, session.keys);
+        DecodedKey decoded = DecodePending(session, true);
         if (decoded.length == 0) {
-            const int wait = WaitForMoreMilliseconds(session.pending, session.escapeWait);
+            const int wait = WaitForMoreMilliseconds(session.pending, session.escapeWait, session.inPaste);
             if (ReadInput(session, wait) != Input::Timeout) continue;
-            decoded = DecodeKey(session.pending, false, session.keys);
+            decoded = DecodePending(session, false);
+            if (!session.inPaste) session.pasteMarks = {};
         }
         session.pending.erase(0, decoded.length);
+        if (decoded.cursorStyle >= 0) session.userCursorStyle = decoded.cursorStyle;
         if (decoded.key == KeyNone || (session.keyCounts != nullptr && !session.keyCounts())) continue;
         NoteMouseOrPaste(session, decoded);
         return decoded.key;
@@ -222,14 +277,16 @@ std::string SizeNeeded(const Session& session, std::string_view what, std::strin
 TerminalScreen NoticeScreen(const Session& session, const std::vector<std::string>& lines, const Pen& pen) {
     const int width = session.width;
     TerminalScreen screen = BlankScreen(width, session.height, MakeCell(" ", pen));
-    const int count = static_cast<int>(lines.size());
-    std::size_t position = static_cast<std::size_t>(std::max(session.height / 2 - (count - 1), 0) * width);
-    for (const std::string& line : lines) {
+    std::vector<std::string_view> wrapped;
+    for (const std::string& line : lines) WrapLine(line, static_cast<std::size_t>(width), wrapped);
+    const int count = static_cast<int>(wrapped.size());
+    int row = std::max(session.height / 2 - (count - 1), 0);
+    for (const std::string_view line : wrapped) {
         const int length = static_cast<int>(line.size());
-        std::size_t at = position + static_cast<std::size_t>(length < width ? (width - length) / 2 : 0);
-        for (int i = 0; i < length && at < screen.cells.size(); ++i, ++at)
-            screen.cells[at] = MakeCell(std::string_view(&line[static_cast<std::size_t>(i)], 1), pen);
-        position += static_cast<std::size_t>((std::max(length, 1) + width - 1) / width * width);
+        for (int i = 0; i < length && row < session.height; ++i)
+            screen.at(row, (width - length) / 2 + i) =
+                MakeCell(line.substr(static_cast<std::size_t>(i), 1), pen);
+        ++row;
     }
     screen.cursorRow = -1;
     return screen;

@@ -70,7 +70,17 @@ struct Session {
     bool centred = false;  // centred in a larger window; otherwise in its top left corner
 
     int escapeWait = DefaultEscapeDelay;
-    std::string pending;  // key bytes read and not yet decoded
+    std::string pending;   // key bytes read and not yet decoded
+    bool inPaste = false;  // pending goes on with the text of a paste whose end marker has not come
+
+    // Where the line discipline does not make signals of the keys (a terminal without ISIG): the break
+    // key (03) sets BreakFlag and the suspend key asks for a stop as the bytes are read, unless they are
+    // pasted text. 0: no such key.
+    bool controlKeysInBand = false;
+    char suspendKey = 0;
+    PasteMarks pasteMarks;
+    // The user's own cursor style as the terminal answered CursorStyleQuery; -1 until it does.
+    int userCursorStyle = -1;
     WriterState writer;
     int cursorVisibility = -1;  // 0 hidden, 1 normal, 2 very visible; -1 when unknown
     int cursorStyle = -1;       // the last DECSCUSR style sent, -1 when unknown
@@ -100,6 +110,10 @@ Input ReadInput(Session& session, int timeoutMilliseconds);
 // Waits, reading keys meanwhile; the break key ends the wait early, an ending signal the run.
 void Sleep(Session& session, uint16_t milliseconds);
 
+// During work that waits for no key: reads what has arrived, so that the control keys read in band
+// act at once, keeping the keys for later up to a bound (the rest waits in the line discipline).
+void ReadArrivedInput(Session& session);
+
 // The window's cell of the console's top left corner, less one in each direction.
 int ScreenLeft(const Session& session);
 int ScreenTop(const Session& session);
@@ -113,7 +127,7 @@ TerminalScreen ComposeScreen(const Session& session, const ScreenBuffer& cells, 
 // "Quorvix needs a <what> of at least 80 x 25 (<now> W x H)", of this session's window.
 std::string SizeNeeded(const Session& session, std::string_view what, std::string_view now);
 // A window of blanks in pen, the lines centred in it, the last on its middle row; a line wider than
-// the window goes on in the next row.
+// the window is broken between words (within a word only where one is wider), each part centred.
 TerminalScreen NoticeScreen(const Session& session, const std::vector<std::string>& lines, const Pen& pen);
 
 void SetCursorVisibility(Session& session, int visibility, std::string& out);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "console/capabilities.h"
 #include "console/console.h"
+#include "console/memory_reserve.h"
 #include "console/session.h"
 #include "console/terminal_look.h"
 #include "console/terminal_signals.h"
@@ -37,14 +39,17 @@ struct Terminal {
     bool active = false;  // the terminal is in the program's modes
     bool utf8 = false;
     bool alternateScreen = false;
-    bool windowOperations = false;  // an ANSI terminal, which may take xterm's window operations
+    bool windowOperations = false;  // an ANSI terminal that may take xterm's request to resize its window
     std::string inputModesOn;       // mouse reports and bracketed paste, where the terminal has them
     std::string inputModesOff;
     ColourMode colours = ColourMode::None;
     WindowSize startWindow;
-    bool askedToGrow = false;      // in this spell of a small window
-    bool resizeRequested = false;  // at some time: the window's first size is given back at the end
+    bool resizeRequested = false;  // once a run, so that no request comes while one is being answered
+    bool resizeAnswered = false;   // the window changed since: its first size is given back at the end
     bool noticeShown = false;      // the size notice hides the screen
+    bool styleQueried = false;     // CursorStyleQuery sent; session.userCursorStyle its answer
+    bool styleUnanswered = false;  // a query went unanswered: the terminal is not asked again
+    int heldCursorStyle = -1;      // the user's style in the bytes held for a fatal signal
     Console lastShown{};           // drawn again after a stop or a resize during a long load
     bool shownOnce = false;
     FILE* frameDump = nullptr;
@@ -120,25 +125,36 @@ std::string SizeRequest(WindowSize size) {
     return "\x1b[8;" + std::to_string(size.height) + ";" + std::to_string(size.width) + "t";
 }
 
+// The user's own cursor shape: as the terminal reported it, or else its configured default.
+std::string UserCursorStyle() {
+    if (!session.cursor.styles) return {};
+    return CursorStyleForm(session, std::max(session.userCursorStyle, 0));
+}
+
 // What a fatal signal, or an ending one while the main flow is stuck, sends to give the terminal back.
 std::string RestoreBytes() {
     std::string bytes = WholeScreenRegion(session.capabilities, session.height) + session.capabilities.reset;
     const std::string& alternateOff = session.capabilities.alternateOff;
     if (bytes.find(alternateOff) == std::string::npos) bytes += alternateOff;
-    bytes += TerminfoString("cnorm") + TerminfoString("rmcup") + terminal.inputModesOff;
-    if (session.cursor.styles) bytes += CursorStyleForm(session, 0);
-    if (terminal.resizeRequested) bytes += SizeRequest(terminal.startWindow);
+    bytes +=
+        TerminfoString("cnorm") + TerminfoString("rmcup") + TerminfoString("rmkx") + terminal.inputModesOff;
+    bytes += UserCursorStyle();
+    if (terminal.resizeAnswered) bytes += SizeRequest(terminal.startWindow);
     return bytes;
 }
 
-// Once in each spell of a small window, the xterm window operation that asks for 80 x 25. Terminals that
-// take it grow (and a resize follows); the others ignore it and the notice stays.
-void AskToGrow(std::string& out) {
-    if (terminal.askedToGrow || !terminal.windowOperations) return;
-    out += SizeRequest({ScreenColumns, ScreenRows});
-    terminal.askedToGrow = true;
-    terminal.resizeRequested = true;
+void HoldRestoreBytes() {
     HoldTerminal(RestoreBytes());
+    terminal.heldCursorStyle = session.userCursorStyle;
+}
+
+// Once a run, the xterm window operation that asks for 80 x 25. Terminals that take it grow (and a
+// resize follows); the others ignore it and the notice stays. Asking again, as when the window is made
+// smaller later, could come while the terminal is still answering, which some terminals do not survive.
+void AskToGrow(std::string& out) {
+    if (terminal.resizeRequested || !terminal.windowOperations) return;
+    out += SizeRequest({ScreenColumns, ScreenRows});
+    terminal.resizeRequested = true;
 }
 
 // The notice in the console's grey on black, the cursor hidden.
@@ -160,13 +176,11 @@ void DumpFrame(const Console& shownConsole) {
     std::fflush(terminal.frameDump);
 }
 
-// False when the terminal is too small and shows the size notice instead.
-bool DrawScreen(const Console& shownConsole) {
+bool DrawScreenOrNotice(const Console& shownConsole) {
     if (TooSmall(session)) {
         ShowSizeNotice();
         return false;
     }
-    terminal.askedToGrow = false;
     terminal.noticeShown = false;
     // The margin of a larger window is blank in the screen's black.
     TerminalCell margin = session.glyphs[' '];
@@ -178,10 +192,22 @@ bool DrawScreen(const Console& shownConsole) {
     return true;
 }
 
+// False when the terminal is too small and shows the size notice instead. The memory kept back is
+// there for the frame, whatever a load took.
+bool DrawScreen(const Console& shownConsole) {
+    BeginDrawing();
+    const bool drawn = DrawScreenOrNotice(shownConsole);
+    EndDrawing();
+    return drawn;
+}
+
 // The terminal changes its cells in its own way when its size changes: it is drawn afresh.
 void ApplyResize() {
     ApplyWindowSize(ReadWindowSize());
     ForgetTerminal(session.writer);
+    if (!terminal.resizeRequested || terminal.resizeAnswered) return;
+    terminal.resizeAnswered = true;
+    HoldRestoreBytes();
 }
 
 // As curses left a terminal: the bottom line erased in the terminal's own colours where colours were in
@@ -189,30 +215,76 @@ void ApplyResize() {
 // keys.
 std::string GiveBackBytes() {
     const Capabilities& capabilities = session.capabilities;
-    std::string bytes;
-    if (session.cursor.styles) bytes += CursorStyleForm(session, 0);
+    std::string bytes = UserCursorStyle();
     bytes += capabilities.reset;
     if (bytes.find(capabilities.alternateOff) == std::string::npos) bytes += capabilities.alternateOff;
     bytes += Expand(capabilities.cursorAddress, session.height - 1, 0);
     if (terminal.colours != ColourMode::None) bytes += capabilities.clearToEnd;
     bytes += TerminfoString("cnorm") + TerminfoString("rmcup") + capabilities.carriageReturn;
     bytes += TerminfoString("rmkx") + terminal.inputModesOff;
-    if (terminal.resizeRequested) bytes += SizeRequest(terminal.startWindow);
+    if (terminal.resizeAnswered) bytes += SizeRequest(terminal.startWindow);
     return bytes;
 }
 
-// As curses' cbreak, noecho and nonl: keys one at a time, unechoed, CR as it comes; no output
-// translation of LF, which the writer sends as a bare line feed. Ctrl-C is the interrupt key whatever
-// the user's settings say, and an interrupt keeps the output; ^S, ^Q, ^V and ^O arrive as keys.
+// As curses' raw, noecho and nonl: keys one at a time, unechoed, CR as it comes; no output translation
+// of LF, which the writer sends as a bare line feed. No key is a signal: the break key (Ctrl-C whatever
+// the user's settings say) and the user's suspend key are read in band, so that inside a paste they are
+// text; ^S, ^Q, ^V, ^O and ^\ arrive as keys.
 termios ProgramModes(termios modes) {
     modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF);
     modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-    modes.c_lflag |= ISIG | NOFLSH;
-    modes.c_cc[VINTR] = 0x03;
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN | ISIG);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     return modes;
+}
+
+// The user's suspend key, none where it is switched off.
+char SuspendKey(const termios& modes) {
+    const cc_t key = modes.c_cc[VSUSP];
+    return key == _POSIX_VDISABLE ? 0 : static_cast<char>(key);
+}
+
+// The answer to the cursor style query, where the terminal has sent it: it is waited for briefly before
+// the terminal goes back to the shell, which would otherwise read it as typed text. Keys read meanwhile
+// stay in their order.
+constexpr int CursorAnswerWait = 200;  // milliseconds
+
+void TakeCursorAnswer() {
+    std::size_t at = 0;
+    while ((at = session.pending.find("\x1bP", at)) != std::string::npos) {
+        const DecodedKey report =
+            DecodeKey(std::string_view(session.pending).substr(at), false, session.keys);
+        if (report.cursorStyle >= 0) {
+            session.userCursorStyle = report.cursorStyle;
+            session.pending.erase(at, report.length);
+            return;
+        }
+        ++at;
+    }
+}
+
+void AwaitCursorAnswer() {
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::milliseconds(CursorAnswerWait);
+    TakeCursorAnswer();
+    while (terminal.styleQueried && session.userCursorStyle < 0 && !session.lineLost) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        if (left.count() <= 0 || ReadInput(session, static_cast<int>(left.count())) == Input::Timeout) {
+            terminal.styleUnanswered = true;
+            terminal.styleQueried = false;
+            return;
+        }
+        TakeCursorAnswer();
+    }
+}
+
+// Where the terminal takes DECSCUSR, the shape the user has before the program changes it.
+void QueryCursorStyle(std::string& out) {
+    if (!session.cursor.styles || terminal.styleUnanswered) return;
+    out += CursorStyleQuery;
+    terminal.styleQueried = true;
+    session.userCursorStyle = -1;
 }
 
 // The program's modes and the alternate screen, and what curses also made sure of: the line-drawing set
@@ -221,18 +293,21 @@ termios ProgramModes(termios modes) {
 void TakeTerminal() {
     const termios modes = ProgramModes(session.givenModes);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
-    HoldTerminal(RestoreBytes());
-    Send(session, TerminfoString("smcup") + TerminfoString("enacs") + TerminfoString("rmir") +
-                      session.capabilities.autoMarginsOn + terminal.inputModesOn);
+    std::string out;
+    QueryCursorStyle(out);
+    HoldRestoreBytes();
+    out += TerminfoString("smcup") + TerminfoString("enacs") + TerminfoString("rmir") +
+           TerminfoString("smkx") + session.capabilities.autoMarginsOn + terminal.inputModesOn;
+    Send(session, out);
     terminal.active = true;
     ForgetTerminal(session.writer);
     session.cursorVisibility = -1;
     session.cursorStyle = -1;
-    terminal.askedToGrow = false;
 }
 
 // As at the end of the run: the modes and the screen as they were, the cursor in the user's own shape.
 void GiveTerminalBack() {
+    AwaitCursorAnswer();
     GiveBack(session, GiveBackBytes());
     terminal.active = false;
 }
@@ -285,14 +360,17 @@ bool TakeSignals() {
 
 void TerminalShow(const Console& shownConsole) {
     TakeSignals();
+    BeginDrawing();
     DrawScreen(shownConsole);
     terminal.lastShown = shownConsole;
     terminal.shownOnce = true;
+    EndDrawing();
 }
 
 // During a long load: an ending signal ends the run, a stop stops it, and after a stop or a resize the
 // last screen shown is drawn again, since the next show may be far off.
 void TerminalPollSignals() {
+    ReadArrivedInput(session);
     if (TakeSignals() && terminal.shownOnce) DrawScreen(terminal.lastShown);
 }
 
@@ -302,7 +380,9 @@ bool KeyCounts() {
 }
 
 KeyEvent TerminalWaitKey() {
-    return WaitForKey(session);
+    const KeyEvent key = WaitForKey(session);
+    if (session.userCursorStyle != terminal.heldCursorStyle) HoldRestoreBytes();
+    return key;
 }
 
 void TerminalFlushKeys() {
@@ -380,9 +460,12 @@ void SetUpEncoding(const char* type) {
     session.cursor.show = TerminfoString("cnorm");
     session.cursor.veryVisible = TerminfoString("cvvis");
     session.cursor.setStyle = TerminfoString("Ss");
-    session.cursor.styles = TakesCursorStyle(type, !session.cursor.setStyle.empty());
+    session.cursor.styles =
+        TakesCursorStyle(type, !session.cursor.setStyle.empty()) || std::getenv("MLTERM") != nullptr;
     terminal.alternateScreen = !TerminfoString("smcup").empty();
-    terminal.windowOperations = session.capabilities.cursorAddress.starts_with("\x1b[");
+    // konsole resizes its grid but not its window, cutting the screen off.
+    terminal.windowOperations =
+        session.capabilities.cursorAddress.starts_with("\x1b[") && std::getenv("KONSOLE_VERSION") == nullptr;
     session.escapeWait = EscapeDelayMilliseconds(std::getenv("ESCDELAY"));
     SetUpInputModes();
     terminal.startWindow = ReadWindowSize();
@@ -391,6 +474,8 @@ void SetUpEncoding(const char* type) {
     session.endIfOver = EndIfOver;
     session.takeSignals = TakeSignals;
     session.keyCounts = KeyCounts;
+    session.controlKeysInBand = true;
+    session.suspendKey = SuspendKey(session.givenModes);
 }
 
 }  // namespace
@@ -417,6 +502,7 @@ bool StartTerminalFrontEnd(FrontEnd& frontEnd, std::string& error) {
         error = std::string("cannot set up the terminal: ") + std::strerror(errno);
         return false;
     }
+    TakeMemoryReserve();
     TakeTerminal();
     OpenFrameDump();
 

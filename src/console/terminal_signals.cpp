@@ -158,6 +158,10 @@ void HoldTerminal(std::string_view bytes) {
     restoreLength = static_cast<std::sig_atomic_t>(length);
 }
 
+void NoteStopAsked() {
+    Note<&stopPending>(SIGTSTP);
+}
+
 // The default action of SIGTSTP stops the process, except in a process group that no shell controls
 // any more, which the system does not stop: raise then returns at once.
 void StopAsAsked() {

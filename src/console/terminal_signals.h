@@ -10,7 +10,8 @@
 
 namespace quorvix {
 
-// What arrived since the last look. The break key (SIGINT) sets BreakFlag at once instead.
+// What arrived since the last look. The break key (SIGINT, or 03 read in band) sets BreakFlag at once
+// instead.
 struct ArrivedSignals {
     int endSignal = 0;  // SIGTERM, SIGHUP or SIGQUIT: the run must end with 128 plus its number
     bool resized = false;
@@ -45,6 +46,9 @@ int ArrivedEndSignal();
 // restoreBytes (at most 256) and sets the modes given at the start before the process ends; with no
 // bytes (the terminal given back, at the end or for a stop) it leaves the terminal alone.
 void HoldTerminal(std::string_view restoreBytes);
+
+// The suspend key read in band: taken as SIGTSTP would be.
+void NoteStopAsked();
 
 // Stops the process as Ctrl-Z would have (the terminal already given back) and returns once it is
 // continued; at once where a stop is not allowed (a process group the shell has left).

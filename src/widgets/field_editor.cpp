@@ -92,13 +92,17 @@ bool ClickedInField(const Field& field) {
     return ClickedPlace(std::span<const ClickPlace>(&field.place, 1)).has_value();
 }
 
-// A click in the field puts the edit position on the clicked cell, or just after the text; a click on
-// another place leaves the field.
+// The edit position of a click in the field: the clicked cell, or just after the text.
+void MoveToClick(Field& field) {
+    const int cell = console.mouseColumn - (console.window.x1 + field.column - 1) + 1;
+    field.position = std::min(cell, Length(field) + 1);
+    PlaceCursor(field);
+}
+
+// A click in the field moves the edit position there; a click on another place leaves the field.
 bool HandleClick(Field& field, FieldExit& exit) {
     if (ClickedInField(field)) {
-        const int cell = console.mouseColumn - (console.window.x1 + field.column - 1) + 1;
-        field.position = std::min(cell, Length(field) + 1);
-        PlaceCursor(field);
+        MoveToClick(field);
         return false;
     }
     if (!ClickedPlace(field.places)) return false;
@@ -214,6 +218,8 @@ FieldExit EditField(uint8_t column, uint8_t row, TextRef text, std::span<const C
     Redraw(field);
     field.position = Length(field) + 1;
     PlaceCursor(field);
+    // A field entered by a click on it starts where the click fell.
+    if (LastKeyWasClick() && ClickedInField(field)) MoveToClick(field);
     SetInsertMode(field, false);
 
     const FieldExit exit = RunKeyLoop(field);
@@ -222,6 +228,8 @@ FieldExit EditField(uint8_t column, uint8_t row, TextRef text, std::span<const C
     console.textAttribute = pageAttribute;
     WriteTextAndBlanks(field);
     MoveCursor(column, row);
+    // Insert mode is the field's: the block does not follow onto the next place.
+    SetCursorShape(CursorNormal);
     return exit;
 }
 

@@ -35,9 +35,10 @@ std::optional<std::size_t> ClickedPlace(std::span<const ClickPlace> places);
 // Edits text in its field at (column, row) of the active window, as many cells wide as the text can
 // hold characters, until one of Enter, Tab, Shift-Tab, Esc, Up, Down, PgUp or PgDn, or a click on one
 // of places outside the field; the edits are kept whichever way the field is left. A click inside the
-// field moves the edit position there; a paste is typed into the field, its control characters left
-// out. On return the field shows the final text in the attribute that was current on entry. A field that
-// offers a pick list is left with F2 too.
+// field moves the edit position there, and so does the click that brought the user to the field; a paste is
+// typed into the field, its control characters left out. On return the field shows the final text in the
+// attribute that was current on entry, and the cursor has its normal shape. A field that offers a pick list
+// is left with F2 too.
 FieldExit EditField(uint8_t column, uint8_t row, TextRef text, std::span<const ClickPlace> places = {},
                     bool offersPick = false);
 

@@ -109,6 +109,17 @@ TEST_F(PageTest, GeneralPageMovesToTheClickedFieldAndIgnoresClicksBesideThem) {
     EXPECT_EQ(step, WizardStep::Page2);
 }
 
+TEST_F(PageTest, AClickOnALetterOfAnotherFieldEditsThere) {
+    form.lastName = "Tennant";
+    // Tab to the first name, then a click on the last name's "e" (column 14) and on past its end.
+    ASSERT_TRUE(Run({KeyTab, ClickAt(14, 4), '2', ClickAt(53, 4), 'M', ClickAt(30, 4), 'x', KeyPgDn},
+                    EditGeneralPage)
+                    .returned);
+    EXPECT_EQ(form.lastName, "T2nnantx");
+    EXPECT_EQ(form.firstName, "M");
+    EXPECT_EQ(Script().shots[3].cursorX, 15) << "the cursor stands after the 2";
+}
+
 TEST_F(PageTest, GeneralPageShowsFullLengthAnswersAsStored) {
     const auto fields = GeneralFields();
     for (int i = 0; i < 14; ++i) fields[i].answer.assign(std::string(255, static_cast<char>('A' + i)));
@@ -360,7 +371,7 @@ TEST_F(PageTest, AClickSelectsAnOptionOrMovesToATextAnswer) {
     EXPECT_EQ(form.statusDesired, StatusDesired::Hub);
     EXPECT_EQ(form.networkingMethod, MethodFido);
     EXPECT_EQ(form.comments[1], "k");
-    EXPECT_EQ(form.comments[0], "firstm");
+    EXPECT_EQ(form.comments[0], "firmt") << "the click that leads to a field puts the cursor where it fell";
     EXPECT_EQ(step, WizardStep::Cancelled);
 }
 

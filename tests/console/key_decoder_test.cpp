@@ -98,6 +98,9 @@ TEST(KeyDecoder, CursorAndEditingKeysOfEveryTerminalFamily) {
         {"\x1b[U", KeyPgDn},
         {"\x1b[V", KeyPgUp},
         {"\x1b[@", KeyIns},
+        // st while keypad-transmit mode is off
+        {"\x1b[4h", KeyIns},
+        {"\x1b[P", KeyDel},
     });
 }
 
@@ -346,6 +349,9 @@ TEST(KeyDecoder, MouseReportsGiveClicksAndWheelSteps) {
         {"\x1b[<66;10;5M", KeyNone, 0, 0},                   // the wheel sideways
         {"\x1b[<0;10M", KeyNone, 0, 0},                      // a report that lacks its row
         {"\x1b[<0;10;5;7M", KeyNone, 0, 0},                  // one with a value too many
+        {"\x1b[<0;-5;-5M", KeyNone, 0, 0},                   // signs: swallowed to the final byte
+        {"\x1b[<0:1;10;5M", KeyNone, 0, 0},                  // a colon
+        {"\x1b[<0;10;5 M", KeyNone, 0, 0},                   // an intermediate byte
         {"\x1b[M #%", Extended(ScanMouseClick), 3, 5},       // X10: the left button at (3, 5)
         {"\x1b[M`(*", Extended(ScanWheelUp), 8, 10},
         {"\x1b[Ma(*", Extended(ScanWheelDown), 8, 10},
@@ -422,10 +428,90 @@ TEST(KeyDecoder, APasteWhoseEndNeverComesIsEnded) {
     EXPECT_EQ(endless.key, Extended(ScanPaste));
     EXPECT_EQ(endless.length, 6 + LongestPaste);
     EXPECT_EQ(endless.text, std::string(LongestPaste, 'a'));
+    EXPECT_TRUE(endless.pasteGoesOn) << "the rest is still the paste's";
     const DecodedKey late = DecodeKey(start + "b\x1b[201~", true);
-    EXPECT_EQ(late.length, 6 + LongestPaste) << "an end marker after the limit changes nothing";
+    EXPECT_EQ(late.length, 6 + LongestPaste) << "one key holds no more than the limit";
+    EXPECT_TRUE(late.pasteGoesOn);
     const DecodedKey justInTime = DecodeKey(start + "\x1b[201~", true);
     EXPECT_EQ(justInTime.length, 12 + LongestPaste) << "an end marker right at the limit ends it";
+    EXPECT_FALSE(justInTime.pasteGoesOn);
+}
+
+// A paste of any length: the pieces after the first are read with DecodePasteRest to the end marker, and
+// no byte of it comes out as a key.
+TEST(KeyDecoder, APasteLongerThanOneKeyStaysAPasteToItsEndMarker) {
+    // 70,000 blanks and an x, with an e acute across the first piece's end and control characters inside.
+    const std::string head =
+        std::string(LongestPaste - 1, ' ') + "\xc3\xa9" + std::string(4463, ' ') + "x\x03\x1c";
+    const std::string text = head + std::string(3 * LongestPaste, 'y');
+    const std::string stream = "\x1b[200~" + text + "\x1b[201~q";
+    std::string_view bytes = stream;
+    std::string pasted;
+    bool inPaste = false;
+    int keys = 0;
+    while (!bytes.empty()) {
+        const DecodedKey decoded = inPaste ? DecodePasteRest(bytes, true) : DecodeKey(bytes, true);
+        ASSERT_GT(decoded.length, 0u);
+        if (decoded.key == Extended(ScanPaste)) {
+            pasted += decoded.text;
+            EXPECT_LE(decoded.text.size(), LongestPaste);
+            ++keys;
+        } else {
+            EXPECT_EQ(decoded.key, 'q') << "only what follows the end marker is a key";
+        }
+        inPaste = decoded.pasteGoesOn;
+        bytes.remove_prefix(decoded.length);
+    }
+    EXPECT_EQ(pasted, std::string(LongestPaste - 1, ' ') + "\x82" + text.substr(LongestPaste + 1))
+        << "a character across two pieces is whole";
+    EXPECT_EQ(keys, 5);
+    EXPECT_EQ(DecodePasteRest("abc", true).length, 0u) << "the rest waits for its end marker";
+    const DecodedKey cut = DecodePasteRest("abc", false);
+    EXPECT_EQ(cut.text, "abc");
+    EXPECT_FALSE(cut.pasteGoesOn) << "once nothing more comes, the paste is over";
+}
+
+// The control keys read in band are told inside a paste from outside it as the bytes come, in any split.
+TEST(KeyDecoder, PasteMarksTellTheBytesInsideAPaste) {
+    const std::string stream = "a\x03\x1b[200~b\x03\x1b[20\x03\x1b[201~\x03\x1b[2\x03";
+    const std::vector<bool> outside = {true,  true,  true,  true,  true,  true,  true,
+                                       true,                                             // a 03 and the start
+                                       false, false, false, false, false, false, false,  // b 03 ESC[20 03
+                                       false, false, false, false, false, false,         // the end marker
+                                       true,  true,  true,  true,  true};                // 03 ESC[2 03
+    ASSERT_EQ(outside.size(), stream.size());
+    PasteMarks marks;
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+        EXPECT_EQ(OutsidePaste(marks, stream[i]), outside[i]) << "byte " << i;
+    }
+}
+
+// The answer to the cursor style query is no key; the style it reports is kept, and an answer cut short
+// by a key keeps that key.
+TEST(KeyDecoder, TheCursorStyleAnswerIsTakenAndNoKey) {
+    struct AnswerCase {
+        const char* bytes;
+        int style;
+        std::vector<KeyEvent> keys;  // what the bytes give, the answer left out
+    };
+    const AnswerCase cases[] = {
+        {"\x1bP1$r2 q\x1b\\", 2, {}},        {"\x1bP1$r5 q\x1b\\x", 5, {'x'}},
+        {"\x1bP1$r0 q\x1b\\", 0, {}},        {"\x1bP0$r\x1b\\", -1, {}},  // no such setting
+        {"\x1bP1$r9 q\x1b\\", -1, {}},                                    // no style DECSCUSR has
+        {"\x1bP1$r2 q\r", -1, {KeyEnter}},                                // cut short by a key
+        {"\x1bPa", -1, {Extended(25), 'a'}},                              // Alt-P and a
+        {"\x1bP", -1, {Extended(25)}},
+    };
+    for (const AnswerCase& c : cases) {
+        const std::string name = testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(DecodeAll(c.bytes), c.keys) << name;
+        EXPECT_EQ(DecodeKey(c.bytes, false).cursorStyle, c.style) << name;
+    }
+    const std::string answer = "\x1bP1$r4 q\x1b\\";
+    for (std::size_t cut = 1; cut < answer.size(); ++cut) {
+        EXPECT_EQ(DecodeKey(answer.substr(0, cut), true).length, 0u) << "cut at " << cut;
+    }
+    EXPECT_EQ(CursorStyleQuery, "\x1bP$q q\x1b\\");
 }
 
 TEST(KeyDecoder, APasteThatHasBegunWaitsLongerForItsRestThanAnEscapeSequence) {

@@ -80,17 +80,18 @@ TEST(Session, AHiddenCursorIsLeftOnTheCellAScreenReaderSpeaks) {
     EXPECT_EQ(screen.cursorRow, 1 + 7);
 }
 
-TEST(Session, TheNoticeLinesAreCentredTheLastOnTheMiddleRowAndALongOneGoesOn) {
+TEST(Session, TheNoticeLinesAreCentredTheLastOnTheMiddleRowAndALongWordGoesOn) {
     const Session session = SessionOf(40, 11, false);
     EXPECT_EQ(SizeNeeded(session, "screen", "yours is"),
               "Quorvix needs a screen of at least 80 x 25 (yours is 40 x 11)");
     const std::string wide(50, 'w');
     const TerminalScreen screen = NoticeScreen(session, {"one", wide, "two!"}, {});
-    EXPECT_EQ(RowText(screen, 2), std::string(40, ' '));
-    EXPECT_EQ(RowText(screen, 3), std::string(18, ' ') + "one" + std::string(19, ' '));
-    EXPECT_EQ(RowText(screen, 4), std::string(40, 'w'));
-    EXPECT_EQ(RowText(screen, 5), std::string(10, 'w') + std::string(30, ' '));
-    EXPECT_EQ(RowText(screen, 6), std::string(18, ' ') + "two!" + std::string(18, ' '));
+    EXPECT_EQ(RowText(screen, 1), std::string(40, ' '));
+    EXPECT_EQ(RowText(screen, 2), std::string(18, ' ') + "one" + std::string(19, ' '));
+    EXPECT_EQ(RowText(screen, 3), std::string(40, 'w'));
+    EXPECT_EQ(RowText(screen, 4), std::string(15, ' ') + std::string(10, 'w') + std::string(15, ' '));
+    EXPECT_EQ(RowText(screen, 5), std::string(18, ' ') + "two!" + std::string(18, ' '));
+    EXPECT_EQ(RowText(screen, 6), std::string(40, ' '));
     EXPECT_EQ(screen.cursorRow, -1);
 }
 
@@ -113,6 +114,31 @@ TEST(Session, AWriteToAReaderWhoNeverReadsEndsWithTheWriteWait) {
         EXPECT_GE(endsAsked, 1) << (socket ? "socket" : "pipe");
         close(ends[0]);
         close(ends[1]);
+    }
+}
+
+// The size notice in narrow windows: broken between words, each line centred, the last on the middle row.
+TEST(Session, TheNoticeBreaksBetweenWordsAndCentresEachLine) {
+    struct NarrowCase {
+        int width, height;
+        std::vector<std::string> rows;  // from the top row of the notice, without their margins
+        int top;
+    };
+    const NarrowCase cases[] = {
+        {40, 12, {"Quorvix needs a terminal of at least 80", "x 25 (now 40 x 12)"}, 5},
+        {20, 6, {"Quorvix needs a", "terminal of at least", "80 x 25 (now 20 x 6)"}, 1},
+    };
+    for (const NarrowCase& c : cases) {
+        const Session session = SessionOf(c.width, c.height, true);
+        const TerminalScreen screen = NoticeScreen(session, {SizeNeeded(session, "terminal", "now")}, {});
+        const std::string where = std::to_string(c.width) + " x " + std::to_string(c.height);
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            const std::string& words = c.rows[i];
+            const std::size_t left = (static_cast<std::size_t>(c.width) - words.size()) / 2;
+            const std::string row =
+                std::string(left, ' ') + words + std::string(c.width - left - words.size(), ' ');
+            EXPECT_EQ(RowText(screen, c.top + static_cast<int>(i)), row) << where << " row " << i;
+        }
     }
 }
 

@@ -73,6 +73,51 @@ class MouseTest(TerminalTest):
         bar = term.settle(after=count).cell(BAR_COLUMN, 8).bg
         self.assertEqual(barred_rows(term.press("Down"), bar), [9])
 
+    def test_a_click_on_a_letter_of_another_field_edits_there(self):
+        term = self.start(settle=True)
+        term.press("q")
+        term.press("j")
+        term.press("y")
+        for key in "Tennant":
+            term.press(key)
+        term.press("Tab")
+        term.press_bytes(sgr_mouse(0, 14, 4) + sgr_mouse(0, 14, 4, press=False))  # its "e"
+        screen = term.press("2")
+        self.assertEqual(screen.text_at(13, 4, 8), "T2nnant ", screen.dump())
+        self.assertEqual(term.cursor(), (15, 4))
+
+    def test_a_paste_longer_than_64_kib_stays_a_paste_to_its_end(self):
+        # At the menu a paste does nothing; none of its 70,000 blanks or its x may act as a key.
+        term = self.start(settle=True)
+        bar = term.press("q").cell(BAR_COLUMN, 8).bg
+        text = os.path.join(self.folder, "paste")
+        with open(text, "wb") as f:
+            f.write(b" " * 70000 + b"x")
+        term._tmux("load-buffer", text)
+        term._tmux("paste-buffer", "-p", "-t", "e2e")  # with the markers, as the program asked for them
+        self.assertEqual(barred_rows(term.press("Down"), bar), [9])
+        self.assertFalse(term.has_ended())
+
+    def test_the_break_and_quit_keys_in_a_paste_are_text(self):
+        term = self.start(settle=True)
+        term.press("q")
+        term.press("j")
+        term.press("y")
+        screen = term.press_bytes(b"\x1b[200~Quill\x03feather\x1c!\x1a\x1b[201~")
+        self.assertEqual(screen.text_at(13, 4, 14), "Quillfeather! ", screen.dump())
+        self.assertFalse(term.has_ended())
+        term.send_keys("C-c")
+        self.assertEqual(term.exit_code(), 255, "outside a paste Ctrl-C still breaks")
+
+    def test_a_malformed_mouse_report_types_nothing(self):
+        term = self.start(settle=True)
+        term.press("q")
+        term.press("j")
+        term.press("y")
+        term.send_bytes(b"\x1b[<0;-5;-5M")
+        screen = term.press("a")
+        self.assertEqual(screen.text_at(13, 4, 8), "a       ", screen.dump())
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -110,10 +110,13 @@ class TerminalLookTest(TerminalTest):
         self.assert_both_screens(DIRECT_COLOURS, term="quorvix-direct", env={"TERMINFO": terminfo})
 
     def test_colorterm_asks_for_the_exact_vga_values(self):
-        for value, rule in (("truecolor", direct_colours((0, 0, 0))), ("24bit", direct_colours((0, 0, 0))),
-                            ("yes", FIXED_XTERM_COLOURS)):
-            with self.subTest(COLORTERM=value):
-                self.assert_both_screens(rule, env={"COLORTERM": value}).close()
+        # rxvt-unicode's 256-colour entry sends even the first eight colours in the 38;5 form.
+        for term_type, value, rule in (("xterm-256color", "truecolor", direct_colours((0, 0, 0))),
+                                       ("xterm-256color", "24bit", direct_colours((0, 0, 0))),
+                                       ("xterm-256color", "yes", FIXED_XTERM_COLOURS),
+                                       ("rxvt-unicode-256color", "truecolor", direct_colours((0, 0, 0)))):
+            with self.subTest(term=term_type, COLORTERM=value):
+                self.assert_both_screens(rule, term=term_type, env={"COLORTERM": value}).close()
 
     def test_16_colour_terminals_use_the_ansi_colours_in_pc_order(self):
         terminfo = compile_terminfo(

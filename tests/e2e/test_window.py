@@ -37,7 +37,7 @@ class SmallWindowTest(TerminalTest):
         term.wait_for("Thank you for considering Quorvix!")
         modes_alike(self, term)
 
-    def test_a_window_that_does_not_grow_keeps_the_notice_and_is_asked_once_each_time_it_is_small(self):
+    def test_a_window_that_does_not_grow_keeps_the_notice_and_is_asked_once_a_run(self):
         term = self.start_small()
         term.wait_for("Quorvix needs a terminal of at least 80 x 25 (now 80 x 24)")
         term.wait_for_output(GROW)
@@ -48,11 +48,12 @@ class SmallWindowTest(TerminalTest):
         term.wait_for("Press any key to continue . . .")
         term.resize(79, 25)
         term.wait_for("(now 79 x 25)")
-        term.wait_for(lambda t: t.output_bytes().count(GROW) == 2)
         term.send_keys("C-c")
         self.assertEqual(term.exit_code(), 255)
-        term.wait_for_output(size_back(80, 24), after=GROW)
         term.wait_for("^C")
+        # Asked again, a terminal still answering the first request may not survive it.
+        self.assertEqual(term.output_bytes().count(GROW), 1, "asked once a run")
+        term.wait_for_output(size_back(80, 24), after=GROW)
         modes_alike(self, term)
 
     def test_a_window_large_enough_is_never_asked(self):

@@ -210,7 +210,7 @@ TEST(FieldDrawing, EditsInTheFieldColoursAndLeavesInThePageColours) {
     EXPECT_EQ(console.textAttribute, PageAttribute);
     EXPECT_EQ(console.cursorX, FieldColumn);
     EXPECT_EQ(console.cursorY, FieldRow);
-    EXPECT_EQ(console.cursorShape, CursorBlock);  // left as the last key set it
+    EXPECT_EQ(console.cursorShape, CursorNormal) << "insert mode's block ends with the field";
 }
 
 TEST(FieldDrawing, MonochromeFieldIsBrightUnderlined) {
