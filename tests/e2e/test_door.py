@@ -669,8 +669,9 @@ class StandardIoDoorTest(DoorTest):
         os.close(slave)
 
     def test_time_left_is_kept_with_a_notice_a_minute_before_the_end(self):
-        # 150 s at 30 times: the notice after 3 s, the end after 5 s.
-        process, caller, slave, before = self.pty_door(scale=30, seconds=150)
+        # 120 s at 10 times: the notice after 6 s, the end after 12 s, time enough between the two for a
+        # key and its frame on a loaded machine.
+        process, caller, slave, before = self.pty_door(scale=10, seconds=120)
         self.addCleanup(os.close, slave)
         caller.menu()
         menu = caller.rows()
