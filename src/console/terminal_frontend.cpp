@@ -463,9 +463,12 @@ void SetUpEncoding(const char* type) {
     session.cursor.styles =
         TakesCursorStyle(type, !session.cursor.setStyle.empty()) || std::getenv("MLTERM") != nullptr;
     terminal.alternateScreen = !TerminfoString("smcup").empty();
-    // konsole resizes its grid but not its window, cutting the screen off.
-    terminal.windowOperations =
-        session.capabilities.cursorAddress.starts_with("\x1b[") && std::getenv("KONSOLE_VERSION") == nullptr;
+    // Only terminals that say who they are and were seen to take the request are asked: pterm, which
+    // passes for xterm, can abort on it when its window is resized before it has answered, and konsole
+    // (also when it inherited xterm's variable) resizes its grid but not its window, cutting the screen off.
+    const bool takesSizeRequest = std::getenv("XTERM_VERSION") != nullptr || std::getenv("MLTERM") != nullptr;
+    terminal.windowOperations = session.capabilities.cursorAddress.starts_with("\x1b[") && takesSizeRequest &&
+                                std::getenv("KONSOLE_VERSION") == nullptr;
     session.escapeWait = EscapeDelayMilliseconds(std::getenv("ESCDELAY"));
     SetUpInputModes();
     terminal.startWindow = ReadWindowSize();

@@ -333,7 +333,10 @@ class Terminal:
         if self.frames:
             variables["QUORVIX_DUMP_FRAMES"] = self.frames
         variables.update(env or {})
+        # The variables by which a terminal says what it is come only from the test, never from the
+        # terminal the tests happen to run in.
         command = ["env", "-u", "NO_COLOR", "-u", "COLORTERM", "-u", "LC_ALL", "-u", "LC_CTYPE"]
+        command += ["-u", "XTERM_VERSION", "-u", "MLTERM", "-u", "KONSOLE_VERSION"]
         command += ["%s=%s" % item for item in variables.items()]
         command += ["sh", wrapper, self.binary] + list(args)
         session = ["-f", config, "new-session", "-d", "-x", str(self.width), "-y", str(self.height), "-s", "e2e",

@@ -124,7 +124,7 @@ class TerminalsTest(TerminalTest):
             self.assertEqual(lines[row].rstrip(), " " * left + words, "\n".join(lines))
 
     def test_konsole_is_not_asked_to_resize(self):
-        term = self.start(size=(80, 24), env={"KONSOLE_VERSION": "221203"},
+        term = self.start(size=(80, 24), env={"KONSOLE_VERSION": "221203", "XTERM_VERSION": "XTerm(379)"},
                           output=os.path.join(self.folder, "output"))
         term.wait_for("Quorvix needs a terminal of at least 80 x 25 (now 80 x 24)")
         term.resize(80, 25)

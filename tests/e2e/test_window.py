@@ -20,9 +20,13 @@ def modes_alike(test, term):
     test.assertEqual(before, after)
 
 
+# xterm says who it is in the environment; only terminals that do so and take the request are asked.
+XTERM = {"XTERM_VERSION": "XTerm(379)"}
+
+
 class SmallWindowTest(TerminalTest):
-    def start_small(self, **options):
-        return self.start(size=(80, 24), output=os.path.join(self.folder, "output"), **options)
+    def start_small(self, env=XTERM, **options):
+        return self.start(size=(80, 24), env=env, output=os.path.join(self.folder, "output"), **options)
 
     def test_a_window_that_grows_when_asked_shows_the_screen_and_gets_its_size_back(self):
         term = self.start_small()
@@ -55,6 +59,16 @@ class SmallWindowTest(TerminalTest):
         self.assertEqual(term.output_bytes().count(GROW), 1, "asked once a run")
         term.wait_for_output(size_back(80, 24), after=GROW)
         modes_alike(self, term)
+
+    def test_a_terminal_that_does_not_say_it_takes_the_request_is_never_asked(self):
+        # pterm passes for xterm (TERM=xterm and nothing of its own) and can abort on the request.
+        term = self.start_small(env={}, term="xterm")
+        term.wait_for("Quorvix needs a terminal of at least 80 x 25 (now 80 x 24)")
+        term.resize(80, 25)
+        term.wait_for("Press any key to continue . . .")
+        term.send_keys("C-c")
+        self.assertEqual(term.exit_code(), 255)
+        self.assertNotIn(b"\x1b[8;", term.output_bytes())
 
     def test_a_window_large_enough_is_never_asked(self):
         term = self.start(output=os.path.join(self.folder, "output"))
