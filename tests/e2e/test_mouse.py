@@ -94,7 +94,16 @@ class MouseTest(TerminalTest):
         with open(text, "wb") as f:
             f.write(b" " * 70000 + b"x")
         term._tmux("load-buffer", text)
+        count = term.frame_count()
         term._tmux("paste-buffer", "-p", "-t", "e2e")  # with the markers, as the program asked for them
+        # The paste's pieces show the menu again: wait until they are all shown, or Down's press() may take
+        # one of their screens for its own.
+        term.settle(after=count)
+        while True:
+            seen = term.frame_count()
+            time.sleep(0.5)
+            if term.frame_count() == seen:
+                break
         self.assertEqual(barred_rows(term.press("Down"), bar), [9])
         self.assertFalse(term.has_ended())
 
