@@ -12,7 +12,6 @@ listing scroll within 1.25 times the local bytes.
 """
 
 import os
-import socket
 import subprocess
 import sys
 import tempfile
@@ -23,7 +22,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 import wire_bytes  # noqa: E402
-from test_door import BINARY, DO, ECHO, IAC, SGA, WILL, CTermCaller, door32_sys  # noqa: E402
+from test_door import BINARY, DO, ECHO, IAC, SGA, WILL, CTermCaller, door32_sys, loopback_call  # noqa: E402
 
 QUIET = 0.15
 LOCAL_KEYS = {"Down": b"\x1b[B", "PgDn": b"\x1b[6~"}
@@ -58,12 +57,7 @@ def quiet(caller, timeout=10.0):
 def door_session(binary, lead_in, keys):
     with tempfile.TemporaryDirectory(prefix="quorvix-door-bytes-") as folder:
         write_files(folder)
-        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        listener.bind(("127.0.0.1", 0))
-        listener.listen(1)
-        client = socket.create_connection(listener.getsockname())
-        board_end, _ = listener.accept()
-        listener.close()
+        client, board_end = loopback_call()
         path = os.path.join(folder, "DOOR32.SYS")
         with open(path, "w", newline="") as f:
             f.write(door32_sys(board_end.fileno()))

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "chunked_input.h"
 #include "door/client_answers.h"
 
 namespace {
@@ -36,11 +37,10 @@ Run Feed(std::string_view stream, std::string_view sizes, bool awaiting) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    const std::string_view all(reinterpret_cast<const char*>(data), size);
-    const std::size_t sizeCount = std::min<std::size_t>(data[0] % 8, size - 1);
-    const std::string_view sizes = all.substr(1, sizeCount);
-    const std::string_view stream = all.substr(1 + sizeCount);
+    fuzzing::ChunkedInput input;
+    if (!fuzzing::SplitInput(data, size, input)) return 0;
+    const std::string_view sizes = input.sizes;
+    const std::string_view stream = input.stream;
     const Run whole = Feed(stream, {}, true);
     const Run chunked = Feed(stream, sizes.empty() ? std::string_view("\x00", 1) : sizes, true);
     Check(chunked.keys == whole.keys);

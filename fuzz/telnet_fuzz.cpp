@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "chunked_input.h"
 #include "door/telnet.h"
 
 namespace {
@@ -86,11 +87,10 @@ void CheckReply(const std::string& reply, std::size_t inputSize) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    const std::string_view all(reinterpret_cast<const char*>(data), size);
-    const std::size_t sizeCount = std::min<std::size_t>(data[0] % 8, size - 1);
-    const std::string_view sizes = all.substr(1, sizeCount);
-    const std::string_view stream = all.substr(1 + sizeCount);
+    fuzzing::ChunkedInput input;
+    if (!fuzzing::SplitInput(data, size, input)) return 0;
+    const std::string_view sizes = input.sizes;
+    const std::string_view stream = input.stream;
     const Run whole = Whole(stream);
     const Run chunked = Chunked(stream, sizes);
     const Run bytes = ByteByByte(stream);

@@ -9,7 +9,7 @@ import socket
 import subprocess
 import unittest
 
-from test_door import CLOSING, MENU_LAST_ROW, Caller, DoorTest, door32_sys
+from test_door import CLOSING, MENU_LAST_ROW, Caller, DoorTest, door32_sys, loopback_call
 
 PG_DN = b"\x1b[6~"
 
@@ -78,13 +78,8 @@ class BoardsTest(DoorTest):
     def test_magicka_appends_the_node_and_the_socket(self):
         board = os.path.join(self.folder, "magicka")
         os.makedirs(os.path.join(board, "node3"))
-        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        listener.bind(("127.0.0.1", 0))
-        listener.listen(1)
-        client = socket.create_connection(listener.getsockname())
+        client, board_end = loopback_call()
         self.addCleanup(client.close)
-        board_end, _ = listener.accept()
-        listener.close()
         handle = board_end.fileno()
         with open(os.path.join(board, "node3", "door32.sys"), "w", newline="") as f:
             f.write(door32_sys(handle, name="Wren Ashdown"))

@@ -44,6 +44,17 @@ MENU_LAST_ROW = "X.......Exit this program"
 CLOSING = "Thank you for considering Quorvix!"
 
 
+def loopback_call():
+    """A caller connected to the board over loopback: the caller's socket and the board's end of it."""
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    client = socket.create_connection(listener.getsockname())
+    board_end, _ = listener.accept()
+    listener.close()
+    return client, board_end
+
+
 def door32_sys(handle, name="Tobias R. Wendlow", minutes=50, emulation=1, comm_type=2):
     lines = [comm_type, handle, 38400, "Lantern Hollow BBS", 42, name, "tobyw", 50, minutes, emulation, 3]
     return "".join("%s\r\n" % line for line in lines)
@@ -328,12 +339,7 @@ class DoorTest(unittest.TestCase):
 
     # The board's side of a telnet caller.
     def socket_door(self, scale=None, model=None, **drop):
-        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        listener.bind(("127.0.0.1", 0))
-        listener.listen(1)
-        client = socket.create_connection(listener.getsockname())
-        board_end, _ = listener.accept()
-        listener.close()
+        client, board_end = loopback_call()
         self.addCleanup(client.close)
         handle = board_end.fileno()
         path = self.write("DOOR32.SYS", door32_sys(handle, **drop))
