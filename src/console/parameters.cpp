@@ -55,7 +55,10 @@ std::string FieldAsRead(const Field& field, bool dot, int value) {
     if (field.zeros && !field.left) text += '0';
     const int width = dot ? field.width : value;
     if (width != 0) text += std::to_string(width);
-    if (dot) text += "." + std::to_string(value);
+    if (dot) {
+        text += '.';
+        text += std::to_string(value);
+    }
     return text;
 }
 
@@ -98,14 +101,6 @@ Field ReadField(std::string_view text, std::size_t& at) {
     return field;
 }
 
-std::string Padded(std::string text, const Field& field, std::size_t zerosAfter) {
-    if (static_cast<int>(text.size()) >= field.width) return text;
-    const std::size_t missing = static_cast<std::size_t>(field.width) - text.size();
-    if (field.left) return text + std::string(missing, ' ');
-    if (field.zeros && zerosAfter != std::string::npos) return text.insert(zerosAfter, missing, '0');
-    return std::string(missing, ' ') + text;
-}
-
 // printf's %d, %o, %x and %X of an int.
 std::string Number(int value, char conversion, const Field& field) {
     const bool isSigned = conversion == 'd';
@@ -114,14 +109,16 @@ std::string Number(int value, char conversion, const Field& field) {
     if (negative) magnitude = 0u - magnitude;
     const unsigned base = conversion == 'd' ? 10 : conversion == 'o' ? 8 : 16;
     const char* digitsOf = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-    std::string digits;
-    for (uint32_t rest = magnitude; rest != 0; rest /= base)
-        digits.insert(digits.begin(), digitsOf[rest % base]);
-    if (field.precision < 0 && digits.empty()) digits = "0";
-    if (static_cast<int>(digits.size()) < field.precision) {
-        digits.insert(0, static_cast<std::size_t>(field.precision) - digits.size(), '0');
+    char reversed[16];  // the digits, lowest first
+    std::size_t digits = 0;
+    for (uint32_t rest = magnitude; rest != 0; rest /= base) reversed[digits++] = digitsOf[rest % base];
+    if (field.precision < 0 && digits == 0) reversed[digits++] = '0';
+    std::size_t leadingZeros = field.precision > static_cast<int>(digits) ? field.precision - digits : 0;
+    // The alternate octal form begins with a 0.
+    if (field.alternate && base == 8 && leadingZeros == 0 && (digits == 0 || reversed[digits - 1] != '0')) {
+        leadingZeros = 1;
     }
-    std::string prefix;
+    std::string_view prefix;
     if (negative) {
         prefix = "-";
     } else if (isSigned && field.space) {
@@ -129,9 +126,18 @@ std::string Number(int value, char conversion, const Field& field) {
     } else if (field.alternate && base == 16 && magnitude != 0) {
         prefix = conversion == 'X' ? "0X" : "0x";
     }
-    if (field.alternate && base == 8 && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
+    const std::size_t length = prefix.size() + leadingZeros + digits;
+    const std::size_t padding = field.width > static_cast<int>(length) ? field.width - length : 0;
     // A precision pads with zeros itself, and the 0 flag then gives way to spaces.
-    return Padded(prefix + digits, field, field.precision < 0 ? prefix.size() : std::string::npos);
+    const bool zeroPadding = field.zeros && !field.left && field.precision < 0;
+    std::string text;
+    if (!field.left && !zeroPadding) text.append(padding, ' ');
+    text.append(prefix);
+    if (zeroPadding) text.append(padding, '0');
+    text.append(leadingZeros, '0');
+    while (digits > 0) text += reversed[--digits];
+    if (field.left) text.append(padding, ' ');
+    return text;
 }
 
 // From just after a %t whose condition failed, or a %e whose branch was taken: to the %e (for a %t)
@@ -224,7 +230,8 @@ std::string ExpandParameters(std::string_view capability, std::span<const int> p
             }
             case 's':
                 machine.pop();
-                out += field.misplacedFlag ? field.printed + operation : Padded({}, field, std::string::npos);
+                out += field.misplacedFlag ? field.printed + operation
+                                           : std::string(static_cast<std::size_t>(field.width), ' ');
                 break;
             case 'l':
                 machine.pop();
