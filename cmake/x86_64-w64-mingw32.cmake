@@ -20,12 +20,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # program, which then stands alone (and runs under Wine without a DLL path).
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# Wine's own diagnostics would mix with the programs' output; its first start in a fresh prefix would
-# offer to install Mono and Gecko, which nothing here uses.
 find_program(QUORVIX_WINE NAMES wine64 wine)
-if(QUORVIX_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
-                                    WINEDLLOVERRIDES=mscoree,mshtml= ${QUORVIX_WINE})
+find_program(QUORVIX_WINESERVER wineserver)
+if(QUORVIX_WINE AND QUORVIX_WINESERVER)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run ${QUORVIX_WINE} ${QUORVIX_WINESERVER}
+                                    ${CMAKE_BINARY_DIR}/wine)
 else()
   message(WARNING "wine not found (apt-get install wine64 wine): the build cannot run its own screen compiler "
                   "and no test can run here")
