@@ -63,6 +63,7 @@ class FullDisk {
     void (*previous_)(int) = nullptr;
 };
 
+// Windows holds no two names that differ in case only.
 TEST_F(FilesTest, AnExactMatchWinsOverOneInAnotherCase) {
     dir.write("Data.txt", "mixed");
     dir.write("DATA.TXT", "upper");
@@ -70,6 +71,7 @@ TEST_F(FilesTest, AnExactMatchWinsOverOneInAnotherCase) {
     EXPECT_EQ(ReadNamed("DATA.TXT"), "upper");
 }
 
+// On Windows: ADeviceNameIsRefusedAtOnce (a pipe cannot take a name in a folder there).
 TEST_F(FilesTest, APipeOrADeviceInTheFilesPlaceIsRefusedAtOnce) {
     ASSERT_EQ(mkfifo("QUORVIX.CNF", 0600), 0);  // an open would wait for a writer for ever
     std::filesystem::create_symlink("/dev/zero", dir.path() / "QUORVIX.BBS");  // endless
@@ -85,6 +87,7 @@ TEST_F(FilesTest, APipeOrADeviceInTheFilesPlaceIsRefusedAtOnce) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"QUORVIX.BBS", "QUORVIX.CNF"}));
 }
 
+// On Windows: AFileHeldOpenWithoutSharingIsAccessDenied.
 TEST_F(FilesTest, UnreadableFileIsAccessDenied) {
     dir.write("LOCKED.TXT", "x");
     ASSERT_EQ(chmod("LOCKED.TXT", 0), 0);
@@ -95,6 +98,7 @@ TEST_F(FilesTest, UnreadableFileIsAccessDenied) {
     EXPECT_EQ(CreateForWriting(file), 5);
 }
 
+// On Windows: the read-only rows of AReplacedFileKeepsItsAttributesAndAReadOnlyOneIsKept.
 TEST_F(FilesTest, AFileThatMayNotBeWrittenIsNotReplaced) {
     dir.write("SMITH.APL", "kept");
     ASSERT_EQ(chmod("SMITH.APL", 0444), 0);
@@ -113,6 +117,7 @@ struct LinkCase {
     const char* elsewhereText;  // what it must still hold afterwards; null: it must not exist
 };
 
+// On Windows: AReparsePointNamedLikeTheFileIsReplacedNeverFollowed and the hard-link test.
 TEST_F(FilesTest, ALinkNamedLikeTheFileIsReplacedNeverWrittenThrough) {
     const LinkCase cases[] = {
         {"symbolic link to a file elsewhere",
@@ -152,7 +157,7 @@ TEST_F(FilesTest, ALinkNamedLikeTheFileIsReplacedNeverWrittenThrough) {
 }
 
 // With SIGXFSZ ignored, a file-size limit anywhere in the file makes the write fail as a full disk
-// does, and the half-written new file goes with the file given up.
+// does, and the half-written new file goes with the file given up. Windows has no such limit.
 TEST_F(FilesTest, AFileSizeLimitIsADiskFullAndLeavesNoNewFile) {
     for (const rlim_t limit : {rlim_t{0}, rlim_t{100}, rlim_t{70000}}) {
         SCOPED_TRACE(limit);
@@ -180,6 +185,7 @@ TEST_F(FilesTest, AFileSizeLimitIsADiskFullAndLeavesNoNewFile) {
     }
 }
 
+// Windows has no file-size limit of a process to make a disk full with (nor has Wine).
 TEST_F(FilesTest, FailedWriteBackIsReportedByTheClose) {
     TextFile file;
     AssignFile(file, "FULL.TXT");
@@ -196,6 +202,7 @@ TEST_F(FilesTest, FailedWriteBackIsReportedByTheClose) {
     EXPECT_EQ(dir.read("FULL.TXT"), "lost?\r\n");
 }
 
+// No disk full to fail the close with on Windows, and Wine counts no handles (GetProcessHandleCount).
 TEST_F(FilesTest, AFileLeftOpenByAnIgnoredCloseGivesItsDescriptorBack) {
     const auto openDescriptors = [] {
         return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
@@ -213,6 +220,7 @@ TEST_F(FilesTest, AFileLeftOpenByAnIgnoredCloseGivesItsDescriptorBack) {
     EXPECT_TRUE(Entries().empty()) << "nor is the half-written file left";
 }
 
+// Windows has no file-size limit of a process to make a disk full with.
 TEST_F(FilesTest, FailedWriteOfAFullBufferIsReportedByTheWrite) {
     TextFile file;
     AssignFile(file, "FULL.TXT");
@@ -235,6 +243,7 @@ struct ErrnoCase {
     uint16_t status;
 };
 
+// On Windows: WindowsErrorsAreTheDosCodes.
 TEST(StatusFromHostErrorTest, HostErrorsMapOntoTheStatusRanges) {
     const ErrnoCase cases[] = {
         {0, FileOp::Read, 0},         {ENOENT, FileOp::Open, 2},      {ENOTDIR, FileOp::Open, 3},

@@ -248,6 +248,24 @@ TEST_F(FilesTest, TheNextWriteSweepsTheNewFilesOfProcessesThatAreGone) {
     EXPECT_EQ(dir.read("OTHER.TXT"), "keep");
 }
 
+// Two board callers of one name write in one folder: the second file never replaces the first, and
+// takes the next name it is given.
+TEST_F(FilesTest, AFileThatKeepsExistingEntriesTakesOnlyAFreeName) {
+    dir.write("smith.apl", "first caller");
+    TextFile file;
+    AssignFile(file, "SMITH.APL");
+    file.keepsExisting = true;
+    ASSERT_EQ(CreateForWriting(file), 0);
+    ASSERT_EQ(WriteLine(file, "second caller"), 0);
+    EXPECT_EQ(CloseFile(file), StatusFileExists);
+    EXPECT_EQ(dir.read("smith.apl"), "first caller");
+    file.hostName = "SMITH1.APL";
+    EXPECT_EQ(CloseFile(file), 0);
+    EXPECT_EQ(dir.read("SMITH1.APL"), "second caller\r\n");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"SMITH1.APL", "smith.apl"}))
+        << "no file of our own is left";
+}
+
 TEST_F(FilesTest, AFailedReplaceHasItsOwnStatusAndTheCloseGoesOnFromThere) {
     dir.write("SMITH.APL", "old");
     TextFile file;
