@@ -20,7 +20,7 @@ constexpr std::size_t ChunkSize = 64 * 1024;
 // unwind to their owners, so the new files go at exit.
 std::vector<TextFile*> unfinishedOutput;
 
-// Windows removes no file that is still open, so each is closed first.
+// Each is closed first: Windows removes an open file only once it is closed.
 void RemoveUnfinishedOutput() {
     for (TextFile* file : unfinishedOutput) {
         if (file->handle != host::NoFile) host::Close(file->handle);
