@@ -18,6 +18,7 @@ inline constexpr Channel NoChannel = nullptr;
 struct LineModes {
     unsigned long input = 0;   // the console's input mode
     unsigned long output = 0;  // its output mode
+    unsigned inputCodePage = 0;
     unsigned outputCodePage = 0;
     bool outputIsConsole = false;
 };

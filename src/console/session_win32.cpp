@@ -176,6 +176,7 @@ bool KeepModes(Session& session) {
     session.holdsModes = GetConsoleMode(session.input, &modes.input) != 0;
     if (!session.holdsModes) return false;
     modes.outputIsConsole = GetConsoleMode(session.output, &modes.output) != 0;
+    modes.inputCodePage = GetConsoleCP();
     modes.outputCodePage = GetConsoleOutputCP();
     return true;
 }
@@ -183,6 +184,7 @@ bool KeepModes(Session& session) {
 void RestoreModes(Session& session) {
     const LineModes& modes = session.givenModes;
     SetConsoleMode(session.input, modes.input);
+    SetConsoleCP(modes.inputCodePage);
     if (!modes.outputIsConsole) return;
     SetConsoleMode(session.output, modes.output);
     SetConsoleOutputCP(modes.outputCodePage);

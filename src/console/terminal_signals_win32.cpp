@@ -30,6 +30,7 @@ void RestoreLineNow() {
     WriteFile(held.output, restoreBytes, static_cast<DWORD>(restoreLength), &written, nullptr);
     if (held.modes == nullptr) return;
     SetConsoleMode(held.input, held.modes->input);
+    SetConsoleCP(held.modes->inputCodePage);
     if (held.modes->outputIsConsole) {
         SetConsoleMode(held.output, held.modes->output);
         SetConsoleOutputCP(held.modes->outputCodePage);
