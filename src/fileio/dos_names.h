@@ -26,8 +26,9 @@ struct FindState {
 };
 // Every entry of the current directory but "." and ".." whose name matches the pattern without regard
 // to letter case ("*" any run of characters, "?" one) takes part, in name order; directories (0x10)
-// and hidden entries (0x02, a leading ".") only when the mask holds their bit, entries that are
-// neither files nor directories only with the system bit (0x04).
+// and hidden entries (0x02: a leading ".", or the host's hidden attribute) only when the mask holds
+// their bit, and so do system entries (0x04: the host's system attribute, or on POSIX whatever is
+// neither a file nor a directory).
 // 0 with the first match in name; 2 when nothing matches; 3 for a pattern holding a path; otherwise
 // the status of the failed directory read.
 uint16_t FindFirst(std::string_view pattern, uint8_t attributeMask, FindState& state, std::string& name);

@@ -229,7 +229,7 @@ TEST_F(FilesTest, DirectoryInTheFilesPlaceIsAccessDenied) {
     TextFile file;
     AssignFile(file, "QUORVIX.CNF");
     EXPECT_EQ(OpenForReading(file), 5);
-    EXPECT_EQ(file.fd, -1);
+    EXPECT_EQ(file.handle, -1);
     EXPECT_EQ(CreateForWriting(file), 5);
 }
 
@@ -240,7 +240,7 @@ TEST_F(FilesTest, APipeOrADeviceInTheFilesPlaceIsRefusedAtOnce) {
         TextFile file;
         AssignFile(file, name);
         EXPECT_EQ(OpenForReading(file), 5) << name;
-        EXPECT_EQ(file.fd, -1);
+        EXPECT_EQ(file.handle, -1);
     }
     TextFile pipe;
     AssignFile(pipe, "QUORVIX.CNF");
@@ -570,7 +570,7 @@ struct ErrnoCase {
     uint16_t status;
 };
 
-TEST(StatusFromErrnoTest, HostErrorsMapOntoTheStatusRanges) {
+TEST(StatusFromHostErrorTest, HostErrorsMapOntoTheStatusRanges) {
     const ErrnoCase cases[] = {
         {0, FileOp::Read, 0},         {ENOENT, FileOp::Open, 2},      {ENOTDIR, FileOp::Open, 3},
         {EMFILE, FileOp::Open, 4},    {ENFILE, FileOp::Create, 4},    {EACCES, FileOp::Open, 5},
@@ -581,7 +581,7 @@ TEST(StatusFromErrnoTest, HostErrorsMapOntoTheStatusRanges) {
         {EIO, FileOp::Close, 160},    {EOVERFLOW, FileOp::Read, 162}, {EPROTO, FileOp::Write, 162},
     };
     for (const ErrnoCase& c : cases) {
-        EXPECT_EQ(StatusFromErrno(c.error, c.op), c.status) << "errno " << c.error;
+        EXPECT_EQ(StatusFromHostError(c.error, c.op), c.status) << "errno " << c.error;
     }
 }
 
