@@ -37,7 +37,8 @@ uint16_t ListDirectory(std::vector<std::string>& names) {
 
 bool IsPlainName(std::string_view name) {
     if (name == "." || name == "..") return false;
-    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    if (name.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos) return false;
+    return name.find_first_of(host::PathSeparators) == std::string_view::npos;
 }
 
 std::string HostName(const std::string& name) {

@@ -12,8 +12,8 @@ namespace quorvix {
 // The entries of the current directory in name order, "." and ".." left out; the status of the read.
 uint16_t ListDirectory(std::vector<std::string>& names);
 
-// True when the name is one entry of the current directory: no "/", "\\" or NUL, and neither "."
-// nor "..".
+// True when the name is one entry of the current directory: no "/", "\\" or NUL (on Windows no ":"
+// either, which names a drive or a file's stream), and neither "." nor "..".
 bool IsPlainName(std::string_view name);
 // The directory entry that a DOS program means by the name: the name itself when it exists, else the
 // first entry that matches it without regard to letter case, else the name as given.

@@ -77,7 +77,8 @@ bool Wide(std::string_view text, std::wstring& wide) {
     const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
     if (length <= 0) return false;
     wide.resize(static_cast<std::size_t>(length));
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length) == length;
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length) ==
+           length;
 }
 
 std::string Narrow(const wchar_t* wide) {
@@ -124,8 +125,25 @@ Error Inspect(const std::string& name, Entry& entry) {
 }
 
 bool IsFile(const Entry& entry) {
-    return entry.onDisk &&
-           (entry.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+    return entry.onDisk && (entry.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+                                                FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+// The attributes a file that takes an old one's place keeps: not read-only, which no replaced file has.
+constexpr DWORD CarriedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The name as a full path: ReplaceFileW (Wine's at least) fails on a name without a folder.
+bool FullPath(const std::string& name, std::wstring& path) {
+    std::wstring wide;
+    if (!Wide(name, wide)) return false;
+    const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return false;
+    path.resize(length);
+    const DWORD written = GetFullPathNameW(wide.c_str(), length, path.data(), nullptr);
+    if (written == 0 || written >= length) return false;
+    path.resize(written);
+    return true;
 }
 
 bool Move(const std::string& from, const std::string& to, DWORD flags) {
@@ -233,8 +251,8 @@ Error ModificationTime(const std::string& name, std::time_t& time) {
     if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
         return static_cast<Error>(GetLastError());
     }
-    const uint64_t ticks =
-        (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    const uint64_t ticks = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                           data.ftLastWriteTime.dwLowDateTime;
     time = ticks < UnixEpochInFileTime
                ? 0
                : static_cast<std::time_t>((ticks - UnixEpochInFileTime) / FileTimeTicksPerSecond);
@@ -323,8 +341,10 @@ Error Replace(const std::string& newName, const std::string& name) {
     if (Inspect(name, entry) == 0 && IsFile(entry)) {
         std::wstring wideName;
         std::wstring wideNew;
-        if (!Wide(name, wideName) || !Wide(newName, wideNew)) return ERROR_INVALID_NAME;
-        // ReplaceFileW carries the old file's attributes and access rights over to the new one.
+        if (!FullPath(name, wideName) || !FullPath(newName, wideNew)) return ERROR_INVALID_NAME;
+        // ReplaceFileW carries the old file's attributes and access rights over; Wine's leaves the
+        // attributes, so they are given to the new file first.
+        SetFileAttributesW(wideNew.c_str(), entry.attributes & CarriedAttributes);
         if (ReplaceFileW(wideName.c_str(), wideNew.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                          nullptr)) {
             return 0;

@@ -46,8 +46,9 @@ struct TextFile {
     bool hostEnd = false;  // no more bytes to fetch from the host file (or from memory)
 };
 
-// Binds a name to the file. The name is one entry of the current directory: a name holding "/", "\\"
-// or a NUL, and "." or "..", are refused by the open and the create with 3 (path not found).
+// Binds a name to the file. The name is one entry of the current directory: a name that IsPlainName
+// refuses (a "/", "\\" or NUL, on Windows a ":"; "." or "..") is refused by the open and the create
+// with 3 (path not found).
 void AssignFile(TextFile& file, std::string_view name);
 // An exact match of the name wins; otherwise the entry that matches it without regard to letter
 // case. A directory in the file's place fails with 5; a file never assigned a name with 102. A file
