@@ -66,19 +66,26 @@ class WindowsDoorTest(unittest.TestCase):
         except subprocess.TimeoutExpired:
             raise AssertionError("the program did not end") from None
 
-    def board_door(self, scale=None, **drop):
-        """The board started with a DOOR32.SYS of its node, and the caller connected to it: a client that
-        reads what the program sends and answers its offers."""
+    def call_board(self, scale=None, board_options=(), receive_buffer=None, **drop):
+        """The board started with a DOOR32.SYS of its node, and the caller's socket connected to it."""
         path = os.path.join(self.folder, "DOOR32.SYS")
         with open(path, "w", newline="") as f:
             f.write(door32_sys(0, **drop))  # line 2 is the board's to fill in
         door = [windows_path(self.program), "--door", windows_path(path)]
-        board = self.start([self.board, windows_path(path)] + door, scale=scale, stdout=subprocess.PIPE)
+        board = self.start([self.board] + list(board_options) + [windows_path(path)] + door, scale=scale,
+                           stdout=subprocess.PIPE)
         line = board.stdout.readline().decode()
         self.assertRegex(line, r"^listening on \d+\s*$", "the board did not start")
-        client = socket.create_connection(("127.0.0.1", int(line.split()[-1])), timeout=START_TIMEOUT)
-        client.settimeout(None)
+        client = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.addCleanup(client.close)
+        if receive_buffer:
+            client.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+        client.connect(("127.0.0.1", int(line.split()[-1])))
+        return board, client
+
+    def board_door(self, scale=None, **drop):
+        """A caller of the board whose client reads what the program sends and answers its offers."""
+        board, client = self.call_board(scale, **drop)
         caller = Caller(client.fileno(), client.fileno(), telnet=True)
         caller.wait_for(lambda c: len(c.commands) >= 5, timeout=START_TIMEOUT)
         caller.send(bytes([IAC, DO, ECHO, IAC, DO, SGA, IAC, DO, BINARY, IAC, WILL, SGA, IAC, WILL, BINARY]))
@@ -136,6 +143,16 @@ class WindowsDoorTest(unittest.TestCase):
         caller.wait_for(lambda c: c.rows() == menu)
         caller.wait_for(CLOSING, timeout=10)
         self.assertEqual(self.exit_code(board), 0)
+
+    def test_time_up_while_the_caller_does_not_read_is_a_lost_carrier(self):
+        # Three minutes at 60 times: the time is up 3 s after the start. The caller reads nothing and
+        # pages a topic back and forth, far more than the small buffers take, so that the program still
+        # waits to write when the time is up, and two seconds later gives the caller up.
+        board, client = self.call_board(scale=60, minutes=3, board_options=("--send-buffer", "1024"),
+                                        receive_buffer=1024)
+        client.sendall(b" a" + (CTERM_KEYS["PgDn"] + CTERM_KEYS["PgUp"]) * 40)
+        self.assertEqual(self.exit_code(board, START_TIMEOUT), CARRIER_LOST)
+        self.assertEqual(board.stderr.read(), b"")
 
     def test_a_caller_on_standard_io_through_pipes(self):
         path = os.path.join(self.folder, "DOOR.SYS")
