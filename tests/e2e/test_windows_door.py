@@ -178,7 +178,8 @@ class WindowsDoorTest(unittest.TestCase):
         path = os.path.join(self.folder, "DOOR32.SYS")
         with open(path, "w", newline="") as f:
             f.write(door32_sys(40000))
-        process = self.start([windows_path(self.program), "--door", windows_path(path)], stdout=subprocess.PIPE)
+        process = self.start([windows_path(self.program), "--door", windows_path(path)],
+                             stdout=subprocess.PIPE)
         self.assertEqual(self.exit_code(process, START_TIMEOUT), 1)
         self.assertEqual(process.stdout.read(), b"")
         errors = process.stderr.read().decode()
