@@ -130,16 +130,19 @@ TEST_F(WindowsTransport, WrittenBytesReachTheOtherEnd) {
     }
 }
 
-// A reader who never reads: the write gives up once the writeWait is over, and the line counts as lost.
+int endsAsked = 0;
+
+// A reader who never reads: with a writeWait the write gives up once it is over, the line counts as
+// lost and the run is asked to end.
 TEST_F(WindowsTransport, AWriteToAReaderWhoNeverReadsEndsWithTheWriteWait) {
     for (const bool socket : {true, false}) {
         Line line(socket);
         line.session.writeWait = [] { return 100; };
-        const std::string bytes(8 << 20, 'x');
-        std::string_view left = bytes;
-        while (!left.empty() && !line.session.lineLost) left.remove_prefix(WriteSome(line.session, left));
+        line.session.endIfOver = [] { ++endsAsked; };
+        endsAsked = 0;
+        Send(line.session, std::string(8 << 20, 'x'));
         EXPECT_TRUE(line.session.lineLost) << line.Kind();
-        EXPECT_FALSE(left.empty()) << line.Kind();
+        EXPECT_GE(endsAsked, 1) << line.Kind();
     }
 }
 
