@@ -17,6 +17,11 @@
 
 namespace {
 
+// The board's own console is the sysop's, not the caller's: its break keys are the door's to take.
+BOOL WINAPI IgnoreBreakKeys(DWORD event) {
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
 int Fail(const char* what) {
     std::fprintf(stderr, "test_board: %s failed (%lu, %d)\n", what, GetLastError(), WSAGetLastError());
     return 2;
@@ -66,6 +71,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "usage: test_board [--send-buffer BYTES] DROPFILE PROGRAM [ARGUMENT...]\n");
         return 2;
     }
+    SetConsoleCtrlHandler(IgnoreBreakKeys, TRUE);
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return Fail("WSAStartup");
     const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
