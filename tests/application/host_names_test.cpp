@@ -12,6 +12,7 @@
 #include "application/in_locale.h"
 #include "application/wizard.h"
 #include "fileio/files.h"
+#include "fileio/host_files.h"
 #include "support/test_support.h"
 
 namespace quorvix {
@@ -149,6 +150,33 @@ INSTANTIATE_TEST_SUITE_P(Table, HostNameRoundTrip,
                              return test::CaseName(std::get<0>(info.param).name) + "_" +
                                     std::get<1>(info.param).label;
                          });
+
+struct CharacterCase {
+    char32_t character;
+    const char* bytes;  // nullptr: the encoding lacks it
+};
+
+// Characters beyond code page 437 too, and what is no character at all.
+TEST(AppendNameCharacterTest, GivesUtf8InTheHostsNamingLocale) {
+    const CharacterCase cases[] = {
+        {U'A', "A"},
+        {U'\u00E9', "\xC3\xA9"},
+        {U'\u2550', "\xE2\x95\x90"},
+        {U'\U0001F600', "\xF0\x9F\x98\x80"},
+        {0xD800, nullptr},
+    };
+    for (const Locale& locale : Locales) {
+        const InLocale inLocale(locale.name);
+        for (const CharacterCase& c : cases) {
+            std::string name = "x";
+            const bool appended = host::AppendNameCharacter(c.character, name);
+            EXPECT_EQ(appended, c.bytes != nullptr)
+                << locale.label << " " << std::hex << static_cast<uint32_t>(c.character);
+            EXPECT_EQ(name, "x" + std::string(c.bytes != nullptr ? c.bytes : ""))
+                << locale.label << " " << std::hex << static_cast<uint32_t>(c.character);
+        }
+    }
+}
 
 }  // namespace
 }  // namespace quorvix

@@ -112,9 +112,9 @@ TEST_F(PageTest, GeneralPageMovesToTheClickedFieldAndIgnoresClicksBesideThem) {
 TEST_F(PageTest, AClickOnALetterOfAnotherFieldEditsThere) {
     form.lastName = "Tennant";
     // Tab to the first name, then a click on the last name's "e" (column 14) and on past its end.
-    ASSERT_TRUE(
-        Run({KeyTab, ClickAt(14, 4), '2', ClickAt(53, 4), 'M', ClickAt(30, 4), 'x', KeyPgDn}, EditGeneralPage)
-            .returned);
+    ASSERT_TRUE(Run({KeyTab, ClickAt(14, 4), '2', ClickAt(53, 4), 'M', ClickAt(30, 4), 'x', KeyPgDn},
+                    EditGeneralPage)
+                    .returned);
     EXPECT_EQ(form.lastName, "T2nnantx");
     EXPECT_EQ(form.firstName, "M");
     EXPECT_EQ(Script().shots[3].cursorX, 15) << "the cursor stands after the 2";
