@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/letters.h"
+#include "console/memory_reserve.h"
 #include "fileio/files.h"
 
 namespace quorvix {
@@ -41,13 +42,28 @@ bool Resolve(void* library, const char* name, Function& function) {
     return function != nullptr;
 }
 
+// Whether the library, or one that it pulls in, is there but could not be mapped into memory. The
+// loader says so in words of its own and sets no errno; those for a file it cannot find are others.
+bool LoadFailedForMemory() {
+    const char* error = dlerror();
+    if (error == nullptr) return false;
+    const std::string_view words = error;
+    constexpr std::string_view memoryWords[] = {"failed to map", "cannot map", "allocate", "out of memory"};
+    return std::any_of(std::begin(memoryWords), std::end(memoryWords),
+                       [&](std::string_view what) { return words.find(what) != std::string_view::npos; });
+}
+
 // The functions, the library loaded on the first call; null while it cannot be loaded, so that a later
-// call tries again (Retry, after the library was installed).
-const ArchiveFunctions* Archives() {
+// call tries again (Retry, after the library was installed or memory freed), and failure says why.
+const ArchiveFunctions* Archives(uint16_t& failure) {
     static std::optional<ArchiveFunctions> loaded;
     if (loaded) return &*loaded;
+    failure = StatusArchiveLibraryMissing;
     void* library = dlopen(ArchiveLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return nullptr;
+    if (library == nullptr) {
+        if (LoadFailedForMemory()) failure = StatusNotEnoughMemory;
+        return nullptr;
+    }
     ArchiveFunctions functions{};
     const bool complete = Resolve(library, "archive_read_new", functions.readNew) &&
                           Resolve(library, "archive_read_free", functions.readFree) &&
@@ -141,12 +157,14 @@ uint16_t ReadMemberBytes(Unpacking& unpacking, archive_entry* entry, std::size_t
     if (all && functions.sizeIsSet(entry) && functions.size(entry) >= 0) {
         const auto declared = static_cast<uint64_t>(functions.size(entry));
         if (declared > ArchiveLimit) return StatusTooLarge;
-        member.bytes.reserve(static_cast<std::size_t>(declared) + 1);
+        if (!RoomFor(member.bytes, static_cast<std::size_t>(declared) + 1)) return StatusNotEnoughMemory;
     }
     for (;;) {
         const std::size_t start = member.bytes.size();
-        if (start == member.bytes.capacity()) {
-            member.bytes.reserve(std::min(std::max(2 * start, Block), wanted + 1));
+        if (start == member.bytes.capacity() &&
+            !RoomFor(member.bytes, std::min(std::max(2 * start, Block), wanted + 1))) {
+            member.bytes.clear();
+            return StatusNotEnoughMemory;
         }
         const std::size_t room = std::min({Block, wanted + 1 - start, member.bytes.capacity() - start});
         member.bytes.resize(start + room);
@@ -177,8 +195,9 @@ bool IsArchiveName(std::string_view fileName) {
 uint16_t ReadArchiveMember(std::span<const uint8_t> bytes, std::string_view baseName, std::size_t wanted,
                            ArchiveMember& member) {
     member = ArchiveMember{};
-    const ArchiveFunctions* functions = Archives();
-    if (functions == nullptr) return StatusArchiveLibraryMissing;
+    uint16_t failure = StatusSuccess;
+    const ArchiveFunctions* functions = Archives(failure);
+    if (functions == nullptr) return failure;
     ArchiveReading reading(functions->readNew(), ArchiveCloser{functions});
     if (!reading) return StatusNotEnoughMemory;
     functions->supportZip(reading.get());

@@ -3,6 +3,7 @@ archived one and a big nodelist difference each give the "Insufficient memory" b
 abort. A sanitizer's runtime reserves more address space than any of the limits, so the sweep runs a
 plain build: QUORVIX_PLAIN_BINARY, or QUORVIX_BINARY where that is one."""
 
+import binascii
 import os
 import shutil
 import tempfile
@@ -23,16 +24,24 @@ def nodelist_lines(count):
                     for n in range(1, count + 1))
 
 
+def updated_header(body):
+    """The first line of the list that a difference makes, with the check value of the body under it."""
+    return HEADER.replace(b"00000", b"%05d" % binascii.crc_hqx(body, 0))
+
+
 def write_cases(folder):
     """Each case's folder and the menu letter that loads it."""
     big_list = HEADER + nodelist_lines(SYSTEMS)
+    # The difference keeps the old list's one system and adds all the others under a new first line.
+    updated_body = nodelist_lines(1) + nodelist_lines(SYSTEMS)
     cases = {
         "listing": ({"QUORVIX.CNF": b"".join(b"Conference line %d\r\n" % n for n in range(23)) +
                      b"\n" * (40 * 1024 * 1024)}, "d"),
         "nodelist": ({"QUORLIST.001": big_list}, "f"),
         "archive": ({}, "f"),
         "difference": ({"QUORLIST.001": HEADER + nodelist_lines(1),
-                        "QUORDIFF.008": HEADER + b"C2\r\nA%d\r\n" % SYSTEMS + nodelist_lines(SYSTEMS)}, "f"),
+                        "QUORDIFF.008": HEADER + b"D1\r\nA1\r\n" + updated_header(updated_body) +
+                        b"C1\r\nA%d\r\n" % SYSTEMS + nodelist_lines(SYSTEMS)}, "f"),
     }
     paths = {}
     for name, (files, key) in cases.items():
@@ -48,19 +57,60 @@ def write_cases(folder):
     return paths
 
 
+def shows_box(text):
+    return "etry the operation" in text
+
+
 def outcome(term):
-    """What the loaded screen shows: the box, the text, or the end of the run."""
+    """What the loaded screen shows: the box that says memory is short (any other box by its words), the
+    text, or the end of the run."""
     deadline = time.monotonic() + DEFAULT_TIMEOUT
     while time.monotonic() < deadline:
         if term.has_ended():
             return "ended with %d" % term.exit_code()
         text = "\n".join(term.screen())
-        if "Insufficient memory" in text or "etry the operation" in text:
-            return "box"
+        if shows_box(text):
+            return "box" if "Insufficient memory" in text else "another box:\n" + term.dump()
         if "Conference line 0" in text or "System" in text:
             return "text"
         time.sleep(POLL_INTERVAL)
     return "nothing shown"
+
+
+def back_at_the_menu(term):
+    """Ignores every box that comes and leaves with Esc; what stands in the way of the menu, if anything.
+    Each key waits a little for the screen to change: an "i" that reaches the listing or the browser
+    instead of a box changes nothing there, an Esc that reaches a box only beeps and one at the menu
+    does nothing, so the next round answers whatever the screen shows then."""
+    deadline = time.monotonic() + 3 * DEFAULT_TIMEOUT
+    while time.monotonic() < deadline:
+        if term.has_ended():
+            return "ended with %d" % term.exit_code()
+        text = "\n".join(term.screen())
+        if "Exit this program" in text and not shows_box(text):
+            return None
+        term.send_keys("i" if shows_box(text) else "Escape")
+        changed = time.monotonic() + DEFAULT_TIMEOUT / 5
+        while time.monotonic() < changed and "\n".join(term.screen()) == text and not term.has_ended():
+            time.sleep(POLL_INTERVAL)
+    return "no way back to the menu:\n" + term.dump()
+
+
+def goes_on(term):
+    """After the box or the text: back at the menu, another item and its way back work, and X ends the
+    run as it should. None when all of that came; else what went wrong."""
+    stuck = back_at_the_menu(term)
+    if stuck:
+        return stuck
+    term.type("a")
+    term.wait_for("Quorvix General Information")
+    term.send_keys("Escape")
+    term.wait_for(lambda t: "Exit this program" in "\n".join(t.screen()) and
+                  "Quorvix General Information" not in "\n".join(t.screen()))
+    term.type("x")
+    if term.exit_code() != 0:
+        return "X gave %d" % term.exit_code()
+    return None
 
 
 class MemoryLimitTest(TerminalTest):
@@ -92,10 +142,10 @@ class MemoryLimitTest(TerminalTest):
             term.wait_for("Exit this program")
             term.type(key)
             seen = outcome(term)
-            if not term.has_ended():
-                term.send_keys("C-c")
-                if term.exit_code() != 255:
-                    seen += ", then Ctrl-C gave %d" % term.exit_code()
+            if seen in ("box", "text"):
+                wrong = goes_on(term)
+                if wrong:
+                    seen += ", then " + wrong
             return seen
         finally:
             term.close()
@@ -109,7 +159,10 @@ class MemoryLimitTest(TerminalTest):
 
         def sweep(name, folder, key):
             for limit in LIMITS_MB:
-                results[name, limit] = self.run_case(self.launcher(binary, limit), folder, key)
+                try:
+                    results[name, limit] = self.run_case(self.launcher(binary, limit), folder, key)
+                except AssertionError as failure:
+                    results[name, limit] = "failed: %s" % failure
 
         threads = [threading.Thread(target=sweep, args=(name, folder, key))
                    for name, (folder, key) in cases.items()]
@@ -119,15 +172,13 @@ class MemoryLimitTest(TerminalTest):
             thread.join()
         table = "\n".join("%-10s %4d MB: %s" % (name, limit, seen) for (name, limit), seen in sorted(results.items()))
         print("\n" + table)
+        self.assertEqual(len(results), len(cases) * len(LIMITS_MB), table)
         for (name, limit), seen in results.items():
             self.assertIn(seen, ("box", "text"), "%s under %d MB\n%s" % (name, limit, table))
 
     def test_a_listing_gives_the_box_or_the_text_under_every_limit(self):
         self.sweep({"listing"})
 
-    # The browser's lists of entries and the difference's lines still take memory by allocations that
-    # end the run when they fail, outside drawing.
-    @unittest.expectedFailure
     def test_nodelists_give_the_box_or_the_text_under_every_limit(self):
         self.sweep({"nodelist", "archive", "difference"})
 

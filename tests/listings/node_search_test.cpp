@@ -34,7 +34,7 @@ class SmallNodelist : public ::testing::Test {
         ScratchDir dir;
         dir.write("QUORLIST.001", SmallList);
         ASSERT_TRUE(RunScripted({}, [&] { list = LoadNodelist(); }).returned);
-        listed = ListedEntries(list);
+        ASSERT_TRUE(ListEntries(list, listed));
         ApplyFilter(listed, NodeFilter{}, shown);
         ASSERT_EQ(shown.entries.size(), 7u);
     }
@@ -247,7 +247,8 @@ TEST(FilterByUserFlags, EveryMarkedFlagCountsHoweverMany) {
     dir.write("QUORLIST.001", text);
     NodeList list;
     ASSERT_TRUE(RunScripted({}, [&] { list = LoadNodelist(); }).returned);
-    const std::vector<NodeEntry*> listed = ListedEntries(list);
+    std::vector<NodeEntry*> listed;
+    ASSERT_TRUE(ListEntries(list, listed));
     ASSERT_EQ(listed.size(), std::size(lackings));
     ASSERT_EQ(UserFlagsOf(list).size(), static_cast<std::size_t>(flagCount));
 
@@ -300,7 +301,8 @@ TEST(FilterByUserFlags, GatheredAsTheEntriesKeepThemHoweverTheLineIsRead) {
     dir.write("QUORLIST.001", text);
     NodeList list;
     ASSERT_TRUE(RunScripted({}, [&] { list = LoadNodelist(); }).returned);
-    const std::vector<NodeEntry*> listed = ListedEntries(list);
+    std::vector<NodeEntry*> listed;
+    ASSERT_TRUE(ListEntries(list, listed));
     ASSERT_EQ(listed.size(), std::size(lines));
 
     std::vector<FilterFlag> expected = {{"Big Flag", true}, {"ENC", true}, {"LA", true},

@@ -31,6 +31,10 @@ using test::RowText;
 using test::RunScripted;
 using test::ScratchDir;
 
+std::string TextOf(const std::vector<uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
 std::string Crc5(uint16_t crc) {
     char digits[6];
     std::snprintf(digits, sizeof digits, "%05u", static_cast<unsigned>(crc));
@@ -82,15 +86,15 @@ TEST(ApplyNodediff, FollowsTheCommands) {
             const std::string made = WithHeader(newStart, c.body);
             diff = SmallHeader + "D1\r\nA1\r\n" + made.substr(0, made.find('\n') + 1) + c.diffCommands;
         }
-        std::string result;
+        std::vector<uint8_t> result;
         EXPECT_EQ(ApplyNodediff(SmallList + "\x1a", diff + "\x1a", result), c.status);
         if (c.status != StatusSuccess) continue;
-        EXPECT_EQ(result, replacesHeader ? WithHeader(newStart, c.body) : SmallList);
+        EXPECT_EQ(TextOf(result), replacesHeader ? WithHeader(newStart, c.body) : SmallList);
     }
 }
 
 TEST(ApplyNodediff, RefusesAnotherListAndAWrongCheckValue) {
-    std::string result;
+    std::vector<uint8_t> result;
     EXPECT_EQ(ApplyNodediff(SmallList, ";A Another list : 00000\r\nC4\r\n", result), StatusDiffDoesNotFit);
     EXPECT_EQ(ApplyNodediff(SmallList, "", result), StatusDiffDoesNotFit);
     EXPECT_EQ(ApplyNodediff("", SmallHeader + "C1\r\n", result), StatusDiffDoesNotFit);
@@ -123,7 +127,7 @@ TEST(ApplyNodediff, TakesTheBreakKeyWhileApplying) {
     };
     for (const auto& [what, texts] : cases) {
         SCOPED_TRACE(what);
-        std::string result;
+        std::vector<uint8_t> result;
         const test::RunResult run = RunScripted({}, [&] {
             BreakFlag = 1;
             ApplyNodediff(texts.first, texts.second, result);
@@ -571,9 +575,9 @@ class RealSources : public ::testing::Test {
 TEST_F(RealSources, TheMadeDifferenceGivesTheRealListByteForByte) {
     EXPECT_EQ(NodelistCrc(real), 22374) << "the value the real list carries";
     EXPECT_EQ(toReal.list, real.substr(0, real.find('\x1a')));
-    std::string result;
+    std::vector<uint8_t> result;
     EXPECT_EQ(ApplyNodediff(older, toReal.diff, result), StatusSuccess);
-    EXPECT_EQ(result, toReal.list);
+    EXPECT_EQ(TextOf(result), toReal.list);
 }
 
 TEST_F(RealSources, AChainOfDifferencesIsAppliedInOrder) {
