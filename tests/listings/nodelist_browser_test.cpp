@@ -237,6 +237,28 @@ TEST(ShowNodelist, MissingNodelistShowsTheSearchDialogOverTheFrame) {
     EXPECT_EQ(GetWindow(), FullScreen);
 }
 
+// The browser's own lists of the entries, read whole, take memory as big as the list: where it cannot
+// be had the dialog says so, Ignore gives the empty browser and Esc goes back; with room for all of
+// them the list is shown.
+TEST(ShowNodelist, MemoryShortForTheEntriesIsReportedAndIgnored) {
+    for (const std::size_t room : {std::size_t{4}, std::size_t{5}}) {
+        SCOPED_TRACE(room);
+        const test::RoomLimited limited(room);
+        const bool enough = room == 5;
+        const std::vector<KeyEvent> keys =
+            enough ? std::vector<KeyEvent>{KeyEsc} : std::vector<KeyEvent>{'i', KeyEsc};
+        ASSERT_TRUE(Browse(Systems(5), keys).returned);
+        ASSERT_EQ(Script().shots.size(), enough ? 1u : 2u);
+        if (!enough) {
+            const ScreenBuffer& box = Script().shots[0].screen;
+            EXPECT_NE(RowText(box, 12).find("Reading FIDO node listing"), std::string::npos);
+            EXPECT_NE(RowText(box, 14).find("Insufficient memory"), std::string::npos);
+        }
+        EXPECT_EQ(PageNames(test::LastShot()), enough ? "Zone Two|System B|System C" : "-|-|-");
+        EXPECT_EQ(GetWindow(), FullScreen);
+    }
+}
+
 constexpr KeyEvent KeyF2 = Extended(ScanF2);
 constexpr KeyEvent KeyF3 = Extended(ScanF3);
 constexpr KeyEvent KeyShiftF3 = Extended(ScanShiftF3);
