@@ -259,6 +259,19 @@ TEST(ShowNodelist, MemoryShortForTheEntriesIsReportedAndIgnored) {
     }
 }
 
+// The table of the list's distinct user flags grows with the list: where memory for it cannot be had,
+// the reading stops there as for an entry's memory, and Ignore shows the entries read so far.
+TEST(ShowNodelist, MemoryShortForTheUserFlagsEndsTheReading) {
+    std::string list = Systems(5);
+    list.insert(list.size() - 1, ",9,Flagged_BBS,Town,Sysop,555-0199,2400,U,XYZ\r\n");
+    const test::RoomLimited limited(63);
+    ASSERT_TRUE(Browse(list, {'i', KeyPgDn, KeyEsc}).returned);
+    ASSERT_EQ(Script().shots.size(), 3u);
+    EXPECT_NE(RowText(Script().shots[0].screen, 12).find("Reading FIDO node listing"), std::string::npos);
+    EXPECT_NE(RowText(Script().shots[0].screen, 14).find("Insufficient memory"), std::string::npos);
+    EXPECT_EQ(PageNames(Script().shots[2]), "System D|System E|-");
+}
+
 constexpr KeyEvent KeyF2 = Extended(ScanF2);
 constexpr KeyEvent KeyF3 = Extended(ScanF3);
 constexpr KeyEvent KeyShiftF3 = Extended(ScanShiftF3);
