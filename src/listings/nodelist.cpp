@@ -282,7 +282,7 @@ bool GatherUserFlags(NodeList& list, const NodeEntry& entry, const NodeFields& f
     bool gathered = true;
     if (!fields.userFlagsPlaced) {
         ForEachFlag(flags, [&](const NodeFlag& flag) {
-            if (flag.user) gathered = GatherUserFlag(list.userFlags, flag.text) && gathered;
+            if (flag.user && gathered) gathered = GatherUserFlag(list.userFlags, flag.text);
         });
         return gathered;
     }

@@ -159,6 +159,7 @@ void ListLoadedEntries(Browser& browser, const NodeFilter& filter) {
     if (CheckedFileStep(ReadingLabel, FindMode::Normal, listed) == StatusSuccess) return;
     ReleaseNodelist(browser.list);
     browser.listed.clear();
+    browser.listed.shrink_to_fit();
     SetFilter(browser, filter);
 }
 
