@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -30,6 +31,7 @@ struct ArchiveFunctions {
     decltype(&archive_read_next_header) nextHeader;
     decltype(&archive_read_data) readData;
     decltype(&archive_format) format;
+    decltype(&archive_errno) errorNumber;
     decltype(&archive_entry_pathname) pathname;
     decltype(&archive_entry_filetype) filetype;
     decltype(&archive_entry_size_is_set) sizeIsSet;
@@ -74,6 +76,7 @@ const ArchiveFunctions* Archives(uint16_t& failure) {
                           Resolve(library, "archive_read_next_header", functions.nextHeader) &&
                           Resolve(library, "archive_read_data", functions.readData) &&
                           Resolve(library, "archive_format", functions.format) &&
+                          Resolve(library, "archive_errno", functions.errorNumber) &&
                           Resolve(library, "archive_entry_pathname", functions.pathname) &&
                           Resolve(library, "archive_entry_filetype", functions.filetype) &&
                           Resolve(library, "archive_entry_size_is_set", functions.sizeIsSet) &&
@@ -108,6 +111,13 @@ bool MemberDay(std::string_view path, std::string_view baseName, uint16_t& day) 
 
 constexpr std::size_t Block = 64 * 1024;
 
+// What a call of libarchive's that failed stands for: a lack of memory where it says so (its tables and
+// its decompressors' state are its own allocations), else damage.
+uint16_t ReadingFailure(const ArchiveFunctions& functions, archive* reading) {
+    return functions.errorNumber(reading) == ENOMEM ? uint16_t{StatusNotEnoughMemory}
+                                                    : uint16_t{StatusArchiveDamaged};
+}
+
 // What has been unpacked of an archive so far, to reach a member and to read it: never more than the
 // limit, however far a solid archive makes us go or however much a small archive swells.
 struct Unpacking {
@@ -115,8 +125,8 @@ struct Unpacking {
     archive* reading = nullptr;
     std::size_t unpacked = 0;
 
-    // Unpacks up to room bytes of the current entry into to; its count, or -1 when the archive is
-    // damaged and -2 when the limit is passed. The break key and the ending signals act between blocks.
+    // Unpacks up to room bytes of the current entry into to; its count, or -1 when the unpacking
+    // failed and -2 when the limit is passed. The break key and the ending signals act between blocks.
     la_ssize_t next(uint8_t* to, std::size_t room) {
         CheckInterruptions();
         const la_ssize_t count = functions.readData(reading, to, room);
@@ -124,11 +134,11 @@ struct Unpacking {
         unpacked += static_cast<std::size_t>(count);
         return unpacked > ArchiveLimit ? -2 : count;
     }
-};
 
-uint16_t UnpackFailure(la_ssize_t count) {
-    return count == -2 ? uint16_t{StatusTooLarge} : uint16_t{StatusArchiveDamaged};
-}
+    uint16_t failure(la_ssize_t count) const {
+        return count == -2 ? uint16_t{StatusTooLarge} : ReadingFailure(functions, reading);
+    }
+};
 
 // A solid archive (7-Zip) reaches a member only by unpacking every one before it, which libarchive
 // would do unseen and without end; we unpack and count them ourselves. Other kinds pass a member by
@@ -140,7 +150,7 @@ uint16_t PassMember(Unpacking& unpacking) {
     uint8_t scratch[Block];
     for (;;) {
         const la_ssize_t count = unpacking.next(scratch, sizeof scratch);
-        if (count < 0) return UnpackFailure(count);
+        if (count < 0) return unpacking.failure(count);
         if (count == 0) return StatusSuccess;
     }
 }
@@ -169,7 +179,7 @@ uint16_t ReadMemberBytes(Unpacking& unpacking, archive_entry* entry, std::size_t
         const std::size_t room = std::min({Block, wanted + 1 - start, member.bytes.capacity() - start});
         member.bytes.resize(start + room);
         const la_ssize_t count = unpacking.next(member.bytes.data() + start, room);
-        if (count < 0) return UnpackFailure(count);
+        if (count < 0) return unpacking.failure(count);
         member.bytes.resize(start + static_cast<std::size_t>(count));
         if (count == 0) {
             member.whole = true;
@@ -204,13 +214,13 @@ uint16_t ReadArchiveMember(std::span<const uint8_t> bytes, std::string_view base
     functions->supportLha(reading.get());
     functions->support7Zip(reading.get());
     if (functions->openMemory(reading.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
-        return StatusArchiveDamaged;
+        return ReadingFailure(*functions, reading.get());
     }
     Unpacking unpacking{*functions, reading.get()};
     archive_entry* entry = nullptr;
     for (;;) {
         const int status = functions->nextHeader(reading.get(), &entry);
-        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return StatusArchiveDamaged;
+        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return ReadingFailure(*functions, reading.get());
         const char* path = functions->pathname(entry);
         const bool wantedName = functions->filetype(entry) == AE_IFREG && path != nullptr &&
                                 MemberDay(path, baseName, member.day);

@@ -1,7 +1,8 @@
 """Memory running out: under a sweep of address-space limits (RLIMIT_AS) a listing, a big nodelist, an
-archived one and a big nodelist difference each give the "Insufficient memory" box or their text, never an
-abort. A sanitizer's runtime reserves more address space than any of the limits, so the sweep runs a
-plain build: QUORVIX_PLAIN_BINARY, or QUORVIX_BINARY where that is one."""
+archived one and a big nodelist difference each give the "Insufficient memory" box (no other box) or their
+text, never an abort, and the program goes on after it: back at the menu, another item works and X ends the
+run. A sanitizer's runtime reserves more address space than any of the limits, so the sweep runs a plain
+build: QUORVIX_PLAIN_BINARY (tests/run-all builds one), or QUORVIX_BINARY where that is one."""
 
 import binascii
 import os
@@ -14,7 +15,7 @@ import zipfile
 
 from harness import DEFAULT_TIMEOUT, POLL_INTERVAL, Terminal, TerminalTest, binary_path
 
-LIMITS_MB = (48, 80, 112, 144, 176, 208, 256)
+LIMITS_MB = (48, 56, 80, 112, 144, 176, 208, 256)
 SYSTEMS = 600000
 HEADER = b";A Quorvix Network Nodelist for Thursday, January 1, 2026 -- Day number 001 : 00000\r\n"
 
@@ -127,8 +128,9 @@ class MemoryLimitTest(TerminalTest):
         return subprocess.run(["sh", "-c", 'ulimit -v %d && exec "$0" "$@"' % (limit_mb * 1024), binary] + args,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
 
-    def launcher(self, binary, limit_mb):
-        path = os.path.join(self.scripts, "limited-%d.sh" % limit_mb)
+    def launcher(self, binary, name, limit_mb):
+        # One per case: a script that one sweep writes while another starts it fails with "Text file busy".
+        path = os.path.join(self.scripts, "limited-%s-%d.sh" % (name, limit_mb))
         with open(path, "w") as f:
             f.write("#!/bin/sh\nulimit -v %d\nexec '%s' \"$@\"\n" % (limit_mb * 1024, binary))
         os.chmod(path, 0o755)
@@ -160,7 +162,7 @@ class MemoryLimitTest(TerminalTest):
         def sweep(name, folder, key):
             for limit in LIMITS_MB:
                 try:
-                    results[name, limit] = self.run_case(self.launcher(binary, limit), folder, key)
+                    results[name, limit] = self.run_case(self.launcher(binary, name, limit), folder, key)
                 except AssertionError as failure:
                     results[name, limit] = "failed: %s" % failure
 
