@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/crunched.h"
+#include "console/memory_reserve.h"
 #include "fileio/io_dialog.h"
 #include "listings/browser_boxes.h"
 #include "listings/nodelist_sources.h"
@@ -21,6 +22,7 @@ constexpr uint8_t TextColour = 14;
 constexpr uint8_t YellowOnBlack = 0x0E;
 
 constexpr std::string_view ReadingLabel = "Reading FIDO node listing";
+constexpr std::string_view ChoicesLabel = "Gathering the flags of the FIDO node listing";
 constexpr std::string_view KindTexts[] = {"Zone coordinator  ", "Regional host  ", "Area hub  ", "Node  "};
 constexpr std::string_view ModemTexts[] = {"Typical",    "USR D/S",       "USR HST",
                                            "CCITT V.32", "CCITT V.32bis", "Hayes V-Series"};
@@ -163,8 +165,23 @@ void ListLoadedEntries(Browser& browser, const NodeFilter& filter) {
     SetFilter(browser, filter);
 }
 
+// The filter's choices name every distinct user flag of the list, which can be as many as its size
+// allows: where the memory for them cannot be had, the dialog says so, and Ignore leaves the filter
+// closed.
+bool GatherChoices(Browser& browser) {
+    if (browser.choices) return true;
+    const auto gather = [&] {
+        const bool built = Built([&] {
+            browser.choices = FilterChoices(UserFlagsOf(browser.list));
+            return true;
+        });
+        return built ? StatusSuccess : StatusNotEnoughMemory;
+    };
+    return CheckedFileStep(ChoicesLabel, FindMode::Normal, gather) == StatusSuccess;
+}
+
 void ChangeFilter(Browser& browser) {
-    if (!browser.choices) browser.choices = FilterChoices(UserFlagsOf(browser.list));
+    if (!GatherChoices(browser)) return;
     if (const std::optional<NodeFilter> filter = EditFilter(*browser.choices, browser.filter)) {
         SetFilter(browser, *filter);
     }
