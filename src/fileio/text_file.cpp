@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/letters.h"
+#include "console/memory_reserve.h"
 #include "fileio/dos_names.h"
 #include "fileio/host_files.h"
 
@@ -288,16 +289,24 @@ uint16_t ReadWholeFile(TextFile& file, std::size_t limit, std::vector<uint8_t>& 
     if (const uint16_t status = InjectedFault(FileOp::Read)) return status;
     if (file.mode != FileMode::Input) return StatusNotOpenForInput;
     // Room for the whole file at once, so that the bytes never take twice what they hold.
-    bytes.reserve(static_cast<std::size_t>(std::min<uint64_t>(FileSize(file), limit)));
+    if (!RoomFor(bytes, static_cast<std::size_t>(std::min<uint64_t>(FileSize(file), limit)))) {
+        return StatusNotEnoughMemory;
+    }
     for (;;) {
         if (const uint16_t status = FillBuffer(file)) {
             bytes.clear();
             return status;
         }
         if (file.readNext == file.readEnd) return StatusSuccess;
-        if (bytes.size() + static_cast<std::size_t>(file.readEnd - file.readNext) > limit) {
+        const std::size_t size = bytes.size() + static_cast<std::size_t>(file.readEnd - file.readNext);
+        if (size > limit) {
             bytes.clear();
             return StatusFileTooLarge;
+        }
+        // A file that has grown since its size was taken gets an eighth more room at a time.
+        if (size > bytes.capacity() && !RoomFor(bytes, std::min(limit, size + size / 8))) {
+            bytes.clear();
+            return StatusNotEnoughMemory;
         }
         bytes.insert(bytes.end(), file.readNext, file.readEnd);
         file.readNext = file.readEnd;
