@@ -174,7 +174,11 @@ LookTable LooksOf(ColourMode mode, bool dims) {
 wchar_t WideGlyph(uint8_t code) {
     if (code == 0x00 || code == 0x20 || code == 0xFF) return L' ';
     const auto glyph = static_cast<wchar_t>(Cp437Glyphs[code]);
+#ifdef _WIN32
+    return glyph;  // the console gives every glyph of the code page one cell
+#else
     return wcwidth(glyph) == 1 ? glyph : static_cast<unsigned char>(AsciiStandIn(code));
+#endif
 }
 
 char AsciiStandIn(uint8_t code) {

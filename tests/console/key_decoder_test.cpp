@@ -244,13 +244,23 @@ TEST(KeyDecoder, Utf8CharactersBecomeTheirCodePageBytes) {
         << "a character cut short keeps the next key";
 }
 
-// The test runs in the C locale, which has no characters beyond ASCII: such bytes are dropped one by one
-// and never taken for the start of a UTF-8 character.
+// The test runs in the C locale, whose bytes beyond ASCII are one character each, never the start of a
+// UTF-8 character. glibc's C locale has no such characters and drops them; the Windows C runtime's takes
+// every byte for its Latin-1 character, which the code page may have (é) or lack (Ã).
 TEST(KeyDecoder, LocaleBytesAreOneCharacterEach) {
-    for (const char* bytes : {"\xc3", "\xc3\xa9", "\xe9"}) {
-        const DecodedKey decoded = DecodeKey(bytes, true, KeyEncoding::LocaleBytes);
-        EXPECT_EQ(decoded.key, KeyNone) << testing::PrintToString(std::string(bytes));
-        EXPECT_EQ(decoded.length, 1u) << testing::PrintToString(std::string(bytes));
+#ifdef _WIN32
+    constexpr int LatinSmallEAcute = 0x82;
+#else
+    constexpr int LatinSmallEAcute = KeyNone;
+#endif
+    const struct {
+        const char* bytes;
+        int key;
+    } cases[] = {{"\xc3", KeyNone}, {"\xc3\xa9", KeyNone}, {"\xe9", LatinSmallEAcute}};
+    for (const auto& c : cases) {
+        const DecodedKey decoded = DecodeKey(c.bytes, true, KeyEncoding::LocaleBytes);
+        EXPECT_EQ(decoded.key, c.key) << testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(decoded.length, 1u) << testing::PrintToString(std::string(c.bytes));
     }
     const DecodedKey alt = DecodeKey("\x1b\xe9", true, KeyEncoding::LocaleBytes);
     EXPECT_EQ(alt.length, 2u) << "Alt with a character beyond ASCII is one key";

@@ -1,14 +1,19 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <new>
 #include <sstream>
+#ifdef _WIN32
+#include <random>
+#endif
 
 namespace quorvix::test {
 
@@ -88,6 +93,27 @@ const ScreenShot& LastShot() {
     return Script().shots.back();
 }
 
+#ifdef _WIN32
+// Windows has no root to step down from, and its file permissions are not the POSIX ones: a test's
+// permissions are already its user's.
+AsOrdinaryUser::AsOrdinaryUser() = default;
+AsOrdinaryUser::~AsOrdinaryUser() = default;
+
+ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {
+    // No mkdtemp: a random name, until one is free that create_directory makes (it says false for a
+    // folder that is there already).
+    std::random_device seed;
+    std::mt19937_64 names(seed());
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        std::filesystem::path candidate = temporary / ("quorvix-test-" + std::to_string(names()));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
+    }
+    if (path_.empty()) std::abort();
+    std::filesystem::current_path(path_);
+}
+#else
 AsOrdinaryUser::AsOrdinaryUser() {
     if (geteuid() != 0) return;
     constexpr uid_t Nobody = 65534;
@@ -110,6 +136,7 @@ ScratchDir::ScratchDir() : previous_(std::filesystem::current_path()) {
     path_ = made;
     std::filesystem::current_path(path_);
 }
+#endif
 
 ScratchDir::~ScratchDir() {
     std::error_code ignored;
