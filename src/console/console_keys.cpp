@@ -62,10 +62,27 @@ bool IsKeypadDigit(uint16_t virtualKey) {
     return virtualKey >= VkNumpad0 && virtualKey <= VkNumpad9;
 }
 
+// The character of the keys that type a control character, where the console leaves it out.
+char16_t ControlCharacter(uint16_t virtualKey) {
+    switch (virtualKey) {
+        case VkEscape:
+            return 0x1B;
+        case VkReturn:
+            return u'\r';
+        case VkBack:
+            return 0x08;
+        case VkTab:
+            return u'\t';
+        default:
+            return 0;
+    }
+}
+
 // The character an Alt key stands for: the one typed, or where the console gives none, the letter or
 // digit of the key itself.
 char AltCharacter(const ConsoleKey& key) {
-    if (key.character != 0 && key.character < 0x80) return static_cast<char>(key.character);
+    const char16_t character = key.character != 0 ? key.character : ControlCharacter(key.virtualKey);
+    if (character != 0 && character < 0x80) return static_cast<char>(character);
     const uint16_t code = key.virtualKey;
     if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z')) return static_cast<char>(code);
     return 0;
@@ -110,8 +127,8 @@ KeyEvent TranslateKey(const ConsoleKey& key) {
     }
     if (ctrl && (key.virtualKey == VkSpace || (key.virtualKey == '2' && key.character == 0)))
         return Extended(ScanCtrlSpace);
-    if (key.character == 0) return KeyNone;
-    return CharacterKey(key.character);
+    const char16_t character = key.character != 0 ? key.character : ControlCharacter(key.virtualKey);
+    return character == 0 ? KeyNone : CharacterKey(character);
 }
 
 MouseKey TranslateMouse(const ConsoleMouse& mouse, uint32_t& heldButtons) {

@@ -44,6 +44,9 @@ TEST(ConsoleKeys, CharactersGiveTheirCodePageCodes) {
         {"the keypad's Enter", Down(VkReturn, u'\r', Grey), CharEnter},
         {"Ctrl-Enter", Down(VkReturn, u'\n', Ctrl), '\n'},
         {"Esc", Down(VkEscape, 0x1B), CharEscape},
+        {"Esc where the console gives no character", Down(VkEscape, 0), CharEscape},
+        {"Enter where the console gives no character", Down(VkReturn, 0), CharEnter},
+        {"Backspace where the console gives no character", Down(VkBack, 0), CharBackspace},
         {"Backspace", Down(VkBack, 0x08), CharBackspace},
         {"Ctrl-Backspace", Down(VkBack, 0x7F, Ctrl), 0x7F},
         {"Tab", Down(VkTab, u'\t'), CharTab},
@@ -130,6 +133,7 @@ TEST(ConsoleKeys, AltWithACharacterKeyGivesItsAltCode) {
         {"Alt-0", Down('0', 0, Alt), Extended(ScanAlt0)},
         {"Alt-minus", Down(0xBD, u'-', Alt), Extended(ScanAltMinus)},
         {"Alt-Enter", Down(VkReturn, u'\r', Alt), Extended(ScanAltEnter)},
+        {"Alt-Enter where the console gives no character", Down(VkReturn, 0, Alt), Extended(ScanAltEnter)},
         {"Alt-Backspace", Down(VkBack, 0x08, Alt), Extended(ScanAltBackspace)},
         {"Alt-Esc has no code", Down(VkEscape, 0x1B, Alt), KeyNone},
     });
