@@ -37,7 +37,7 @@ struct Capabilities {
     bool backgroundErase = false;           // bce: erasing fills with the current background
 };
 
-// From the terminal that setupterm last set up.
+// From the terminal that setupterm last set up (terminfo.cpp, where the system has terminfo).
 Capabilities CapabilitiesFromTerminfo();
 
 // A string capability of that terminal without its padding; empty when the terminal lacks it.

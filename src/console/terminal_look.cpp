@@ -175,7 +175,9 @@ wchar_t WideGlyph(uint8_t code) {
     if (code == 0x00 || code == 0x20 || code == 0xFF) return L' ';
     const auto glyph = static_cast<wchar_t>(Cp437Glyphs[code]);
 #ifdef _WIN32
-    return glyph;  // the console gives every glyph of the code page one cell
+    // The Windows console gives every glyph of the code page one column (all are in UTF-16's first
+    // plane), whatever the locale.
+    return glyph;
 #else
     return wcwidth(glyph) == 1 ? glyph : static_cast<unsigned char>(AsciiStandIn(code));
 #endif

@@ -53,7 +53,8 @@ using LookTable = std::array<CellLook, 256>;
 LookTable LooksOf(ColourMode mode, bool dims);
 
 // The glyph of a character in a Unicode locale: its code page 437 glyph, a blank for 00, 20 and FF,
-// and the ASCII stand-in where the locale's font would give the glyph other than one column.
+// and the ASCII stand-in where the locale's font would give the glyph other than one column (never on
+// the Windows console, which shows them all).
 wchar_t WideGlyph(uint8_t code);
 // Plain ASCII for a character whose glyph the terminal cannot show.
 char AsciiStandIn(uint8_t code);

@@ -238,12 +238,21 @@ TEST_F(TerminalLookInLocale, UnicodeLocalesShowTheCodePageGlyphs) {
     for (const auto& c : cases) EXPECT_EQ(WideGlyph(static_cast<uint8_t>(c.code)), c.glyph) << Hex(c.code);
 }
 
+#ifdef _WIN32
+TEST_F(TerminalLookInLocale, TheWindowsConsoleShowsEveryGlyphInAnyLocale) {
+    Use("C");
+    EXPECT_EQ(WideGlyph(0xC9), L'\u2554');
+    EXPECT_EQ(WideGlyph(0x01), L'\u263A');
+    EXPECT_EQ(WideGlyph(0xFF), L' ');
+}
+#else
 TEST_F(TerminalLookInLocale, GlyphsTheLocaleCannotShowBecomeStandIns) {
     Use("C");
     EXPECT_EQ(WideGlyph(0xC9), L'+');
     EXPECT_EQ(WideGlyph(0x01), L'o');
     EXPECT_EQ(WideGlyph('A'), L'A');
 }
+#endif
 
 }  // namespace
 }  // namespace quorvix
