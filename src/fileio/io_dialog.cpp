@@ -46,7 +46,11 @@ constexpr IoMessageEntry NormalMessages[] = {
     {StatusDiffDoesNotFit, "Nodelist difference does not fit the nodelist"},
     {StatusDiffWrongCrc, "Nodelist difference gives a list with a wrong CRC"},
     {StatusTooLarge, "Too large for a nodelist - more than 256 MB cannot be read"},
+#ifdef _WIN32
+    {StatusArchiveLibraryMissing, "Archives cannot be read - archive.dll is missing"},
+#else
     {StatusArchiveLibraryMissing, "Archives cannot be read - libarchive.so.13 is missing"},
+#endif
     {StatusWriteProtected, "Diskette is write-protected"},
     {StatusUnknownUnit, "Unknown unit - POSSIBLE DOS/SYSTEM ERROR"},
     {StatusDriveNotReady, "Drive not ready (is there a disk in the drive?)"},

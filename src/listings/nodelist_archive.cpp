@@ -2,7 +2,11 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <memory>
@@ -35,9 +39,42 @@ struct ArchiveFunctions {
     decltype(&archive_entry_size) size;
 };
 
+#ifdef _WIN32
+// Beside the program or on the PATH, by either name that libarchive's Windows builds give it. Never from
+// the current directory, which is the sysop's data directory, not a place for code.
+void* OpenArchiveLibrary() {
+    SetDllDirectoryW(L"");
+    const std::string name = ArchiveLibraryName;
+    for (const std::string& candidate : {name, "lib" + name}) {
+        if (HMODULE library = LoadLibraryA(candidate.c_str())) return library;
+    }
+    return nullptr;
+}
+
+void* Symbol(void* library, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void CloseLibrary(void* library) {
+    FreeLibrary(static_cast<HMODULE>(library));
+}
+#else
+void* OpenArchiveLibrary() {
+    return dlopen(ArchiveLibraryName, RTLD_NOW | RTLD_LOCAL);
+}
+
+void* Symbol(void* library, const char* name) {
+    return dlsym(library, name);
+}
+
+void CloseLibrary(void* library) {
+    dlclose(library);
+}
+#endif
+
 template <typename Function>
 bool Resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
+    function = reinterpret_cast<Function>(Symbol(library, name));
     return function != nullptr;
 }
 
@@ -46,7 +83,7 @@ bool Resolve(void* library, const char* name, Function& function) {
 const ArchiveFunctions* Archives() {
     static std::optional<ArchiveFunctions> loaded;
     if (loaded) return &*loaded;
-    void* library = dlopen(ArchiveLibraryName, RTLD_NOW | RTLD_LOCAL);
+    void* library = OpenArchiveLibrary();
     if (library == nullptr) return nullptr;
     ArchiveFunctions functions{};
     const bool complete = Resolve(library, "archive_read_new", functions.readNew) &&
@@ -63,7 +100,7 @@ const ArchiveFunctions* Archives() {
                           Resolve(library, "archive_entry_size_is_set", functions.sizeIsSet) &&
                           Resolve(library, "archive_entry_size", functions.size);
     if (!complete) {
-        dlclose(library);
+        CloseLibrary(library);
         return nullptr;
     }
     loaded = functions;

@@ -16,9 +16,13 @@ namespace quorvix {
 // a real list. Tests lower it.
 inline std::size_t ArchiveLimit = std::size_t{256} << 20;
 
-// The shared library that archives are unpacked with, loaded when the first archive is met. Tests name
-// one that is not there.
+// The shared library that archives are unpacked with, loaded when the first archive is met (on Windows
+// also by this name with "lib" in front). Tests name one that is not there.
+#ifdef _WIN32
+inline const char* ArchiveLibraryName = "archive.dll";
+#else
 inline const char* ArchiveLibraryName = "libarchive.so.13";
+#endif
 
 // True for the names of archived lists and differences: an extension of three characters, "Z" (ZIP),
 // "L" (LHA) or "7" (7-Zip) in either case and then two digits, the last two of the day. No day of the
