@@ -274,36 +274,44 @@ void TakeRecords(const INPUT_RECORD* records, DWORD count, bool afterWait) {
     }
 }
 
-// Reads what the console has; false when it has nothing or cannot be read.
+// Reads what the console has; false when it has nothing. A console that can no longer be read has gone
+// away, as a terminal whose input closed: a hang-up.
 bool ReadRecords(bool afterWait) {
     DWORD waiting = 0;
-    if (!GetNumberOfConsoleInputEvents(windows.input, &waiting) || waiting == 0) return false;
+    if (!GetNumberOfConsoleInputEvents(windows.input, &waiting)) {
+        InterlockedExchange(&hangUp, 1);
+        return false;
+    }
+    if (waiting == 0) return false;
     std::vector<INPUT_RECORD> records(std::min<DWORD>(waiting, 4096));
     DWORD count = 0;
-    if (!ReadConsoleInputW(windows.input, records.data(), static_cast<DWORD>(records.size()), &count))
+    if (!ReadConsoleInputW(windows.input, records.data(), static_cast<DWORD>(records.size()), &count)) {
+        InterlockedExchange(&hangUp, 1);
         return false;
+    }
     TakeRecords(records.data(), count, afterWait);
     return count > 0;
 }
 
 // Waits up to milliseconds (INFINITE: for ever) for input or the control handler; what came is queued.
 void WaitForInput(DWORD milliseconds) {
-    const bool empty = !ReadRecords(false);
-    if (!empty) return;
+    if (ReadRecords(false) || hangUp != 0) return;
     const HANDLE sources[2] = {windows.input, windows.wake};
     const DWORD woken = WaitForMultipleObjects(2, sources, FALSE, milliseconds);
     if (woken == WAIT_OBJECT_0) ReadRecords(true);
-    if (woken == WAIT_FAILED) {
-        // The console's input is gone: as a terminal that went away.
-        InterlockedExchange(&hangUp, 1);
-    }
+    if (woken == WAIT_FAILED) InterlockedExchange(&hangUp, 1);
 }
 
-// Takes what the control handler and the console's events left; true when the screen must be shown
-// again.
-bool TakeEvents() {
-    EndIfOver();
+// Takes what the control handler left: a hang-up ends the run; true when the break key was pressed. The
+// wake event is cleared first, so that whatever the handler does after the look still ends the next wait.
+bool Interrupted() {
     ResetEvent(windows.wake);
+    EndIfOver();
+    return BreakFlag != 0;
+}
+
+// Takes what the console's events left; true when the screen must be shown again.
+bool Resized() {
     const bool moved = ReadWindow();
     const bool resized = windows.resized || moved;
     windows.resized = false;
@@ -312,7 +320,7 @@ bool TakeEvents() {
 
 KeyEvent WaitKey() {
     for (;;) {
-        if (BreakFlag != 0 || TakeEvents()) return KeyNone;
+        if (Interrupted() || Resized()) return KeyNone;
         if (windows.keys.empty()) {
             WaitForInput(INFINITE);
             continue;
@@ -338,7 +346,7 @@ void FlushKeys() {
 }
 
 void Show(const Console& shown) {
-    TakeEvents();
+    EndIfOver();
     Draw(shown);
     windows.lastShown = shown;
     windows.shownOnce = true;
@@ -355,9 +363,9 @@ void PollSignals() {
 void SleepFor(uint16_t milliseconds) {
     const ULONGLONG until = GetTickCount64() + milliseconds;
     for (;;) {
-        EndIfOver();
+        if (Interrupted()) return;
         const ULONGLONG now = GetTickCount64();
-        if (now >= until || BreakFlag != 0) return;
+        if (now >= until) return;
         WaitForInput(static_cast<DWORD>(until - now));
     }
 }
