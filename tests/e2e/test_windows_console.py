@@ -196,7 +196,11 @@ class ProgramTest(TerminalTest):
     def test_a_window_too_small_shows_the_notice(self):
         term = self.start(binary=program(), size=(80, 24))
         term.wait_for("Quorvix needs a console window of at least 80 x 25 (now 80 x 24)")
-        term.send_keys("Escape")
+        # Thrown away: Enter would go on to the menu, where x ends the program with 0. Ctrl-C comes
+        # through the console's control handler, not in line with the keys, so it is sent after keys that
+        # can stand next to it (Wine's console reads Esc and the next byte as Alt with that key).
+        term.send_keys("Enter")
+        term.type("x")
         term.send_keys("C-c")
         self.assertEqual(term.exit_code(), 255)
 
@@ -250,10 +254,10 @@ class ScreenTest(ProbeTest):
         self.assertTrue(term.cursor_visible())
         self.assertEqual(term.cursor(), (12, 10))
 
-    def test_a_window_too_small_shows_the_notice_and_keys_are_thrown_away(self):
+    def test_a_window_too_small_shows_the_notice_broken_between_words(self):
         term = self.start(binary=probe(), size=(60, 20))
         term.wait_for("Quorvix needs a console window of at least 80 x 25 (now 60 x")
-        term.send_keys("Escape")  # thrown away: Esc would end the probe with 0
+        self.assertEqual(term.row(11).strip(), "20)")
         term.send_keys("C-c")
         self.assertEqual(term.exit_code(), 255)
 
