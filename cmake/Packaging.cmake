@@ -1,5 +1,7 @@
-# Installs the manual page and the example listings, and describes the Debian package that
-# `cpack` builds from the install tree (`cpack -G DEB` in a Release build gives quorvix_<version>_<arch>.deb).
+# Installs the manual page and the example listings, and describes the package that `cpack` builds
+# from the install tree: on Linux the Debian package (`cpack -G DEB` in a Release build gives
+# quorvix_<version>_<arch>.deb), for Windows a zip (`cpack --preset windows` gives
+# quorvix-<version>-windows-x86_64.zip) with the manual page as plain text.
 include(GNUInstallDirs)
 
 # The date the manual page and the changelog carry: the day of SOURCE_DATE_EPOCH where the builder
@@ -36,6 +38,47 @@ function(quorvix_build_date)
 endfunction()
 quorvix_build_date()
 
+set(generated ${PROJECT_BINARY_DIR}/package)
+configure_file(${PROJECT_SOURCE_DIR}/man/quorvix.1.in ${generated}/quorvix.1 @ONLY)
+
+# The network hands the program out together with its listings; sysops copy these into the
+# directory where they run it, since the application file is written to the current directory.
+file(GLOB QUORVIX_EXAMPLE_NODELISTS ${PROJECT_SOURCE_DIR}/examples/QUORLIST.[0-9][0-9][0-9])
+set(QUORVIX_EXAMPLES ${PROJECT_SOURCE_DIR}/examples/QUORVIX.CNF ${PROJECT_SOURCE_DIR}/examples/QUORVIX.BBS
+                     ${QUORVIX_EXAMPLE_NODELISTS})
+
+set(CPACK_PACKAGE_NAME quorvix)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Quorvix developers")
+set(CPACK_PACKAGE_CONTACT "Quorvix developers <dev@quorvix.invalid>")
+set(CPACK_STRIP_FILES TRUE)
+# `cpack --config CPackSourceConfig.cmake` packs the sources only, never a build tree.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "^${PROJECT_SOURCE_DIR}/build" "^${PROJECT_SOURCE_DIR}/out/" "__pycache__")
+
+if(WIN32)
+  # Windows has no man: the page goes into the zip as plain text, rendered when the program is built.
+  find_program(QUORVIX_GROFF groff REQUIRED)
+  set(QUORVIX_MAN_TEXT ${generated}/quorvix.txt)
+  add_custom_command(
+    OUTPUT ${QUORVIX_MAN_TEXT}
+    COMMAND ${CMAKE_COMMAND} -DGROFF=${QUORVIX_GROFF} -DPAGE=${generated}/quorvix.1 -DTEXT=${QUORVIX_MAN_TEXT}
+            -P ${PROJECT_SOURCE_DIR}/cmake/ManText.cmake
+    DEPENDS ${generated}/quorvix.1 ${PROJECT_SOURCE_DIR}/cmake/ManText.cmake
+    COMMENT "Rendering the manual page as text"
+    VERBATIM)
+  add_custom_target(quorvix_man_text ALL DEPENDS ${QUORVIX_MAN_TEXT})
+
+  # The zip unpacks into one folder that holds everything: the program, its manual, the README and
+  # the examples, to be copied where the board's files are.
+  install(FILES ${QUORVIX_MAN_TEXT} ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  install(FILES ${QUORVIX_EXAMPLES} DESTINATION examples)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME quorvix-${PROJECT_VERSION}-windows-x86_64)
+  include(CPack)
+  return()
+endif()
+
 # Debian wants manual pages and changelogs compressed the most, without a time stamp in the header.
 find_program(QUORVIX_GZIP gzip REQUIRED)
 function(quorvix_compressed input output)
@@ -45,8 +88,6 @@ function(quorvix_compressed input output)
   endif()
 endfunction()
 
-set(generated ${PROJECT_BINARY_DIR}/package)
-configure_file(${PROJECT_SOURCE_DIR}/man/quorvix.1.in ${generated}/quorvix.1 @ONLY)
 quorvix_compressed(${generated}/quorvix.1 ${generated}/quorvix.1.gz)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${generated}/changelog @ONLY)
 quorvix_compressed(${generated}/changelog ${generated}/changelog.gz)
@@ -55,18 +96,9 @@ install(FILES ${generated}/quorvix.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${generated}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The network hands the program out together with its listings; sysops copy these into the
-# directory where they run it, since the application file is written to the current directory.
-file(GLOB QUORVIX_EXAMPLE_NODELISTS ${PROJECT_SOURCE_DIR}/examples/QUORLIST.[0-9][0-9][0-9])
-install(FILES ${PROJECT_SOURCE_DIR}/examples/QUORVIX.CNF ${PROJECT_SOURCE_DIR}/examples/QUORVIX.BBS
-              ${QUORVIX_EXAMPLE_NODELISTS}
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES ${QUORVIX_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME quorvix)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Quorvix developers")
-set(CPACK_PACKAGE_CONTACT "Quorvix developers <dev@quorvix.invalid>")
 # The summary must not begin with the package name (Debian policy).
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "information and application generator of the Quorvix BBS network")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
@@ -76,7 +108,6 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "FidoNet-style nodelist, and writes a membership application file to send\n"
     "to the network coordinator. It needs a terminal of at least 80 x 25.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES TRUE)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # CPack names the build machine's architecture; a cross build's package is for the machine it targets.
@@ -103,8 +134,5 @@ else()
   string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "libtinfo6 (>= 6), ")
 endif()
 
-# `cpack --config CPackSourceConfig.cmake` packs the sources only, never a build tree.
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "^${PROJECT_SOURCE_DIR}/build" "^${PROJECT_SOURCE_DIR}/out/" "__pycache__")
 
 include(CPack)

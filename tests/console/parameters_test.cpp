@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct Case {
     // tiparm divides in C, where the smallest int divided by -1 traps.
     bool askTiparm = true;
 };
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.description;
+}
 
 class Parameters : public testing::TestWithParam<Case> {};
 
