@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "console/session_io.h"
@@ -22,6 +23,14 @@ struct Transfer {
     DWORD count = 0;
     bool failed = false;
     bool busy = false;
+
+    // An overlapped transfer under way writes into this memory until it ends: it is cancelled and
+    // waited for. (A thread's transfers live as long as the thread.)
+    ~Transfer() {
+        if (!busy || !overlapped) return;
+        CancelIoEx(handle, &progress);
+        GetOverlappedResult(handle, &progress, &count, TRUE);
+    }
 };
 
 struct Transfers {
@@ -33,9 +42,17 @@ namespace {
 
 constexpr std::size_t ReadSize = 512;
 
+// What a transfer thread holds: its transfer, and the transfers kept alive for it, since a call it is
+// blocked in may end after the session has gone.
+struct ThreadsTransfer {
+    std::shared_ptr<Transfers> owner;
+    Transfer* transfer;
+};
+
 // Each transfer to the end, as the thread's handle allows only one call at a time.
 DWORD WINAPI TransferThread(void* argument) {
-    Transfer& transfer = *static_cast<Transfer*>(argument);
+    const std::unique_ptr<ThreadsTransfer> held(static_cast<ThreadsTransfer*>(argument));
+    Transfer& transfer = *held->transfer;
     for (;;) {
         WaitForSingleObject(transfer.request, INFINITE);
         const DWORD size = static_cast<DWORD>(transfer.bytes.size());
@@ -48,7 +65,8 @@ DWORD WINAPI TransferThread(void* argument) {
 }
 
 // False when the events or the thread cannot be made: the line is then as good as lost.
-bool Prepare(Transfer& transfer, HANDLE handle, bool reading, bool overlapped) {
+bool Prepare(const std::shared_ptr<Transfers>& owner, Transfer& transfer, HANDLE handle, bool reading,
+             bool overlapped) {
     transfer.handle = handle;
     transfer.reading = reading;
     transfer.overlapped = overlapped;
@@ -56,16 +74,19 @@ bool Prepare(Transfer& transfer, HANDLE handle, bool reading, bool overlapped) {
     if (transfer.done == nullptr) return false;
     if (overlapped) return true;
     transfer.request = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    return transfer.request != nullptr &&
-           CreateThread(nullptr, 0, TransferThread, &transfer, 0, nullptr) != nullptr;
+    if (transfer.request == nullptr) return false;
+    auto* held = new ThreadsTransfer{owner, &transfer};
+    if (CreateThread(nullptr, 0, TransferThread, held, 0, nullptr) != nullptr) return true;
+    delete held;
+    return false;
 }
 
 Transfers* TransfersOf(Session& session) {
     if (session.transfers == nullptr) {
         session.transfers = std::make_shared<Transfers>();
         Transfers& transfers = *session.transfers;
-        if (!Prepare(transfers.reading, session.input, true, session.socket) ||
-            !Prepare(transfers.writing, session.output, false, session.socket))
+        if (!Prepare(session.transfers, transfers.reading, session.input, true, session.socket) ||
+            !Prepare(session.transfers, transfers.writing, session.output, false, session.socket))
             session.lineLost = true;
     }
     return session.lineLost ? nullptr : session.transfers.get();

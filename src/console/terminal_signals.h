@@ -16,21 +16,21 @@ namespace quorvix {
 // What arrived since the last look. The break key (SIGINT, or 03 read in band) sets BreakFlag at once
 // instead.
 struct ArrivedSignals {
-    int endSignal =
-        0;  // SIGTERM, SIGHUP or SIGQUIT: the run must end with 128 plus its number (HangUpSignal on Windows)
+    // SIGTERM, SIGHUP or SIGQUIT (on Windows only the hang-up): the run must end with 128 plus its number
+    int endSignal = 0;
     bool resized = false;
     bool stopAsked = false;  // SIGTSTP: the user asked to stop (Ctrl-Z)
     bool continued = false;  // SIGCONT: the terminal may hold anything now
 };
 
-// Where a fatal signal, or an ending one that arrives while the main flow is stuck, gives the terminal
-// back: the held bytes go to output, and where modes is set the modes to the terminal on input.
 #ifdef _WIN32
 inline constexpr int HangUpSignal = 1;  // SIGHUP's number, which Windows does not have
 #else
 inline constexpr int HangUpSignal = SIGHUP;
 #endif
 
+// Where a fatal signal, or an ending one that arrives while the main flow is stuck, gives the terminal
+// back: the held bytes go to output, and where modes is set the modes to the terminal on input.
 struct SignalSetup {
 #ifdef _WIN32
     Channel input = NoChannel;

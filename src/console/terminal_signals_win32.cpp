@@ -73,6 +73,9 @@ bool InstallSignals(const SignalSetup& setup) {
         givenModes = *setup.modes;
         held.modes = &givenModes;
     }
+    // A board that ignores Ctrl-C in its console passes that on to the door it starts: the door takes
+    // the break key all the same, as a handler of SIGINT does where the signal was ignored.
+    SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(OnControlEvent, TRUE);
     SetUnhandledExceptionFilter(OnFatal);
     return true;

@@ -38,7 +38,7 @@ void MakeLineRaw(Session& session) {
     SetConsoleOutputCP(Cp437);
 }
 
-// Wine's Winsock knows no socket another process made: there the option is not taken.
+// Winsock may not know the socket (under Wine, one that another process made); the option is then not set.
 void SendEachAnswerAtOnce(Session& session) {
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;

@@ -1,8 +1,6 @@
 #include "console/session.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -93,28 +91,6 @@ TEST(Session, TheNoticeLinesAreCentredTheLastOnTheMiddleRowAndALongWordGoesOn) {
     EXPECT_EQ(RowText(screen, 5), std::string(18, ' ') + "two!" + std::string(18, ' '));
     EXPECT_EQ(RowText(screen, 6), std::string(40, ' '));
     EXPECT_EQ(screen.cursorRow, -1);
-}
-
-int endsAsked = 0;
-
-// A reader who never reads, on a pipe and on a socket left blocking: with a writeWait the write gives up
-// once it is over, and the line counts as lost.
-TEST(Session, AWriteToAReaderWhoNeverReadsEndsWithTheWriteWait) {
-    for (const bool socket : {false, true}) {
-        int ends[2] = {-1, -1};
-        ASSERT_EQ(socket ? socketpair(AF_UNIX, SOCK_STREAM, 0, ends) : pipe(ends), 0);
-        Session session;
-        session.output = socket ? ends[0] : ends[1];
-        session.socket = socket;
-        session.writeWait = [] { return 100; };
-        session.endIfOver = [] { ++endsAsked; };
-        endsAsked = 0;
-        Send(session, std::string(8 << 20, 'x'));
-        EXPECT_TRUE(session.lineLost) << (socket ? "socket" : "pipe");
-        EXPECT_GE(endsAsked, 1) << (socket ? "socket" : "pipe");
-        close(ends[0]);
-        close(ends[1]);
-    }
 }
 
 // The size notice in narrow windows: broken between words, each line centred, the last on the middle row.

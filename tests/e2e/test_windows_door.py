@@ -8,13 +8,15 @@ Needs the Windows build: QUORVIX_BINARY is quorvix.exe, QUORVIX_TEST_BOARD the b
 the Wine command that runs both (ctest of the windows preset sets all three)."""
 
 import os
+import re
+import shlex
 import shutil
 import socket
 import subprocess
 import tempfile
 import unittest
 
-from harness import DEFAULT_TIMEOUT, emulator
+from harness import DEFAULT_TIMEOUT, Terminal, emulator
 from test_door import CARRIER_LOST, CLOSING, CTERM_KEYS, DO, IAC, IP, MENU_LAST_ROW, NAWS, WILL, Caller, \
     door32_sys, door_sys, pyte
 
@@ -66,23 +68,41 @@ class WindowsDoorTest(unittest.TestCase):
         except subprocess.TimeoutExpired:
             raise AssertionError("the program did not end") from None
 
-    def board_door(self, scale=None, **drop):
-        """The board started with a DOOR32.SYS of its node, and the caller connected to it: a client that
-        reads what the program sends and answers its offers."""
+    def board_command(self, board_options=(), **drop):
+        """The board's arguments: its options, a DOOR32.SYS of its node, and the door's command line."""
         path = os.path.join(self.folder, "DOOR32.SYS")
         with open(path, "w", newline="") as f:
             f.write(door32_sys(0, **drop))  # line 2 is the board's to fill in
         door = [windows_path(self.program), "--door", windows_path(path)]
-        board = self.start([self.board, windows_path(path)] + door, scale=scale, stdout=subprocess.PIPE)
+        return list(board_options) + [windows_path(path)] + door
+
+    def connect(self, port, receive_buffer=None):
+        client = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.addCleanup(client.close)
+        if receive_buffer:
+            client.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+        client.connect(("127.0.0.1", port))
+        return client
+
+    def call_board(self, scale=None, board_options=(), receive_buffer=None, **drop):
+        """The board started with a DOOR32.SYS of its node, and the caller's socket connected to it."""
+        board = self.start([self.board] + self.board_command(board_options, **drop), scale=scale,
+                           stdout=subprocess.PIPE)
         line = board.stdout.readline().decode()
         self.assertRegex(line, r"^listening on \d+\s*$", "the board did not start")
-        client = socket.create_connection(("127.0.0.1", int(line.split()[-1])), timeout=START_TIMEOUT)
-        client.settimeout(None)
-        self.addCleanup(client.close)
+        return board, self.connect(int(line.split()[-1]), receive_buffer)
+
+    def answering_caller(self, client):
+        """The caller's client, once it has answered the door's offers."""
         caller = Caller(client.fileno(), client.fileno(), telnet=True)
         caller.wait_for(lambda c: len(c.commands) >= 5, timeout=START_TIMEOUT)
         caller.send(bytes([IAC, DO, ECHO, IAC, DO, SGA, IAC, DO, BINARY, IAC, WILL, SGA, IAC, WILL, BINARY]))
-        return board, client, caller
+        return caller
+
+    def board_door(self, scale=None, **drop):
+        """A caller of the board whose client reads what the program sends and answers its offers."""
+        board, client = self.call_board(scale, **drop)
+        return board, client, self.answering_caller(client)
 
     def test_the_caller_sees_the_opening_screen_moves_on_the_menu_reads_a_topic_and_leaves(self):
         board, client, caller = self.board_door()
@@ -119,6 +139,23 @@ class WindowsDoorTest(unittest.TestCase):
         caller.wait_for("^C")
         self.assertEqual(self.exit_code(board), 255)
 
+    def test_ctrl_c_in_the_doors_console_window_is_the_break_key(self):
+        # The board and the door share a console, Wine's in a tmux pane, as a door shares the board's
+        # console window on Windows; the board ignores the break keys there.
+        launcher = os.path.join(self.folder, "board.sh")
+        with open(launcher, "w") as f:
+            words = emulator() + [self.board]
+            f.write("#!/bin/sh\nexec %s \"$@\"\n" % " ".join(shlex.quote(word) for word in words))
+        os.chmod(launcher, 0o755)
+        with Terminal(args=self.board_command(), cwd=self.folder, binary=launcher) as term:
+            listening = re.compile(r"listening on (\d+)")
+            rows = term.wait_for(lambda t: listening.search("\n".join(t.screen())), timeout=START_TIMEOUT)
+            caller = self.answering_caller(self.connect(int(listening.search("\n".join(rows)).group(1))))
+            caller.menu()
+            term.send_keys("C-c")
+            caller.wait_for("^C")
+            self.assertEqual(term.exit_code(), 255)
+
     def test_the_caller_hanging_up_ends_the_run_at_once_and_quietly(self):
         board, client, caller = self.board_door()
         caller.menu()
@@ -136,6 +173,16 @@ class WindowsDoorTest(unittest.TestCase):
         caller.wait_for(lambda c: c.rows() == menu)
         caller.wait_for(CLOSING, timeout=10)
         self.assertEqual(self.exit_code(board), 0)
+
+    def test_time_up_while_the_caller_does_not_read_is_a_lost_carrier(self):
+        # Three minutes at 60 times: the time is up 3 s after the start. The caller reads nothing and
+        # pages a topic back and forth, far more than the small buffers take, so that the program still
+        # waits to write when the time is up, and two seconds later gives the caller up.
+        board, client = self.call_board(scale=60, minutes=3, board_options=("--send-buffer", "1024"),
+                                        receive_buffer=1024)
+        client.sendall(b" a" + (CTERM_KEYS["PgDn"] + CTERM_KEYS["PgUp"]) * 40)
+        self.assertEqual(self.exit_code(board, START_TIMEOUT), CARRIER_LOST)
+        self.assertEqual(board.stderr.read(), b"")
 
     def test_a_caller_on_standard_io_through_pipes(self):
         path = os.path.join(self.folder, "DOOR.SYS")
@@ -161,7 +208,8 @@ class WindowsDoorTest(unittest.TestCase):
         path = os.path.join(self.folder, "DOOR32.SYS")
         with open(path, "w", newline="") as f:
             f.write(door32_sys(40000))
-        process = self.start([windows_path(self.program), "--door", windows_path(path)], stdout=subprocess.PIPE)
+        process = self.start([windows_path(self.program), "--door", windows_path(path)],
+                             stdout=subprocess.PIPE)
         self.assertEqual(self.exit_code(process, START_TIMEOUT), 1)
         self.assertEqual(process.stdout.read(), b"")
         errors = process.stderr.read().decode()
