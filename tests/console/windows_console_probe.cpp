@@ -1,10 +1,16 @@
 // A console program on the Windows front end alone, for the terminal tests to drive where the whole
 // program does not run: it shows a screen of every colour and the box glyphs, names each key it reads
-// (the code, the scan code of an extended key, a click's cell, a paste's text) and acts on a few.
-// Esc ends it with 0, Ctrl-C with the break key's 255; I toggles the block cursor, H hides the cursor,
-// B rings the bell, S sleeps a second.
+// (the code, the scan code of an extended key, a click's cell, a paste's text) on row 5, the keys since
+// the last C on row 7, and acts on a few. Esc ends it with 0, Ctrl-C with the break key's 255; I
+// toggles the block cursor, H hides the cursor, B rings the bell, S sleeps a second. Where the console
+// that runs it cannot make some input (Wine's makes no mouse events), the probe puts it into its own
+// console input, as the console would, for the front end to read: M a click of the left button at the
+// window's cell 40,7 and its release, W a step of the wheel each way there, T "ab" typed ahead.
+#include <windows.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/terminal_frontend.h"
@@ -38,9 +44,40 @@ void DrawScreen() {
     console.textAttribute = 0x1F;
 }
 
+std::string history;
+
 void Report(const std::string& text) {
     Line(5, text, 0x1E);
+    if (!history.empty()) history += ", ";
+    history += text;
+    Line(7, history.substr(0, ScreenColumns), 0x1B);
     MoveCursor(12, 10);
+}
+
+INPUT_RECORD Mouse(DWORD buttons, DWORD flags) {
+    INPUT_RECORD record{};
+    record.EventType = MOUSE_EVENT;
+    record.Event.MouseEvent.dwMousePosition = {39, 6};
+    record.Event.MouseEvent.dwButtonState = buttons;
+    record.Event.MouseEvent.dwEventFlags = flags;
+    return record;
+}
+
+INPUT_RECORD Key(bool down, WORD virtualKey, wchar_t character) {
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    record.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
+    record.Event.KeyEvent.wRepeatCount = 1;
+    record.Event.KeyEvent.wVirtualKeyCode = virtualKey;
+    record.Event.KeyEvent.uChar.UnicodeChar = character;
+    return record;
+}
+
+// The window's top left cell is the buffer's where the window has not scrolled, as the probe's has not.
+void Inject(const std::vector<INPUT_RECORD>& records) {
+    DWORD written = 0;
+    WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), records.data(), static_cast<DWORD>(records.size()),
+                       &written);
 }
 
 std::string Named(uint8_t code) {
@@ -98,6 +135,19 @@ int main() {
             case 's':
                 Report("sleeping");
                 Pause(1000);
+                break;
+            case 'm':
+                Inject({Mouse(FROM_LEFT_1ST_BUTTON_PRESSED, 0), Mouse(0, 0)});
+                break;
+            case 'w':
+                Inject({Mouse(0x00780000, MOUSE_WHEELED), Mouse(0xFF880000, MOUSE_WHEELED)});
+                break;
+            case 't':
+                Inject({Key(true, 'A', L'a'), Key(false, 'A', L'a'), Key(true, 'B', L'b'),
+                        Key(false, 'B', L'b')});
+                break;
+            case 'c':
+                history.clear();
                 break;
             default:
                 break;

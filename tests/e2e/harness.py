@@ -113,8 +113,14 @@ def tmux_available():
 
 
 def emulator():
-    """The command words that run the binary under QUORVIX_EMULATOR; empty for a native binary."""
-    return os.environ.get("QUORVIX_EMULATOR", "").split()
+    """The command words that run the binary under QUORVIX_EMULATOR; empty for a native binary. CMake's
+    `cmake -E env VAR=... program` stays as the program's parent, so that the terminal's Ctrl-C (SIGINT to
+    the whole foreground group) ends it with 130 even where the program takes Ctrl-C as its break key, as
+    Wine's programs do: plain env sets the same variables and becomes the program."""
+    words = os.environ.get("QUORVIX_EMULATOR", "").split()
+    if len(words) > 3 and os.path.basename(words[0]) == "cmake" and words[1:3] == ["-E", "env"]:
+        return ["env"] + words[3:]
+    return words
 
 
 _launchers = {}

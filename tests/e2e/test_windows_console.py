@@ -9,7 +9,8 @@ every key it reads on row 5, which tells the front end's part of each key from t
 build runs these tests with QUORVIX_EMULATOR set to Wine; elsewhere they are skipped.
 
 What Wine's console does not do, and these tests therefore leave to the unit tests of the translation:
-it sends no resize of the pane to the program and no mouse events, marks no key as a grey one beside the
+it sends no resize of the pane to the program and no mouse events (the probe puts clicks and the wheel
+into its own console input instead, for the front end to read as the console's), marks no key as a grey one beside the
 keypad (so Alt with a cursor key reads as Alt with the keypad there), does not know the pane's Home and
 End in tmux's form (ESC [ 1 ~, ESC [ 4 ~: the tests send ESC [ H and ESC [ F), and shows the console's
 sixteen colours as the terminal's, not through the console's colour table.
@@ -319,6 +320,33 @@ class KeyTest(ProbeTest):
         term.wait_for("sleeping")
         term.type("q")
         term.wait_for("key 113")
+
+
+class InjectedInputTest(ProbeTest):
+    """Input that Wine's console cannot make, put into the console's input by the probe itself (M, W, T)
+    and read by the front end as it would read the console's own."""
+
+    def keys_since_c(self, term, keys):
+        term.type("c")
+        term.wait_for(lambda t: t.row(7).rstrip() == "key 99")
+        term.type(keys)
+
+    def test_a_click_and_the_wheel_are_noted_in_the_screens_cells(self):
+        term = self.start_probe()
+        self.keys_since_c(term, "m")
+        term.wait_for(lambda t: t.row(7).rstrip() == "key 99, key 109, click at 40,7")
+        self.keys_since_c(term, "w")
+        term.wait_for(lambda t: t.row(7).rstrip() == "key 99, key 119, wheel up at 40,7, wheel down at 40,7")
+
+    def test_a_click_in_a_larger_window_is_noted_in_the_centred_screens_cells(self):
+        term = self.start_probe(size=(100, 30))
+        term.type("m")  # the window's cell 40,7 is the screen's 30,5 with the screen at 11,3
+        term.wait_for("click at 30,5")
+
+    def test_keys_typed_ahead_are_keys_in_their_order_not_a_paste(self):
+        term = self.start_probe()
+        self.keys_since_c(term, "t")
+        term.wait_for(lambda t: t.row(7).rstrip() == "key 99, key 116, key 97, key 98")
 
 
 class EndTest(ProbeTest):
