@@ -244,13 +244,17 @@ ConsoleKey KeyOf(const KEY_EVENT_RECORD& record) {
 }
 
 // The records the console has, as keys in the queue. afterWait: the wait found none before these came,
-// so that many characters at once are a paste.
+// so that many characters at once are a paste; the focus and menu events that a paste from the window's
+// menu brings along do not count.
 void TakeRecords(const INPUT_RECORD* records, DWORD count, bool afterWait) {
     std::vector<ConsoleKey> typed;
-    for (DWORD i = 0; i < count; ++i)
-        if (records[i].EventType == KEY_EVENT) typed.push_back(KeyOf(records[i].Event.KeyEvent));
+    bool onlyKeys = true;
+    for (DWORD i = 0; i < count; ++i) {
+        const WORD type = records[i].EventType;
+        if (type == KEY_EVENT) typed.push_back(KeyOf(records[i].Event.KeyEvent));
+        onlyKeys = onlyKeys && (type == KEY_EVENT || type == FOCUS_EVENT || type == MENU_EVENT);
+    }
     std::string text;
-    const bool onlyKeys = typed.size() == count;
     if (afterWait && onlyKeys && IsPaste(typed.data(), typed.size(), text)) {
         windows.keys.push_back({Extended(ScanPaste), 0, 0, std::move(text)});
         return;
