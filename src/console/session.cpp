@@ -149,7 +149,9 @@ void ReadArrivedInput(Session& session) {
 
 KeyEvent WaitForKey(Session& session) {
     for (;;) {
-        if (BreakFlag != 0 || session.takeSignals()) return KeyNone;
+        // The signals are taken (the wake emptied) before the break key is looked at: a break that
+        // arrives in between leaves the wake set, and so never waits for the next key.
+        if (session.takeSignals() || BreakFlag != 0) return KeyNone;
         if (session.pending.empty()) {
             const int wait = session.inPaste ? WaitForMoreMilliseconds({}, session.escapeWait, true)
                              : session.idleWait != nullptr ? session.idleWait()

@@ -51,6 +51,17 @@ std::string EntryName(const std::string& folder, const std::string& name);
 // spelling and leaves the search without regard to case to EntryName.
 bool SettlesName(const std::string& path, std::string& stored);
 
+// Appends one character of a name made from text, as the host's users see names: on POSIX in the
+// locale's encoding (the bytes their tools show as that character), on Windows in UTF-8 (which the
+// calls here take). False, with nothing appended, for a character that encoding lacks.
+bool AppendNameCharacter(char32_t character, std::string& name);
+
+#ifdef _WIN32
+// Windows' own UTF-16 text as the program keeps it; a lone surrogate, which is no character, becomes
+// U+FFFD.
+std::string Utf8(const wchar_t* wide);
+#endif
+
 // The DOS attributes of the entry (read-only 0x01, hidden 0x02, system 0x04, directory 0x10); on POSIX
 // whatever is neither a file nor a directory counts as system. 0 when it cannot be told.
 uint8_t Attributes(const std::string& name);

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 
 #include "fileio/file_status.h"
@@ -84,6 +86,16 @@ bool SettlesName(const std::string& path, std::string& stored) {
     stored = path;
     struct stat info;
     return lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+// Every encoding a locale can have here keeps no state between characters, so each starts afresh.
+bool AppendNameCharacter(char32_t character, std::string& name) {
+    std::mbstate_t state{};
+    char bytes[MB_LEN_MAX];
+    const std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
+    if (length == static_cast<std::size_t>(-1)) return false;
+    name.append(bytes, length);
+    return true;
 }
 
 uint8_t Attributes(const std::string& name) {

@@ -81,15 +81,6 @@ bool Wide(std::string_view text, std::wstring& wide) {
            length;
 }
 
-std::string Narrow(const wchar_t* wide) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) return std::string();
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
-    text.resize(static_cast<std::size_t>(length - 1));
-    return text;
-}
-
 // CreateFileW with a UTF-8 name; a name that is no UTF-8 is an invalid name.
 HANDLE Open(const std::string& name, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
     std::wstring wide;
@@ -158,6 +149,15 @@ bool Move(const std::string& from, const std::string& to, DWORD flags) {
 
 }  // namespace
 
+std::string Utf8(const wchar_t* wide) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 1) return std::string();
+    std::string text(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
+    text.resize(static_cast<std::size_t>(length - 1));
+    return text;
+}
+
 std::span<const ErrorStatus> ErrorTable() {
     return Win32Table;
 }
@@ -167,7 +167,7 @@ std::string ErrorText(Error error) {
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
         static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string words = length > 0 ? Narrow(text) : std::string();
+    std::string words = length > 0 ? Utf8(text) : std::string();
     LocalFree(text);
     // The system's messages end in a full stop and a line end, which a line of ours does not want.
     while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.')) {
@@ -193,7 +193,7 @@ Error ListNames(const std::string& folder, std::vector<std::string>& names) {
         return error == ERROR_FILE_NOT_FOUND ? 0 : static_cast<Error>(error);
     }
     do {
-        const std::string name = Narrow(found.cFileName);
+        const std::string name = Utf8(found.cFileName);
         if (name != "." && name != "..") names.push_back(name);
     } while (FindNextFileW(search, &found));
     const DWORD error = GetLastError();
@@ -210,7 +210,29 @@ bool SettlesName(const std::string& path, std::string& stored) {
     const HANDLE search = FindFirstFileW(wide.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return true;
     FindClose(search);
-    stored = std::string(FolderOf(path)) + Narrow(found.cFileName);
+    stored = std::string(FolderOf(path)) + Utf8(found.cFileName);
+    return true;
+}
+
+// The C runtime's wcrtomb cannot serve: MinGW's gives Latin-1 or ANSI code page bytes in every locale.
+bool AppendNameCharacter(char32_t character, std::string& name) {
+    wchar_t wide[2];
+    int units = 1;
+    if (character < 0x10000) {
+        wide[0] = static_cast<wchar_t>(character);
+    } else if (character <= 0x10FFFF) {
+        const char32_t above = character - 0x10000;
+        wide[0] = static_cast<wchar_t>(0xD800 + (above >> 10));
+        wide[1] = static_cast<wchar_t>(0xDC00 + (above & 0x3FF));
+        units = 2;
+    } else {
+        return false;
+    }
+    char bytes[4];
+    const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, units, bytes,
+                                           static_cast<int>(sizeof bytes), nullptr, nullptr);
+    if (length <= 0) return false;
+    name.append(bytes, static_cast<std::size_t>(length));
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "console/terminal_signals.h"
+
 namespace quorvix {
 namespace {
 
@@ -91,6 +93,27 @@ TEST(Session, TheNoticeLinesAreCentredTheLastOnTheMiddleRowAndALongWordGoesOn) {
     EXPECT_EQ(RowText(screen, 5), std::string(18, ' ') + "two!" + std::string(18, ' '));
     EXPECT_EQ(RowText(screen, 6), std::string(40, ' '));
     EXPECT_EQ(screen.cursorRow, -1);
+}
+
+int waitsStarted = 0;
+
+// The break key arrives while the signals are taken, after its wake was emptied: the key wait sees it
+// without waiting for a key first.
+TEST(Session, ABreakThatArrivesWhileTheSignalsAreTakenEndsTheKeyWaitAtOnce) {
+    Session session;
+    session.takeSignals = [] {
+        TakeArrivedSignals();
+        BreakFlag = 1;
+        return false;
+    };
+    session.idleWait = [] {
+        ++waitsStarted;
+        return 0;
+    };
+    waitsStarted = 0;
+    EXPECT_EQ(WaitForKey(session), KeyNone);
+    EXPECT_EQ(waitsStarted, 0);
+    BreakFlag = 0;
 }
 
 // The size notice in narrow windows: broken between words, each line centred, the last on the middle row.
