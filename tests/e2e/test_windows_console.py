@@ -10,10 +10,11 @@ build runs these tests with QUORVIX_EMULATOR set to Wine; elsewhere they are ski
 
 What Wine's console does not do, and these tests therefore leave to the unit tests of the translation:
 it sends no resize of the pane to the program and no mouse events (the probe puts clicks and the wheel
-into its own console input instead, for the front end to read as the console's), marks no key as a grey one beside the
-keypad (so Alt with a cursor key reads as Alt with the keypad there), does not know the pane's Home and
-End in tmux's form (ESC [ 1 ~, ESC [ 4 ~: the tests send ESC [ H and ESC [ F), and shows the console's
-sixteen colours as the terminal's, not through the console's colour table.
+into its own console input instead, for the front end to read as the console's), marks no key as a grey
+one beside the keypad (so Alt with a cursor key reads as Alt with the keypad there), does not know the
+pane's Home and End in tmux's form (ESC [ 1 ~, ESC [ 4 ~: the tests send ESC [ H and ESC [ F), shows the
+console's sixteen colours as the terminal's, not through the console's colour table, and shows neither
+the cursor's size nor the bell.
 """
 
 import os
