@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
+#include "console/session.h"
 
 namespace quorvix {
 
@@ -26,20 +27,6 @@ ConsoleGrid BlankGrid(int width, int height, uint16_t attribute) {
 int CursorSize(CursorShape shape) {
     const int lines = std::clamp(shape.end - shape.start + 1, 1, 8);
     return lines * 100 / 8;
-}
-
-// A line no wider than the window, broken between words where it can be, within a word where one is wider.
-std::vector<std::string_view> Wrapped(std::string_view line, std::size_t width) {
-    std::vector<std::string_view> lines;
-    while (line.size() > width) {
-        const std::size_t blank = line.rfind(' ', width);
-        const std::size_t cut = blank == std::string_view::npos || blank == 0 ? width : blank;
-        lines.push_back(line.substr(0, cut));
-        line.remove_prefix(cut);
-        while (line.starts_with(' ')) line.remove_prefix(1);
-    }
-    lines.push_back(line);
-    return lines;
 }
 
 }  // namespace
@@ -103,7 +90,8 @@ std::string ConsoleSizeNotice(int width, int height) {
 ConsoleGrid NoticeGrid(int width, int height) {
     ConsoleGrid grid = BlankGrid(width, height, Grey);
     const std::string notice = ConsoleSizeNotice(width, height);
-    const std::vector<std::string_view> lines = Wrapped(notice, static_cast<std::size_t>(std::max(width, 1)));
+    std::vector<std::string_view> lines;
+    WrapLine(notice, static_cast<std::size_t>(std::max(width, 1)), lines);
     int row = std::max(height / 2 - (static_cast<int>(lines.size()) - 1), 0);
     for (const std::string_view line : lines) {
         const int length = static_cast<int>(line.size());

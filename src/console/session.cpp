@@ -68,18 +68,6 @@ void ShowCursorShape(Session& session, CursorShape shape, std::string& out) {
     SetCursorStyle(session, block, out);
 }
 
-// A notice's line in lines no wider than the window, broken between words where it can be.
-void WrapLine(std::string_view line, std::size_t width, std::vector<std::string_view>& wrapped) {
-    while (line.size() > width) {
-        const std::size_t blank = line.rfind(' ', width);
-        const std::size_t cut = blank == std::string_view::npos || blank == 0 ? width : blank;
-        wrapped.push_back(line.substr(0, cut));
-        line.remove_prefix(cut);
-        while (line.starts_with(' ')) line.remove_prefix(1);
-    }
-    wrapped.push_back(line);
-}
-
 // The break key and the suspend key act as they are read, and leave the stream; inside a paste they
 // are text.
 void TakeControlKeys(Session& session, std::string_view bytes) {
@@ -110,6 +98,17 @@ void EndPaste(Session& session) {
 }
 
 }  // namespace
+
+void WrapLine(std::string_view line, std::size_t width, std::vector<std::string_view>& wrapped) {
+    while (line.size() > width) {
+        const std::size_t blank = line.rfind(' ', width);
+        const std::size_t cut = blank == std::string_view::npos || blank == 0 ? width : blank;
+        wrapped.push_back(line.substr(0, cut));
+        line.remove_prefix(cut);
+        while (line.starts_with(' ')) line.remove_prefix(1);
+    }
+    wrapped.push_back(line);
+}
 
 void SendWire(Session& session, std::string_view wire) {
     WriteAll(session, wire);

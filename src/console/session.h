@@ -138,6 +138,9 @@ TerminalScreen ComposeScreen(const Session& session, const ScreenBuffer& cells, 
                              const TerminalCell& margin);
 // "Quorvix needs a <what> of at least 80 x 25 (<now> W x H)", of this session's window.
 std::string SizeNeeded(const Session& session, std::string_view what, std::string_view now);
+// A notice's line in lines no wider than width, broken between words where it can be, within a word only
+// where one is wider.
+void WrapLine(std::string_view line, std::size_t width, std::vector<std::string_view>& wrapped);
 // A window of blanks in pen, the lines centred in it, the last on its middle row; a line wider than
 // the window is broken between words (within a word only where one is wider), each part centred.
 TerminalScreen NoticeScreen(const Session& session, const std::vector<std::string>& lines, const Pen& pen);
