@@ -129,7 +129,7 @@ bool LoadGeneratedList() {
     const bool written = bench::WriteFile("QUORLIST.001", generated.text);
     StartScriptedConsole({});
     if (written) list = LoadNodelist();
-    listed = ListedEntries(list);
+    ListEntries(list, listed);
     ApplyFilter(listed, NodeFilter{}, all);
     bench::LeaveScratchFolder(folder);
     RankUserFlags();

@@ -116,7 +116,8 @@ double BrowserBytesPerEntry(std::size_t& entries, double* allocationsPerEntry = 
     double perEntry = 0;
     {
         NodeList list = quorvix::LoadNodelist();
-        const std::vector<quorvix::NodeEntry*> listed = quorvix::ListedEntries(list);
+        std::vector<quorvix::NodeEntry*> listed;
+        quorvix::ListEntries(list, listed);
         quorvix::ShownEntries shown;
         quorvix::ApplyFilter(listed, quorvix::NodeFilter{}, shown);
         entries = CountEntries(list);

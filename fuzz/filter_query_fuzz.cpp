@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     quorvix::NodeList list = quorvix::ReadNodelist(reader);
     quorvix::CloseFile(reader.file);
     const quorvix::NodeFilter filter = FilterOf(split < size ? input.substr(split + 1) : "", list);
-    const std::vector<quorvix::NodeEntry*> listed = quorvix::ListedEntries(list);
+    std::vector<quorvix::NodeEntry*> listed;
+    quorvix::ListEntries(list, listed);
     quorvix::ShownEntries shown;
     quorvix::ApplyFilter(listed, filter, shown);
     std::size_t next = 0;

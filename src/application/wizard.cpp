@@ -1,8 +1,6 @@
 #include "application/wizard.h"
 
 #include <algorithm>
-#include <climits>
-#include <cwchar>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "fileio/files.h"
+#include "fileio/host_files.h"
 #include "fileio/io_dialog.h"
 #include "screens/catalogue.h"
 #include "widgets/cells.h"
@@ -115,22 +114,16 @@ struct FileNames {
     std::string shown;
 };
 
-// Each CP437 character of the name in the locale's encoding; one that the locale cannot encode becomes
+// Each CP437 character of the name as the host names files; one that the host's encoding lacks becomes
 // "_", on the host and on the screen alike, so that the screen names the file that is there.
 FileNames NamesOfFile(std::string_view name) {
     FileNames names;
-    std::mbstate_t state{};
-    char bytes[MB_LEN_MAX];
     for (const char c : name) {
-        const wchar_t glyph = static_cast<wchar_t>(Cp437Glyphs[static_cast<uint8_t>(c)]);
-        const std::size_t length = std::wcrtomb(bytes, glyph, &state);
-        if (length == static_cast<std::size_t>(-1)) {
+        if (host::AppendNameCharacter(Cp437Glyphs[static_cast<uint8_t>(c)], names.host)) {
+            names.shown += c;
+        } else {
             names.host += '_';
             names.shown += '_';
-            state = std::mbstate_t{};
-        } else {
-            names.host.append(bytes, length);
-            names.shown += c;
         }
     }
     return names;

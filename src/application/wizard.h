@@ -20,8 +20,9 @@ bool IsBoardCaller();
 
 // The application file's name in CP437, as the screen shows it: the last name without spaces, dots
 // and control characters, at most 8 characters of it, then ".APL", a-z in capitals. The host's name
-// of the file is this name in the locale's encoding; a character the locale lacks becomes "_" there,
-// and the closing screen shows it so too.
+// of the file is this name as the host names files (on POSIX in the locale's encoding, on Windows in
+// UTF-8 for its UTF-16); a character that encoding lacks becomes "_" there, and the closing screen
+// shows it so too.
 LimitedText<12> MakeApplicationFileName();
 
 // The name a board caller's file takes when that name is taken: the number after as much of the

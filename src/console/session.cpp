@@ -1,15 +1,11 @@
 #include "console/session.h"
 
-#include <limits.h>
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 
 #include "console/capabilities.h"
+#include "console/session_io.h"
 #include "console/terminal_signals.h"
 
 namespace quorvix {
@@ -20,54 +16,15 @@ void EndIfOver(Session& session) {
     if (!session.closing && session.endIfOver != nullptr) session.endIfOver();
 }
 
-// A descriptor someone else made non-blocking is waited on rather than changed: a board shares it with
-// the door, a shell with the terminal. A reader who stops reading keeps the wait going, so that an
-// ending signal must be able to end it, and so must the session's writeWait: past it the line is lost.
-// True when the descriptor takes bytes now.
-bool WaitUntilWritable(Session& session) {
-    pollfd sources[2] = {{session.output, POLLOUT, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
-    const int ready = poll(sources, 2, session.writeWait != nullptr ? session.writeWait() : -1);
-    if (ready == 0 || (ready < 0 && errno != EINTR)) session.lineLost = true;
-    if ((sources[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) session.lineLost = true;
-    if (sources[1].revents != 0) {
-        // What arrived stays noted for the key wait; the pipe only woke this wait.
-        char drained[64];
-        while (read(SignalWakeDescriptor(), drained, sizeof drained) > 0) {
-        }
-    }
-    return ready > 0 && (sources[0].revents & POLLOUT) != 0 && !session.lineLost;
-}
-
 bool EndingNow(const Session& session) {
     return !session.closing && ArrivedEndSignal() != 0;
 }
 
-// One write of the descriptor. With a writeWait it never blocks past it: a socket is written without
-// waiting, anything else only once it takes bytes, and then no more than a pipe takes at once.
-ssize_t WriteOnce(Session& session, std::string_view bytes) {
-    const bool bounded = session.writeWait != nullptr;
-    if (session.socket)
-        return send(session.output, bytes.data(), bytes.size(), MSG_NOSIGNAL | (bounded ? MSG_DONTWAIT : 0));
-    if (!bounded) return write(session.output, bytes.data(), bytes.size());
-    if (!WaitUntilWritable(session)) {
-        errno = EINTR;
-        return -1;
-    }
-    return write(session.output, bytes.data(), std::min<std::size_t>(bytes.size(), PIPE_BUF));
-}
-
-// A signal during a blocking write that has sent part of the bytes cuts the write short instead of
-// failing it: an ending signal is looked at after every write.
+// A signal during a write that has sent part of the bytes cuts the write short instead of failing it:
+// an ending signal is looked at after every write.
 void WriteAll(Session& session, std::string_view bytes) {
     while (!bytes.empty() && !session.lineLost) {
-        const ssize_t sent = WriteOnce(session, bytes);
-        if (sent > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(sent));
-        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            WaitUntilWritable(session);
-        } else if (sent == 0 || errno != EINTR) {
-            session.lineLost = true;
-        }
+        bytes.remove_prefix(WriteSome(session, bytes));
         if (session.lineLost || EndingNow(session)) EndIfOver(session);
     }
 }
@@ -111,18 +68,6 @@ void ShowCursorShape(Session& session, CursorShape shape, std::string& out) {
     SetCursorStyle(session, block, out);
 }
 
-// A notice's line in lines no wider than the window, broken between words where it can be.
-void WrapLine(std::string_view line, std::size_t width, std::vector<std::string_view>& wrapped) {
-    while (line.size() > width) {
-        const std::size_t blank = line.rfind(' ', width);
-        const std::size_t cut = blank == std::string_view::npos || blank == 0 ? width : blank;
-        wrapped.push_back(line.substr(0, cut));
-        line.remove_prefix(cut);
-        while (line.starts_with(' ')) line.remove_prefix(1);
-    }
-    wrapped.push_back(line);
-}
-
 // The break key and the suspend key act as they are read, and leave the stream; inside a paste they
 // are text.
 void TakeControlKeys(Session& session, std::string_view bytes) {
@@ -154,6 +99,17 @@ void EndPaste(Session& session) {
 
 }  // namespace
 
+void WrapLine(std::string_view line, std::size_t width, std::vector<std::string_view>& wrapped) {
+    while (line.size() > width) {
+        const std::size_t blank = line.rfind(' ', width);
+        const std::size_t cut = blank == std::string_view::npos || blank == 0 ? width : blank;
+        wrapped.push_back(line.substr(0, cut));
+        line.remove_prefix(cut);
+        while (line.starts_with(' ')) line.remove_prefix(1);
+    }
+    wrapped.push_back(line);
+}
+
 void SendWire(Session& session, std::string_view wire) {
     WriteAll(session, wire);
 }
@@ -169,22 +125,11 @@ void Send(Session& session, std::string_view bytes) {
 }
 
 Input ReadInput(Session& session, int timeoutMilliseconds) {
-    pollfd sources[2] = {{session.input, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
-    const int ready = poll(sources, 2, timeoutMilliseconds);
-    if (ready == 0) return Input::Timeout;
-    if (ready < 0) {
-        if (errno != EINTR) session.lineLost = true;  // the line cannot be read any more
-        return Input::Interrupted;
-    }
-    if (sources[1].revents != 0) return Input::Interrupted;
     char bytes[512];
-    const ssize_t count = read(session.input, bytes, sizeof bytes);
-    if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return Input::Interrupted;
-    if (count <= 0) {
-        session.lineLost = true;  // the other end has gone
-        return Input::Interrupted;
-    }
-    const std::string_view read(bytes, static_cast<std::size_t>(count));
+    std::size_t count = 0;
+    const Input input = ReadSome(session, timeoutMilliseconds, bytes, sizeof bytes, count);
+    if (input != Input::Bytes) return input;
+    const std::string_view read(bytes, count);
     if (session.takeBytes != nullptr) {
         session.takeBytes(read);
     } else if (session.controlKeysInBand) {
@@ -203,7 +148,9 @@ void ReadArrivedInput(Session& session) {
 
 KeyEvent WaitForKey(Session& session) {
     for (;;) {
-        if (BreakFlag != 0 || session.takeSignals()) return KeyNone;
+        // The signals are taken (the wake emptied) before the break key is looked at: a break that
+        // arrives in between leaves the wake set, and so never waits for the next key.
+        if (session.takeSignals() || BreakFlag != 0) return KeyNone;
         if (session.pending.empty()) {
             const int wait = session.inPaste ? WaitForMoreMilliseconds({}, session.escapeWait, true)
                              : session.idleWait != nullptr ? session.idleWait()
@@ -314,17 +261,12 @@ std::string CursorStyleForm(const Session& session, int style) {
     return Expand(session.cursor.setStyle, style);
 }
 
-bool KeepModes(Session& session) {
-    session.holdsModes = isatty(session.input) && tcgetattr(session.input, &session.givenModes) == 0;
-    return session.holdsModes;
-}
-
 void GiveBack(Session& session, std::string_view bytes) {
     HoldTerminal({});
     std::string released;
     ReleaseTerminal(session.writer, session.capabilities, released);
     Send(session, released.append(bytes));
-    if (session.holdsModes) tcsetattr(session.input, TCSADRAIN, &session.givenModes);
+    if (session.holdsModes) RestoreModes(session);
 }
 
 }  // namespace quorvix

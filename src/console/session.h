@@ -5,17 +5,17 @@
 // it is read, composes the console's screen in the window (centred or in the corner, the size notice),
 // hides and shows the cursor, and gives the line back at the end. A front end fills in a Session and
 // adds only what its caller needs: the terminal its window and job control, the door its clock and
-// notices.
+// notices. The waits, reads and writes of the transport are the platform's (session_posix.cpp,
+// session_win32.cpp); everything else is the same on both.
 #pragma once
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/channel.h"
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "console/output_writer.h"
@@ -32,11 +32,23 @@ struct CursorForms {
     std::string setStyle;     // its own form of DECSCUSR where it has one (terminfo's Ss)
 };
 
+// The reads and writes under way on Windows, which has no poll for its handles (session_win32.cpp).
+struct Transfers;
+
 struct Session {
     // The transport.
-    int input = STDIN_FILENO;
-    int output = STDOUT_FILENO;
+#ifdef _WIN32
+    Channel input = NoChannel;
+    Channel output = NoChannel;
+    // A socket is read and written overlapped; anything else (a pipe, the console) has a thread for
+    // each way, since a blocking call is the only wait a pipe has.
+    bool socket = false;
+    std::shared_ptr<Transfers> transfers;
+#else
+    Channel input = STDIN_FILENO;
+    Channel output = STDOUT_FILENO;
     bool socket = false;  // sent with MSG_NOSIGNAL: a closed connection shows as a failed write
+#endif
     // The bytes as they were read, for the front end to turn into key bytes in `pending` (a protocol's
     // commands taken out); null where they are key bytes as they come.
     void (*takeBytes)(std::string_view bytes) = nullptr;
@@ -88,7 +100,7 @@ struct Session {
     bool closing = false;       // the run is ending: the writer ends it no more
 
     bool holdsModes = false;  // modes were taken from the terminal on input and are given back
-    termios givenModes{};
+    LineModes givenModes{};
 };
 
 // The descriptor writer: every byte, encoded for the wire, through EINTR and through a descriptor left
@@ -126,6 +138,9 @@ TerminalScreen ComposeScreen(const Session& session, const ScreenBuffer& cells, 
                              const TerminalCell& margin);
 // "Quorvix needs a <what> of at least 80 x 25 (<now> W x H)", of this session's window.
 std::string SizeNeeded(const Session& session, std::string_view what, std::string_view now);
+// A notice's line in lines no wider than width, broken between words where it can be, within a word only
+// where one is wider.
+void WrapLine(std::string_view line, std::size_t width, std::vector<std::string_view>& wrapped);
 // A window of blanks in pen, the lines centred in it, the last on its middle row; a line wider than
 // the window is broken between words (within a word only where one is wider), each part centred.
 TerminalScreen NoticeScreen(const Session& session, const std::vector<std::string>& lines, const Pen& pen);
@@ -137,7 +152,8 @@ void ShowFrame(Session& session, const TerminalScreen& screen, CursorShape shape
 // The terminal's own form of DECSCUSR for a style (0 the user's own shape).
 std::string CursorStyleForm(const Session& session, int style);
 
-// Keeps the modes of the terminal on input, for GiveBack to give back; false where input is no terminal.
+// Keeps the modes of the terminal (the console) on input, for GiveBack to give back; false where input
+// is no terminal.
 bool KeepModes(Session& session);
 // The session's last bytes, its modes given back; a fatal signal then leaves the terminal alone.
 void GiveBack(Session& session, std::string_view bytes);

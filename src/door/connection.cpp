@@ -1,12 +1,8 @@
 #include "door/connection.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
+
+#include "door/connection_platform.h"
 
 namespace quorvix {
 
@@ -18,36 +14,6 @@ bool WholeNumber(std::string_view text, int largest, int& value) {
     const char* end = text.data() + text.size();
     const auto [stop, problem] = std::from_chars(text.data(), end, value);
     return !text.empty() && problem == std::errc() && stop == end && value >= 0 && value <= largest;
-}
-
-bool IsOpen(int descriptor) {
-    return fcntl(descriptor, F_GETFL) != -1;
-}
-
-// Empty when the descriptor is a connected stream socket; otherwise what it is instead.
-std::string_view NotTheCallersSocket(int descriptor, bool& isSocket) {
-    struct stat status {};
-    isSocket = false;
-    if (fstat(descriptor, &status) != 0) return "not an open socket of this process";
-    if (!S_ISSOCK(status.st_mode)) return S_ISREG(status.st_mode) ? "a file, not a socket" : "not a socket";
-    isSocket = true;
-    int type = 0;
-    int listening = 0;
-    socklen_t size = sizeof type;
-    if (getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM)
-        return "a datagram socket";
-    size = sizeof listening;
-    if (getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening != 0)
-        return "a listening socket";
-    sockaddr_storage peer{};
-    size = sizeof peer;
-    if (getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
-        return "an unconnected socket";
-    return {};
-}
-
-bool IsStandardDescriptor(int descriptor) {
-    return descriptor >= STDIN_FILENO && descriptor <= STDERR_FILENO;
 }
 
 }  // namespace
@@ -94,13 +60,13 @@ bool ChooseCallerConnection(const DropFile& drop, const std::string& path, int& 
             socket = handle;
             return true;
         }
-        if (isSocket || !IsStandardDescriptor(handle) || !IsOpen(handle)) {
+        if (isSocket || !IsOpenStandardHandle(handle)) {
             error = path + ": socket handle " + std::to_string(handle) + " (line 2) is " +
                     std::string(instead) + "; the door needs the caller's connected stream socket";
             return false;
         }
     }
-    if (!IsOpen(STDIN_FILENO) || !IsOpen(STDOUT_FILENO)) {
+    if (!StandardIoOpen()) {
         error = path + ": the caller is on standard input and output, and one of them is closed";
         return false;
     }

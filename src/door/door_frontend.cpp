@@ -1,18 +1,9 @@
 #include "door/door_frontend.h"
 
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -26,6 +17,7 @@
 #include "door/caller_input.h"
 #include "door/client_answers.h"
 #include "door/connection.h"
+#include "door/door_line.h"
 #include "door/telnet.h"
 
 namespace quorvix {
@@ -36,7 +28,7 @@ constexpr int64_t Minute = 60 * 1000;
 constexpr int64_t IdleNoticeAfter = 5 * Minute;
 constexpr int64_t IdleEndAfter = 6 * Minute;
 constexpr int64_t LargestTimeScale = 10000;
-constexpr int CarrierLostExit = 128 + SIGHUP;
+constexpr int CarrierLostExit = 128 + HangUpSignal;
 // How long the client's answers to the door's questions are awaited: far longer than a round trip to
 // a caller across the world, and short enough that a client that answers nothing starts at once.
 constexpr int AnswerWait = 1000;
@@ -354,8 +346,8 @@ bool ReadSettings(std::string& error) {
 bool ChooseConnection(const DropFile& drop, const std::string& path, std::string& error) {
     int socket = NoHandle;
     if (!ChooseCallerConnection(drop, path, socket, error)) return false;
+    UseCallerLine(session, socket);
     if (socket != NoHandle) {
-        session.input = session.output = socket;
         session.socket = door.telnet = true;
         session.encode = EncodeForTelnet;
     }
@@ -370,17 +362,8 @@ bool InstallDoorSignals(std::string& error) {
         error = std::string("cannot set up the signals: ") + std::strerror(errno);
         return false;
     }
-    std::signal(SIGPIPE, SIG_IGN);  // a closed connection shows as EPIPE instead
+    PrepareCallerLine();
     return true;
-}
-
-// A caller on a terminal of this machine: every byte reaches the program as it is typed, Ctrl-C among
-// them, and line ends go out as the program writes them.
-void MakeTerminalRaw() {
-    if (!session.holdsModes) return;
-    termios raw = session.givenModes;
-    cfmakeraw(&raw);
-    session.holdsModes = tcsetattr(session.input, TCSANOW, &raw) == 0;
 }
 
 // The caller's encoding: code page 437 bytes (or ASCII) with ANSI-BBS, eight colours or none.
@@ -403,8 +386,7 @@ void SetUpEncoding(const DropFile& drop) {
 
 void StartConnection() {
     if (!door.telnet) return;
-    const int on = 1;
-    setsockopt(session.output, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // each key's answer at once
+    SendEachAnswerAtOnce(session);
     std::string offers;
     StartTelnet(door.filter, offers);
     SendWire(session, offers);
@@ -473,7 +455,7 @@ bool StartDoorFrontEnd(const DropFile& drop, const std::string& path, void (*tim
     door.timeUp = timeUp;
     door.lastKeyAt = Now();
     door.endsAt = door.lastKeyAt + static_cast<int64_t>(drop.timeLeftSeconds) * 1000;
-    MakeTerminalRaw();
+    if (session.holdsModes) MakeLineRaw(session);
     if (session.holdsModes) HoldTerminal(std::string(BoardsPen) + ShowCursor);
     StartConnection();
     AskTheClient();

@@ -1,17 +1,11 @@
 #include "door/drop_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstring>
 #include <vector>
 
 #include "console/letters.h"
+#include "fileio/host_files.h"
 
 namespace quorvix {
 
@@ -37,8 +31,7 @@ bool StartsWithLetters(std::string_view text, std::string_view prefix) {
 }
 
 std::string_view BaseName(std::string_view path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return path.substr(host::FolderOf(path).size());
 }
 
 // The file's lines, trimmed; the text ends at a Ctrl-Z, and empty lines after the last are dropped.
@@ -250,32 +243,35 @@ std::string_view KindName(DropFileKind kind) {
 
 // The whole of a small regular file, or the host's reason why not.
 bool ReadSmallFile(const std::string& path, std::string& text, std::string& error) {
-    // O_NONBLOCK keeps a FIFO given by mistake from hanging the open; the file type is checked next.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        error = "cannot read " + path + ": " + (S_ISDIR(status.st_mode) ? "it is a folder" : "not a file");
-        close(fd);
-        return false;
+    host::FileHandle file = host::NoFile;
+    host::Error hostError = 0;
+    switch (host::OpenToRead(path, file, hostError)) {
+        case host::Opened::File:
+            break;
+        case host::Opened::Folder:
+            error = "cannot read " + path + ": it is a folder";
+            return false;
+        case host::Opened::NotAFile:
+            error = "cannot read " + path + ": not a file";
+            return false;
+        case host::Opened::Failed:
+            error = "cannot read " + path + ": " + host::ErrorText(hostError);
+            return false;
     }
     text.clear();
-    char buffer[4096];
+    uint8_t buffer[4096];
     while (text.size() <= LargestDropFile) {
-        const ssize_t count = read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            error = "cannot read " + path + ": " + std::strerror(errno);
-            close(fd);
+        std::size_t count = 0;
+        hostError = host::Read(file, buffer, sizeof buffer, count);
+        if (hostError != 0) {
+            error = "cannot read " + path + ": " + host::ErrorText(hostError);
+            host::Close(file);
             return false;
         }
         if (count == 0) break;
-        text.append(buffer, static_cast<std::size_t>(count));
+        text.append(reinterpret_cast<const char*>(buffer), count);
     }
-    close(fd);
+    host::Close(file);
     if (text.size() > LargestDropFile) {
         error = path + ": larger than 64 KiB, not a drop file";
         return false;
@@ -283,34 +279,11 @@ bool ReadSmallFile(const std::string& path, std::string& text, std::string& erro
     return true;
 }
 
-// The entry of dir named BBSDEV.DRP, an exact match first, else one in any letter case.
-bool FindDeviceFile(const std::string& dir, std::string& found) {
-    DIR* listing = opendir(dir.c_str());
-    if (listing == nullptr) return false;
-    bool any = false;
-    while (const dirent* entry = readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (name == "BBSDEV.DRP") {
-            found = dir + "/" + std::string(name);
-            any = true;
-            break;
-        }
-        if (!any && SameIgnoringCase(name, "BBSDEV.DRP")) {
-            found = dir + "/" + std::string(name);
-            any = true;
-        }
-    }
-    closedir(listing);
-    return any;
-}
-
 void ReadDeviceFile(const std::string& dropPath, DropFile& drop) {
-    const std::size_t slash = dropPath.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : dropPath.substr(0, slash == 0 ? 1 : slash);
-    std::string devicePath;
+    const std::string devicePath = host::EntryName(std::string(host::FolderOf(dropPath)), "BBSDEV.DRP");
     std::string text;
     std::string ignored;
-    if (!FindDeviceFile(dir, devicePath) || !ReadSmallFile(devicePath, text, ignored)) return;
+    if (!ReadSmallFile(devicePath, text, ignored)) return;
     drop.sizeGiven = ParseDeviceFile(text, drop.columns, drop.rows);
 }
 

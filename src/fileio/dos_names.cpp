@@ -1,14 +1,11 @@
 #include "fileio/dos_names.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
 
 #include "console/letters.h"
 #include "fileio/file_faults.h"
+#include "fileio/host_files.h"
 
 namespace quorvix {
 
@@ -18,18 +15,10 @@ constexpr uint8_t AttributeHidden = 0x02;
 constexpr uint8_t AttributeSystem = 0x04;
 constexpr uint8_t AttributeDirectory = 0x10;
 
-
 // True when the mask lets an entry of this kind take part in a search.
 bool AllowedByMask(const std::string& name, uint8_t attributeMask) {
-    uint8_t attributes = name[0] == '.' ? AttributeHidden : 0;
-    struct stat info;
-    if (stat(name.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) {
-            attributes |= AttributeDirectory;
-        } else if (!S_ISREG(info.st_mode)) {
-            attributes |= AttributeSystem;
-        }
-    }
+    uint8_t attributes = host::Attributes(name);
+    if (name[0] == '.') attributes |= AttributeHidden;
     constexpr uint8_t exclusive = AttributeHidden | AttributeSystem | AttributeDirectory;
     return (attributes & exclusive & ~attributeMask) == 0;
 }
@@ -38,36 +27,22 @@ bool AllowedByMask(const std::string& name, uint8_t attributeMask) {
 
 // The entries of the current directory in name order, "." and ".." left out; the status of the read.
 uint16_t ListDirectory(std::vector<std::string>& names) {
-    names.clear();
-    DIR* directory = opendir(".");
-    if (directory == nullptr) return StatusFromErrno(errno, FileOp::Find);
-    errno = 0;
-    while (const dirent* entry = readdir(directory)) {
-        std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-        errno = 0;
+    if (const host::Error error = host::ListNames("", names)) {
+        names.clear();
+        return StatusFromHostError(error, FileOp::Find);
     }
-    const int error = errno;
-    closedir(directory);
-    if (error != 0) return StatusFromErrno(error, FileOp::Find);
     std::sort(names.begin(), names.end());
     return StatusSuccess;
 }
 
 bool IsPlainName(std::string_view name) {
     if (name == "." || name == "..") return false;
-    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    if (name.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos) return false;
+    return name.find_first_of(host::PathSeparators) == std::string_view::npos;
 }
 
 std::string HostName(const std::string& name) {
-    struct stat info;
-    if (lstat(name.c_str(), &info) == 0 || errno != ENOENT) return name;
-    std::vector<std::string> names;
-    if (ListDirectory(names) != 0) return name;
-    for (const std::string& candidate : names) {
-        if (SameIgnoringCase(candidate, name)) return candidate;
-    }
-    return name;
+    return host::EntryName("", name);
 }
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
@@ -97,10 +72,12 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
 }
 
 uint16_t ModificationYear(std::string_view name, int& year) {
-    struct stat info;
-    if (stat(HostName(std::string(name)).c_str(), &info) != 0) return StatusFromErrno(errno, FileOp::Find);
-    struct tm local;
-    if (localtime_r(&info.st_mtime, &local) == nullptr) return StatusInvalidFormat;
+    std::time_t modified = 0;
+    if (const host::Error error = host::ModificationTime(HostName(std::string(name)), modified)) {
+        return StatusFromHostError(error, FileOp::Find);
+    }
+    std::tm local{};
+    if (!host::LocalTime(modified, local)) return StatusInvalidFormat;
     year = local.tm_year + 1900;
     return StatusSuccess;
 }

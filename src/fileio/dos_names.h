@@ -12,8 +12,8 @@ namespace quorvix {
 // The entries of the current directory in name order, "." and ".." left out; the status of the read.
 uint16_t ListDirectory(std::vector<std::string>& names);
 
-// True when the name is one entry of the current directory: no "/", "\\" or NUL, and neither "."
-// nor "..".
+// True when the name is one entry of the current directory: no "/", "\\" or NUL (on Windows no ":"
+// either, which names a drive or a file's stream), and neither "." nor "..".
 bool IsPlainName(std::string_view name);
 // The directory entry that a DOS program means by the name: the name itself when it exists, else the
 // first entry that matches it without regard to letter case, else the name as given.
@@ -26,8 +26,9 @@ struct FindState {
 };
 // Every entry of the current directory but "." and ".." whose name matches the pattern without regard
 // to letter case ("*" any run of characters, "?" one) takes part, in name order; directories (0x10)
-// and hidden entries (0x02, a leading ".") only when the mask holds their bit, entries that are
-// neither files nor directories only with the system bit (0x04).
+// and hidden entries (0x02: a leading ".", or the host's hidden attribute) only when the mask holds
+// their bit, and so do system entries (0x04: the host's system attribute, or on POSIX whatever is
+// neither a file nor a directory).
 // 0 with the first match in name; 2 when nothing matches; 3 for a pattern holding a path; otherwise
 // the status of the failed directory read.
 uint16_t FindFirst(std::string_view pattern, uint8_t attributeMask, FindState& state, std::string& name);

@@ -1,5 +1,6 @@
 // The status codes of the file layer (0 success, the DOS codes 1-18, the file layer's own 100 and up,
-// the critical-error codes 150-162) and the one table that maps host errors to them.
+// the critical-error codes 150-162) and the mapping of host errors to them (each platform's table is in
+// host_files_*.cpp).
 #pragma once
 
 #include <cstdint>
@@ -53,8 +54,9 @@ enum StatusCode : uint16_t {
     StatusGeneralFailure = 162,
 };
 
-// The status code for a host errno, for the kind of operation that failed.
+// The status code for a host error (errno; GetLastError() on Windows, whose codes 2-31 are the DOS
+// codes themselves), for the kind of operation that failed.
 enum class FileOp : uint8_t { Open, Create, Read, Write, Close, Find };
-uint16_t StatusFromErrno(int error, FileOp op);
+uint16_t StatusFromHostError(int error, FileOp op);
 
 }  // namespace quorvix

@@ -1,19 +1,14 @@
 #include "fileio/text_file.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include "console/console.h"
 #include "console/letters.h"
+#include "console/memory_reserve.h"
 #include "fileio/dos_names.h"
+#include "fileio/host_files.h"
 
 namespace quorvix {
 
@@ -26,9 +21,12 @@ constexpr std::size_t ChunkSize = 64 * 1024;
 // unwind to their owners, so the new files go at exit.
 std::vector<TextFile*> unfinishedOutput;
 
+// Each is closed first: Windows removes an open file only once it is closed.
 void RemoveUnfinishedOutput() {
-    for (const TextFile* file : unfinishedOutput) {
-        if (!file->newName.empty()) unlink(file->newName.c_str());
+    for (TextFile* file : unfinishedOutput) {
+        if (file->handle != host::NoFile) host::Close(file->handle);
+        file->handle = host::NoFile;
+        if (!file->newName.empty()) host::Remove(file->newName);
     }
     unfinishedOutput.clear();
 }
@@ -39,10 +37,10 @@ void WatchUnfinishedOutput(TextFile& file) {
     unfinishedOutput.push_back(&file);
 }
 
-// Forgets the host file; answers its descriptor, which the caller closes.
-int Release(TextFile& file) {
-    const int fd = file.fd;
-    file.fd = -1;
+// Forgets the host file; answers its handle, which the caller closes.
+host::FileHandle Release(TextFile& file) {
+    const host::FileHandle handle = file.handle;
+    file.handle = host::NoFile;
     file.mode = FileMode::Closed;
     file.buffer.clear();
     file.readNext = file.readEnd = nullptr;
@@ -50,15 +48,16 @@ int Release(TextFile& file) {
     file.hostName.clear();
     file.newName.clear();
     std::erase(unfinishedOutput, &file);
-    return fd;
+    return handle;
 }
 
-// Gives up a file whose close failed: its descriptor is given back, and a new file that never took
-// its old entry's place goes, so that no half-written file stays behind.
+// Gives up a file whose close failed: its handle is given back, and a new file that never took its old
+// entry's place goes, so that no half-written file stays behind.
 void Abandon(TextFile& file) {
-    if (!file.newName.empty()) unlink(file.newName.c_str());
-    const int fd = Release(file);
-    if (fd >= 0) close(fd);
+    const std::string newName = file.newName;
+    const host::FileHandle handle = Release(file);
+    if (handle != host::NoFile) host::Close(handle);
+    if (!newName.empty()) host::Remove(newName);
 }
 
 // A file opened over memory delivers its bytes a chunk at a time too, so that a long load from memory
@@ -76,21 +75,18 @@ void NextMemoryChunk(TextFile& file) {
 uint16_t FillBuffer(TextFile& file) {
     if (file.readNext != file.readEnd || file.hostEnd) return StatusSuccess;
     CheckInterruptions();
-    if (file.fd < 0) {
+    if (file.handle == host::NoFile) {
         NextMemoryChunk(file);
         return StatusSuccess;
     }
     file.buffer.resize(ChunkSize);
     file.readNext = file.readEnd = nullptr;
-    ssize_t count;
-    do {
-        count = read(file.fd, file.buffer.data(), ChunkSize);
-    } while (count < 0 && errno == EINTR);
-    if (count < 0) {
+    std::size_t count = 0;
+    if (const host::Error error = host::Read(file.handle, file.buffer.data(), ChunkSize, count)) {
         file.buffer.clear();
-        return StatusFromErrno(errno, FileOp::Read);
+        return StatusFromHostError(error, FileOp::Read);
     }
-    file.buffer.resize(static_cast<std::size_t>(count));
+    file.buffer.resize(count);
     file.readNext = file.buffer.data();
     file.readEnd = file.readNext + count;
     if (count == 0) file.hostEnd = true;
@@ -102,33 +98,16 @@ uint16_t Flush(TextFile& file) {
     std::size_t written = 0;
     uint16_t status = StatusSuccess;
     while (written < file.buffer.size()) {
-        const ssize_t count = write(file.fd, file.buffer.data() + written, file.buffer.size() - written);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            status = StatusFromErrno(errno, FileOp::Write);
+        std::size_t count = 0;
+        const host::Error error =
+            host::Write(file.handle, file.buffer.data() + written, file.buffer.size() - written, count);
+        if (error != 0) {
+            status = StatusFromHostError(error, FileOp::Write);
             break;
         }
-        written += static_cast<std::size_t>(count);
+        written += count;
     }
     file.buffer.erase(file.buffer.begin(), file.buffer.begin() + static_cast<std::ptrdiff_t>(written));
-    return status;
-}
-
-uint16_t SyncHost(int fd) {
-    int synced;
-    do {
-        synced = fsync(fd);
-    } while (synced != 0 && errno == EINTR);
-    // EINVAL: the file cannot be synchronised at all, so nothing is lost by that.
-    return synced != 0 && errno != EINVAL ? StatusFromErrno(errno, FileOp::Close) : uint16_t{StatusSuccess};
-}
-
-// Makes the entries of the current directory durable: the renamed file's new name among them.
-uint16_t SyncDirectory() {
-    const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return StatusFromErrno(errno, FileOp::Close);
-    const uint16_t status = SyncHost(fd);
-    close(fd);
     return status;
 }
 
@@ -136,24 +115,25 @@ uint16_t SyncDirectory() {
 // attempt needs, so that a repeated close goes on from there: the pending output and the open file,
 // then the new file not yet in its place, then the directory.
 uint16_t CloseOutput(TextFile& file) {
-    if (file.fd >= 0) {
+    if (file.handle != host::NoFile) {
         if (const uint16_t status = Flush(file)) return status;
-        if (const uint16_t status = SyncHost(file.fd)) return status;
-        const int fd = file.fd;
-        file.fd = -1;
-        if (close(fd) != 0 && errno != EINTR) return StatusFromErrno(errno, FileOp::Close);
+        if (const host::Error error = host::Sync(file.handle))
+            return StatusFromHostError(error, FileOp::Close);
+        const host::FileHandle handle = file.handle;
+        file.handle = host::NoFile;
+        if (const host::Error error = host::Close(handle)) return StatusFromHostError(error, FileOp::Close);
     }
     if (!file.newName.empty()) {
         if (file.keepsExisting) {
-            if (link(file.newName.c_str(), file.hostName.c_str()) != 0)
-                return errno == EEXIST ? StatusFileExists : StatusCannotReplace;
-            unlink(file.newName.c_str());  // left behind, it is swept once this run is gone
-        } else if (rename(file.newName.c_str(), file.hostName.c_str()) != 0) {
+            if (const host::Error error = host::AddName(file.newName, file.hostName)) {
+                return host::IsNameTaken(error) ? StatusFileExists : StatusCannotReplace;
+            }
+        } else if (host::Replace(file.newName, file.hostName) != 0) {
             return StatusCannotReplace;
         }
         file.newName.clear();
     }
-    if (const uint16_t status = SyncDirectory()) return status;
+    if (const host::Error error = host::SyncFolder()) return StatusFromHostError(error, FileOp::Close);
     Release(file);
     return StatusSuccess;
 }
@@ -162,10 +142,10 @@ uint16_t CloseOutput(TextFile& file) {
 uint16_t CloseHost(TextFile& file) {
     if (file.mode == FileMode::Closed) return StatusNotOpen;
     if (file.mode == FileMode::Output) return CloseOutput(file);
-    // A file opened over memory has no descriptor to give back.
-    const int fd = Release(file);
-    if (fd >= 0 && close(fd) != 0 && errno != EINTR) return StatusFromErrno(errno, FileOp::Close);
-    return StatusSuccess;
+    // A file opened over memory has no handle to give back.
+    const host::FileHandle handle = Release(file);
+    if (handle == host::NoFile) return StatusSuccess;
+    return StatusFromHostError(host::Close(handle), FileOp::Close);
 }
 
 }  // namespace
@@ -175,24 +155,6 @@ TextFile::~TextFile() {
 }
 
 namespace {
-
-// Opens a host file for reading without ever waiting (a pipe without a partner would block the open)
-// and refuses a directory in the file's place; only a regular file will do, since a device could be
-// endless. The descriptor, or minus the errno.
-int OpenHostFile(const std::string& hostName) {
-    const int fd = open(hostName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -errno;
-    struct stat info;
-    int error = fstat(fd, &info) != 0 ? errno : 0;
-    if (error == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
-    if (error == 0 && !S_ISREG(info.st_mode)) error = EACCES;
-    if (error == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
-    if (error != 0) {
-        close(fd);
-        return -error;
-    }
-    return fd;
-}
 
 // Refuses what cannot name a file in the current directory and closes a file still open.
 uint16_t PrepareOpen(TextFile& file) {
@@ -205,23 +167,20 @@ uint16_t PrepareOpen(TextFile& file) {
 // Only a file that may be written, or a link (which is replaced, not followed), may be replaced; a
 // name not yet taken is free.
 uint16_t CheckReplaceable(const std::string& hostName) {
-    struct stat info;
-    if (lstat(hostName.c_str(), &info) != 0) {
-        return errno == ENOENT ? uint16_t{StatusSuccess} : StatusFromErrno(errno, FileOp::Create);
+    host::EntryKind kind = host::EntryKind::Missing;
+    host::Error writeError = 0;
+    if (const host::Error error = host::LookAt(hostName, kind, writeError)) {
+        return StatusFromHostError(error, FileOp::Create);
     }
-    if (S_ISLNK(info.st_mode)) return StatusSuccess;
-    if (!S_ISREG(info.st_mode)) return StatusAccessDenied;
-    if (faccessat(AT_FDCWD, hostName.c_str(), W_OK, AT_EACCESS) != 0) {
-        return StatusFromErrno(errno, FileOp::Create);
-    }
-    return StatusSuccess;
+    if (kind == host::EntryKind::Other) return StatusAccessDenied;
+    return StatusFromHostError(writeError, FileOp::Create);
 }
 
 constexpr int NewFileAttempts = 100;
 constexpr std::string_view NewFilePrefix = ".quorvix-";
 constexpr std::string_view NewFileSuffix = ".new";
 
-std::string NewFileName(long pid, int attempt) {
+std::string NewFileName(uint32_t pid, int attempt) {
     return std::string(NewFilePrefix) + std::to_string(pid) + "-" + std::to_string(attempt) +
            std::string(NewFileSuffix);
 }
@@ -233,31 +192,29 @@ std::optional<uint32_t> NameNumber(std::string_view digits, uint32_t largest) {
 }
 
 // The process whose new file the name is, when it is exactly a name that CreateNewFile gives.
-bool NewFileOwner(std::string_view name, pid_t& owner) {
+bool NewFileOwner(std::string_view name, uint32_t& owner) {
     if (!name.starts_with(NewFilePrefix) || !name.ends_with(NewFileSuffix)) return false;
     name = name.substr(NewFilePrefix.size(), name.size() - NewFilePrefix.size() - NewFileSuffix.size());
     const std::size_t dash = name.find('-');
     if (dash == std::string_view::npos) return false;
-    const auto pid = NameNumber(name.substr(0, dash), std::numeric_limits<pid_t>::max());
+    const auto pid = NameNumber(name.substr(0, dash), host::LargestProcessId);
     const auto attempt = NameNumber(name.substr(dash + 1), NewFileAttempts - 1);
     if (!pid || *pid == 0 || !attempt) return false;
-    owner = static_cast<pid_t>(*pid);
+    owner = *pid;
     return true;
 }
 
-// Removes the new files that runs now gone left in the current directory: a run ended by SIGKILL
+// Removes the new files that runs now gone left in the current directory: a run that was killed
 // cannot remove its own. Only regular files of exactly our names go, and only when no process of that
-// number lives; unlink never follows a link. Nothing here is the user's operation, so a failure to
+// number lives; the removal never follows a link. Nothing here is the user's operation, so a failure to
 // sweep is no error to report.
 void SweepStaleNewFiles() {
     std::vector<std::string> names;
     if (ListDirectory(names) != StatusSuccess) return;
     for (const std::string& name : names) {
-        pid_t owner = 0;
-        if (!NewFileOwner(name, owner) || owner == getpid()) continue;
-        if (kill(owner, 0) == 0 || errno != ESRCH) continue;
-        struct stat info;
-        if (lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(name.c_str());
+        uint32_t owner = 0;
+        if (!NewFileOwner(name, owner) || owner == host::ProcessId() || !host::ProcessGone(owner)) continue;
+        if (host::IsPlainFile(name)) host::Remove(name);
     }
 }
 
@@ -265,16 +222,18 @@ void SweepStaleNewFiles() {
 // can be neither a link nor an old file, so nothing is ever written through.
 uint16_t CreateNewFile(TextFile& file) {
     SweepStaleNewFiles();
+    host::Error error = 0;
     for (int attempt = 0; attempt < NewFileAttempts; ++attempt) {
-        std::string newName = NewFileName(getpid(), attempt);
-        const int fd = open(newName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return StatusFromErrno(errno, FileOp::Create);
-        file.fd = fd;
+        std::string newName = NewFileName(host::ProcessId(), attempt);
+        host::FileHandle handle = host::NoFile;
+        error = host::CreateNew(newName, handle);
+        if (host::IsNameTaken(error)) continue;
+        if (error != 0) break;
+        file.handle = handle;
         file.newName = std::move(newName);
         return StatusSuccess;
     }
-    return StatusFromErrno(EEXIST, FileOp::Create);
+    return StatusFromHostError(error, FileOp::Create);
 }
 
 }  // namespace
@@ -287,10 +246,18 @@ void AssignFile(TextFile& file, std::string_view name) {
 uint16_t OpenForReading(TextFile& file) {
     if (const uint16_t status = InjectedFault(FileOp::Open)) return status;
     if (const uint16_t status = PrepareOpen(file)) return status;
-    const std::string hostName = HostName(file.name);
-    const int fd = OpenHostFile(hostName);
-    if (fd < 0) return StatusFromErrno(-fd, FileOp::Open);
-    file.fd = fd;
+    host::FileHandle handle = host::NoFile;
+    host::Error error = 0;
+    switch (host::OpenToRead(HostName(file.name), handle, error)) {
+        case host::Opened::File:
+            break;
+        case host::Opened::Folder:
+        case host::Opened::NotAFile:
+            return StatusAccessDenied;
+        case host::Opened::Failed:
+            return StatusFromHostError(error, FileOp::Open);
+    }
+    file.handle = handle;
     file.mode = FileMode::Input;
     return StatusSuccess;
 }
@@ -322,16 +289,24 @@ uint16_t ReadWholeFile(TextFile& file, std::size_t limit, std::vector<uint8_t>& 
     if (const uint16_t status = InjectedFault(FileOp::Read)) return status;
     if (file.mode != FileMode::Input) return StatusNotOpenForInput;
     // Room for the whole file at once, so that the bytes never take twice what they hold.
-    bytes.reserve(static_cast<std::size_t>(std::min<uint64_t>(FileSize(file), limit)));
+    if (!RoomFor(bytes, static_cast<std::size_t>(std::min<uint64_t>(FileSize(file), limit)))) {
+        return StatusNotEnoughMemory;
+    }
     for (;;) {
         if (const uint16_t status = FillBuffer(file)) {
             bytes.clear();
             return status;
         }
         if (file.readNext == file.readEnd) return StatusSuccess;
-        if (bytes.size() + static_cast<std::size_t>(file.readEnd - file.readNext) > limit) {
+        const std::size_t size = bytes.size() + static_cast<std::size_t>(file.readEnd - file.readNext);
+        if (size > limit) {
             bytes.clear();
             return StatusFileTooLarge;
+        }
+        // A file that has grown since its size was taken gets an eighth more room at a time.
+        if (size > bytes.capacity() && !RoomFor(bytes, std::min(limit, size + size / 8))) {
+            bytes.clear();
+            return StatusNotEnoughMemory;
         }
         bytes.insert(bytes.end(), file.readNext, file.readEnd);
         file.readNext = file.readEnd;
@@ -364,10 +339,8 @@ uint16_t ReadRun(TextFile& file, const uint8_t*& begin, const uint8_t*& end) {
 }
 
 uint64_t FileSize(const TextFile& file) {
-    struct stat info;
-    if (file.mode == FileMode::Input && file.fd < 0) return file.buffer.size();
-    if (file.mode != FileMode::Input || fstat(file.fd, &info) != 0 || info.st_size < 0) return 0;
-    return static_cast<uint64_t>(info.st_size);
+    if (file.mode != FileMode::Input) return 0;
+    return file.handle == host::NoFile ? file.buffer.size() : host::Size(file.handle);
 }
 
 bool AtEndOfFile(TextFile& file) {
@@ -379,7 +352,7 @@ bool AtEndOfFile(TextFile& file) {
 
 uint16_t WriteLine(TextFile& file, std::string_view text) {
     if (const uint16_t status = InjectedFault(FileOp::Write)) return status;
-    if (file.mode != FileMode::Output || file.fd < 0) return StatusNotOpenForOutput;
+    if (file.mode != FileMode::Output || file.handle == host::NoFile) return StatusNotOpenForOutput;
     if (file.buffer.size() + text.size() + 2 > ChunkSize) {
         if (const uint16_t status = Flush(file)) return status;
     }

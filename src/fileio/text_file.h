@@ -23,20 +23,20 @@ struct TextFile {
     TextFile() = default;
     TextFile(const TextFile&) = delete;  // the read cursor points into this file's own buffer
     TextFile& operator=(const TextFile&) = delete;
-    // A file still open when it goes (a close that failed and was ignored) gives its descriptor back;
+    // A file still open when it goes (a close that failed and was ignored) gives its handle back;
     // what it had pending is lost, as the ignored failure said.
     ~TextFile();
 
     std::string name;  // as bound by AssignFile
     bool assigned = false;
-    int fd = -1;
+    std::intptr_t handle = -1;  // the host file: a descriptor, or a Windows HANDLE's value
     FileMode mode = FileMode::Closed;
     // Output goes to a new file of our own (newName) beside the entry it replaces (hostName); the
     // close puts it in that entry's place. newName is empty once it has been put there.
     std::string hostName;
     std::string newName;
     // Set before the create: the close puts the new file under hostName only where no entry has that
-    // name, in one step (link(2)), so that two runs writing in one folder never replace each other's;
+    // name, in one step, so that two runs writing in one folder never replace each other's;
     // where one has it, the close fails with StatusFileExists and can be repeated with another hostName.
     bool keepsExisting = false;
     std::vector<uint8_t> buffer;  // read-ahead, pending output, or all the bytes of an open over memory
@@ -46,8 +46,9 @@ struct TextFile {
     bool hostEnd = false;  // no more bytes to fetch from the host file (or from memory)
 };
 
-// Binds a name to the file. The name is one entry of the current directory: a name holding "/", "\\"
-// or a NUL, and "." or "..", are refused by the open and the create with 3 (path not found).
+// Binds a name to the file. The name is one entry of the current directory: a name that IsPlainName
+// refuses (a "/", "\\" or NUL, on Windows a ":"; "." or "..") is refused by the open and the create
+// with 3 (path not found).
 void AssignFile(TextFile& file, std::string_view name);
 // An exact match of the name wins; otherwise the entry that matches it without regard to letter
 // case. A directory in the file's place fails with 5; a file never assigned a name with 102. A file
@@ -90,7 +91,7 @@ uint64_t FileSize(const TextFile& file);
 // write-out reports at the write or the close that made it, and leaves none of this line pending, so
 // repeating the call after a failure never writes the line twice.
 uint16_t WriteLine(TextFile& file, std::string_view text);
-// Writes out what is pending, makes it durable (fsync) and closes; 103 when the file is not open.
+// Writes out what is pending, makes it durable and closes; 103 when the file is not open.
 // When the pending output cannot be written the file stays open with it, so the close can be repeated.
 // A file created for output then takes the place of its old entry (107 when it cannot; one that keeps
 // existing entries takes a free name or fails with 80), and the directory is made durable; a repeated

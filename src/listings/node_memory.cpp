@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "console/memory_reserve.h"
 #include "listings/node_flags.h"
 
 namespace quorvix {
@@ -25,18 +26,21 @@ void Place(std::vector<std::string_view>& slots, std::string_view text) {
 
 }  // namespace
 
-void GatherUserFlag(UserFlagTexts& texts, std::string_view text) {
-    if (text.empty()) return;
+bool GatherUserFlag(UserFlagTexts& texts, std::string_view text) {
+    if (text.empty()) return true;
     if (!texts.slots.empty()) {
         const std::size_t mask = texts.slots.size() - 1;
         for (std::size_t slot = UserFlagHash(text) & mask; !texts.slots[slot].empty();
              slot = (slot + 1) & mask) {
-            if (texts.slots[slot] == text) return;
+            if (texts.slots[slot] == text) return true;
         }
     }
     // Half full at most, so that a search meets a free slot soon.
     if (2 * (texts.count + 1) > texts.slots.size()) {
-        std::vector<std::string_view> grown(std::max<std::size_t>(64, 2 * texts.slots.size()));
+        const std::size_t size = std::max<std::size_t>(64, 2 * texts.slots.size());
+        std::vector<std::string_view> grown;
+        if (!RoomFor(grown, size)) return false;
+        grown.resize(size);
         for (std::string_view kept : texts.slots) {
             if (!kept.empty()) Place(grown, kept);
         }
@@ -44,6 +48,7 @@ void GatherUserFlag(UserFlagTexts& texts, std::string_view text) {
     }
     Place(texts.slots, text);
     ++texts.count;
+    return true;
 }
 
 void ReleaseNodelist(NodeList& list) {

@@ -64,7 +64,9 @@ inline NodeEntry* NewEntry(NodeList& list, const NodeEntry& fixed, const char* t
     return entry;
 }
 
-// Adds a user flag's text, lying in an entry of the list, to the list's user flags unless it is there.
-void GatherUserFlag(UserFlagTexts& texts, std::string_view text);
+// Adds a user flag's text, lying in an entry of the list, to the list's user flags unless it is there;
+// false when the memory for a larger table cannot be had (a list can carry as many distinct user flags
+// as its size allows).
+bool GatherUserFlag(UserFlagTexts& texts, std::string_view text);
 
 }  // namespace quorvix

@@ -10,6 +10,7 @@
 #endif
 
 #include "console/letters.h"
+#include "console/memory_reserve.h"
 #include "listings/node_flags.h"
 #include "listings/node_memory.h"
 
@@ -248,20 +249,24 @@ bool MatchesFilter(const NodeEntry& entry, const NodeFilter& filter) {
     return FilterQuery(filter).matches(entry);
 }
 
-std::vector<NodeEntry*> ListedEntries(const NodeList& list) {
-    std::vector<NodeEntry*> entries;
-    for (NodeEntry* entry = list.head; entry != nullptr; entry = entry->next) entries.push_back(entry);
-    return entries;
+bool ListEntries(const NodeList& list, std::vector<NodeEntry*>& listed) {
+    listed.clear();
+    std::size_t count = 0;
+    for (const NodeEntry* entry = list.head; entry != nullptr; entry = entry->next) ++count;
+    if (!RoomFor(listed, count)) return false;
+    for (NodeEntry* entry = list.head; entry != nullptr; entry = entry->next) listed.push_back(entry);
+    return true;
 }
 
-void ApplyFilter(const std::vector<NodeEntry*>& listed, const NodeFilter& filter, ShownEntries& shown) {
+bool ApplyFilter(const std::vector<NodeEntry*>& listed, const NodeFilter& filter, ShownEntries& shown) {
+    if (!RoomFor(shown.entries, listed.size())) return false;
     const NodeEntry* oldTop = shown.topEntry();
     const std::size_t oldAt =
         oldTop == nullptr ? 0 : std::find(listed.begin(), listed.end(), oldTop) - listed.begin();
     if (!filter.active()) {
-        shown.entries = listed;
+        shown.entries.assign(listed.begin(), listed.end());
         shown.top = std::min(oldAt, listed.empty() ? 0 : listed.size() - 1);
-        return;
+        return true;
     }
     FilterQuery query(filter);
     shown.entries.clear();
@@ -276,6 +281,7 @@ void ApplyFilter(const std::vector<NodeEntry*>& listed, const NodeFilter& filter
         shown.entries.push_back(listed[at]);
     }
     if (!topFound && !shown.entries.empty()) shown.top = shown.entries.size() - 1;
+    return true;
 }
 
 std::vector<FilterFlag> UserFlagsOf(const NodeList& list) {

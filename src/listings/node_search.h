@@ -42,11 +42,14 @@ constexpr uint8_t KindBit(NodeKind kind) {
 }
 
 bool MatchesFilter(const NodeEntry& entry, const NodeFilter& filter);
-// Every entry of the list, in its order.
-std::vector<NodeEntry*> ListedEntries(const NodeList& list);
+// Every entry of the list, in its order, into listed; false, listed empty, when the memory for them
+// cannot be had.
+bool ListEntries(const NodeList& list, std::vector<NodeEntry*>& listed);
 // Shows the listed entries that the filter lets through. The top becomes the first of them at or after
-// the entry that was at the top, else the last of them before it.
-void ApplyFilter(const std::vector<NodeEntry*>& listed, const NodeFilter& filter, ShownEntries& shown);
+// the entry that was at the top, else the last of them before it. The shown entries keep room for all
+// the listed ones, so that only the first filter of a list takes memory; false, shown as it was, when
+// that memory cannot be had.
+bool ApplyFilter(const std::vector<NodeEntry*>& listed, const NodeFilter& filter, ShownEntries& shown);
 // The user flags that the list's entries carry, each once, in the order of their texts.
 std::vector<FilterFlag> UserFlagsOf(const NodeList& list);
 

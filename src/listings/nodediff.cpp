@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/letters.h"
+#include "console/memory_reserve.h"
 #include "fileio/files.h"
 
 namespace quorvix {
@@ -76,8 +77,9 @@ bool ParseCommand(std::string_view line, Command& command) {
     return command.count > 0;
 }
 
-// Runs the commands over the list's lines; false when they do not fit it.
-bool RunCommands(Lines list, Lines diff, std::string& result) {
+// Runs the commands over the list's lines; false when they do not fit it. The result has room for
+// every line of both texts, so that it never grows.
+bool RunCommands(Lines list, Lines diff, std::vector<uint8_t>& result) {
     Progress progress;
     std::string_view line;
     while (diff.next(line)) {
@@ -88,7 +90,7 @@ bool RunCommands(Lines list, Lines diff, std::string& result) {
             Lines& from = command.letter == 'A' ? diff : list;
             if (!from.next(line)) return false;
             progress.walked(line.size());
-            if (command.letter != 'D') result.append(line);
+            if (command.letter != 'D') result.insert(result.end(), line.begin(), line.end());
         }
     }
     return list.rest.empty();
@@ -120,7 +122,7 @@ bool HeaderCrc(std::string_view firstLine, uint16_t& crc) {
     return true;
 }
 
-uint16_t ApplyNodediff(std::string_view list, std::string_view diff, std::string& result) {
+uint16_t ApplyNodediff(std::string_view list, std::string_view diff, std::vector<uint8_t>& result) {
     const Lines listLines{TextPart(list)};
     Lines diffLines{TextPart(diff)};
     // The first line of the list is the first the commands work on; the difference's only names it.
@@ -132,11 +134,12 @@ uint16_t ApplyNodediff(std::string_view list, std::string_view diff, std::string
         return StatusDiffDoesNotFit;
     }
     result.clear();
-    result.reserve(list.size());
+    // Every line of the result is one of the list's or one of the difference's, each taken once.
+    if (!RoomFor(result, listLines.rest.size() + diffLines.rest.size())) return StatusNotEnoughMemory;
     if (!RunCommands(listLines, diffLines, result)) return StatusDiffDoesNotFit;
+    const std::string_view text(reinterpret_cast<const char*>(result.data()), result.size());
     uint16_t carried = 0;
-    if (!HeaderCrc(std::string_view(result).substr(0, result.find('\n')), carried) ||
-        carried != NodelistCrc(result)) {
+    if (!HeaderCrc(text.substr(0, text.find('\n')), carried) || carried != NodelistCrc(text)) {
         return StatusDiffWrongCrc;
     }
     return StatusSuccess;

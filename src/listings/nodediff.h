@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvix {
 
@@ -19,7 +19,8 @@ bool HeaderCrc(std::string_view firstLine, uint16_t& crc);
 // commands "Ann" (add the nn lines that follow), "Cnn" (copy nn lines of the list) and "Dnn" (pass
 // over nn lines of the list), which must use up the list exactly. The new list goes to result, and
 // its CRC must be the one its first line carries. Both texts end at their end or at a Ctrl-Z. Gives
-// 0, StatusDiffDoesNotFit or StatusDiffWrongCrc; result is undefined unless 0.
-uint16_t ApplyNodediff(std::string_view list, std::string_view diff, std::string& result);
+// 0, StatusDiffDoesNotFit, StatusDiffWrongCrc or StatusNotEnoughMemory (no room for a result as long
+// as both texts); result is undefined unless 0.
+uint16_t ApplyNodediff(std::string_view list, std::string_view diff, std::vector<uint8_t>& result);
 
 }  // namespace quorvix

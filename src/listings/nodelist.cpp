@@ -275,19 +275,22 @@ bool ReadEntryFields(NodelistReader& reader, NodeFields& fields) {
 }
 
 // Adds the entry's user flags to the list's: from where the reading of its line placed them, else
-// from its flags.
-void GatherUserFlags(NodeList& list, const NodeEntry& entry, const NodeFields& fields) {
-    if (entry.userFlagBits == 0) return;
+// from its flags. False when the memory for them cannot be had.
+bool GatherUserFlags(NodeList& list, const NodeEntry& entry, const NodeFields& fields) {
+    if (entry.userFlagBits == 0) return true;
     const std::string_view flags = entry.flags();
+    bool gathered = true;
     if (!fields.userFlagsPlaced) {
         ForEachFlag(flags, [&](const NodeFlag& flag) {
-            if (flag.user) GatherUserFlag(list.userFlags, flag.text);
+            if (flag.user && gathered) gathered = GatherUserFlag(list.userFlags, flag.text);
         });
-        return;
+        return gathered;
     }
-    for (uint8_t i = 0; i < fields.userFlagCount; ++i) {
-        GatherUserFlag(list.userFlags, flags.substr(fields.userFlagAt[i], fields.userFlagLength[i]));
+    for (uint8_t i = 0; i < fields.userFlagCount && gathered; ++i) {
+        gathered =
+            GatherUserFlag(list.userFlags, flags.substr(fields.userFlagAt[i], fields.userFlagLength[i]));
     }
+    return gathered;
 }
 
 void Append(NodeList& list, NodeEntry* entry) {
@@ -526,13 +529,12 @@ NodeList ReadNodelist(NodelistReader& reader) {
         if (outcome == LineOutcome::EndWithoutEntry) break;
         NodeEntry* entry = nullptr;
         const auto allocated = [&] {
-            return (entry = NewEntry(list, fields.entry, fields.texts, fields.used)) != nullptr
-                       ? StatusSuccess
-                       : StatusNotEnoughMemory;
+            if (entry == nullptr) entry = NewEntry(list, fields.entry, fields.texts, fields.used);
+            return entry != nullptr && GatherUserFlags(list, *entry, fields) ? StatusSuccess
+                                                                             : StatusNotEnoughMemory;
         };
         if (CheckedFileStep(ReadingLabel, FindMode::Normal, allocated) != StatusSuccess) break;
         Append(list, entry);
-        GatherUserFlags(list, *entry, fields);
     }
     return list;
 }

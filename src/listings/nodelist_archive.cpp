@@ -9,11 +9,14 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/letters.h"
+#include "console/memory_reserve.h"
 #include "fileio/files.h"
 
 namespace quorvix {
@@ -33,6 +36,7 @@ struct ArchiveFunctions {
     decltype(&archive_read_next_header) nextHeader;
     decltype(&archive_read_data) readData;
     decltype(&archive_format) format;
+    decltype(&archive_errno) errorNumber;
     decltype(&archive_entry_pathname) pathname;
     decltype(&archive_entry_filetype) filetype;
     decltype(&archive_entry_size_is_set) sizeIsSet;
@@ -58,6 +62,12 @@ void* Symbol(void* library, const char* name) {
 void CloseLibrary(void* library) {
     FreeLibrary(static_cast<HMODULE>(library));
 }
+
+// Whether the library, or one that it pulls in, is there but could not be mapped into memory.
+bool LoadFailedForMemory() {
+    const DWORD error = GetLastError();
+    return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY || error == ERROR_COMMITMENT_LIMIT;
+}
 #else
 void* OpenArchiveLibrary() {
     return dlopen(ArchiveLibraryName, RTLD_NOW | RTLD_LOCAL);
@@ -70,6 +80,17 @@ void* Symbol(void* library, const char* name) {
 void CloseLibrary(void* library) {
     dlclose(library);
 }
+
+// Whether the library, or one that it pulls in, is there but could not be mapped into memory. The
+// loader says so in words of its own and sets no errno; those for a file it cannot find are others.
+bool LoadFailedForMemory() {
+    const char* error = dlerror();
+    if (error == nullptr) return false;
+    const std::string_view words = error;
+    constexpr std::string_view memoryWords[] = {"failed to map", "cannot map", "allocate", "out of memory"};
+    return std::any_of(std::begin(memoryWords), std::end(memoryWords),
+                       [&](std::string_view what) { return words.find(what) != std::string_view::npos; });
+}
 #endif
 
 template <typename Function>
@@ -79,12 +100,16 @@ bool Resolve(void* library, const char* name, Function& function) {
 }
 
 // The functions, the library loaded on the first call; null while it cannot be loaded, so that a later
-// call tries again (Retry, after the library was installed).
-const ArchiveFunctions* Archives() {
+// call tries again (Retry, after the library was installed or memory freed), and failure says why.
+const ArchiveFunctions* Archives(uint16_t& failure) {
     static std::optional<ArchiveFunctions> loaded;
     if (loaded) return &*loaded;
+    failure = StatusArchiveLibraryMissing;
     void* library = OpenArchiveLibrary();
-    if (library == nullptr) return nullptr;
+    if (library == nullptr) {
+        if (LoadFailedForMemory()) failure = StatusNotEnoughMemory;
+        return nullptr;
+    }
     ArchiveFunctions functions{};
     const bool complete = Resolve(library, "archive_read_new", functions.readNew) &&
                           Resolve(library, "archive_read_free", functions.readFree) &&
@@ -95,6 +120,7 @@ const ArchiveFunctions* Archives() {
                           Resolve(library, "archive_read_next_header", functions.nextHeader) &&
                           Resolve(library, "archive_read_data", functions.readData) &&
                           Resolve(library, "archive_format", functions.format) &&
+                          Resolve(library, "archive_errno", functions.errorNumber) &&
                           Resolve(library, "archive_entry_pathname", functions.pathname) &&
                           Resolve(library, "archive_entry_filetype", functions.filetype) &&
                           Resolve(library, "archive_entry_size_is_set", functions.sizeIsSet) &&
@@ -129,6 +155,13 @@ bool MemberDay(std::string_view path, std::string_view baseName, uint16_t& day) 
 
 constexpr std::size_t Block = 64 * 1024;
 
+// What a call of libarchive's that failed stands for: a lack of memory where it says so (its tables and
+// its decompressors' state are its own allocations), else damage.
+uint16_t ReadingFailure(const ArchiveFunctions& functions, archive* reading) {
+    return functions.errorNumber(reading) == ENOMEM ? uint16_t{StatusNotEnoughMemory}
+                                                    : uint16_t{StatusArchiveDamaged};
+}
+
 // What has been unpacked of an archive so far, to reach a member and to read it: never more than the
 // limit, however far a solid archive makes us go or however much a small archive swells.
 struct Unpacking {
@@ -136,8 +169,8 @@ struct Unpacking {
     archive* reading = nullptr;
     std::size_t unpacked = 0;
 
-    // Unpacks up to room bytes of the current entry into to; its count, or -1 when the archive is
-    // damaged and -2 when the limit is passed. The break key and the ending signals act between blocks.
+    // Unpacks up to room bytes of the current entry into to; its count, or -1 when the unpacking
+    // failed and -2 when the limit is passed. The break key and the ending signals act between blocks.
     la_ssize_t next(uint8_t* to, std::size_t room) {
         CheckInterruptions();
         const la_ssize_t count = functions.readData(reading, to, room);
@@ -145,11 +178,11 @@ struct Unpacking {
         unpacked += static_cast<std::size_t>(count);
         return unpacked > ArchiveLimit ? -2 : count;
     }
-};
 
-uint16_t UnpackFailure(la_ssize_t count) {
-    return count == -2 ? uint16_t{StatusTooLarge} : uint16_t{StatusArchiveDamaged};
-}
+    uint16_t failure(la_ssize_t count) const {
+        return count == -2 ? uint16_t{StatusTooLarge} : ReadingFailure(functions, reading);
+    }
+};
 
 // A solid archive (7-Zip) reaches a member only by unpacking every one before it, which libarchive
 // would do unseen and without end; we unpack and count them ourselves. Other kinds pass a member by
@@ -161,7 +194,7 @@ uint16_t PassMember(Unpacking& unpacking) {
     uint8_t scratch[Block];
     for (;;) {
         const la_ssize_t count = unpacking.next(scratch, sizeof scratch);
-        if (count < 0) return UnpackFailure(count);
+        if (count < 0) return unpacking.failure(count);
         if (count == 0) return StatusSuccess;
     }
 }
@@ -178,17 +211,19 @@ uint16_t ReadMemberBytes(Unpacking& unpacking, archive_entry* entry, std::size_t
     if (all && functions.sizeIsSet(entry) && functions.size(entry) >= 0) {
         const auto declared = static_cast<uint64_t>(functions.size(entry));
         if (declared > ArchiveLimit) return StatusTooLarge;
-        member.bytes.reserve(static_cast<std::size_t>(declared) + 1);
+        if (!RoomFor(member.bytes, static_cast<std::size_t>(declared) + 1)) return StatusNotEnoughMemory;
     }
     for (;;) {
         const std::size_t start = member.bytes.size();
-        if (start == member.bytes.capacity()) {
-            member.bytes.reserve(std::min(std::max(2 * start, Block), wanted + 1));
+        if (start == member.bytes.capacity() &&
+            !RoomFor(member.bytes, std::min(std::max(2 * start, Block), wanted + 1))) {
+            member.bytes.clear();
+            return StatusNotEnoughMemory;
         }
         const std::size_t room = std::min({Block, wanted + 1 - start, member.bytes.capacity() - start});
         member.bytes.resize(start + room);
         const la_ssize_t count = unpacking.next(member.bytes.data() + start, room);
-        if (count < 0) return UnpackFailure(count);
+        if (count < 0) return unpacking.failure(count);
         member.bytes.resize(start + static_cast<std::size_t>(count));
         if (count == 0) {
             member.whole = true;
@@ -214,21 +249,22 @@ bool IsArchiveName(std::string_view fileName) {
 uint16_t ReadArchiveMember(std::span<const uint8_t> bytes, std::string_view baseName, std::size_t wanted,
                            ArchiveMember& member) {
     member = ArchiveMember{};
-    const ArchiveFunctions* functions = Archives();
-    if (functions == nullptr) return StatusArchiveLibraryMissing;
+    uint16_t failure = StatusSuccess;
+    const ArchiveFunctions* functions = Archives(failure);
+    if (functions == nullptr) return failure;
     ArchiveReading reading(functions->readNew(), ArchiveCloser{functions});
     if (!reading) return StatusNotEnoughMemory;
     functions->supportZip(reading.get());
     functions->supportLha(reading.get());
     functions->support7Zip(reading.get());
     if (functions->openMemory(reading.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
-        return StatusArchiveDamaged;
+        return ReadingFailure(*functions, reading.get());
     }
     Unpacking unpacking{*functions, reading.get()};
     archive_entry* entry = nullptr;
     for (;;) {
         const int status = functions->nextHeader(reading.get(), &entry);
-        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return StatusArchiveDamaged;
+        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return ReadingFailure(*functions, reading.get());
         const char* path = functions->pathname(entry);
         const bool wantedName = functions->filetype(entry) == AE_IFREG && path != nullptr &&
                                 MemberDay(path, baseName, member.day);

@@ -40,8 +40,9 @@ struct ArchiveMember {
 // letter case, in any folder of the archive) and gives up to wanted bytes of it (at most
 // ArchiveLimit, when all of it must fit). StatusArchiveDamaged when the bytes are no archive of these
 // kinds, cannot be unpacked, or hold no such file; StatusTooLarge when reaching it, or reading all of
-// it, would unpack more than ArchiveLimit; StatusArchiveLibraryMissing when ArchiveLibraryName cannot be
-// loaded.
+// it, would unpack more than ArchiveLimit; StatusNotEnoughMemory when the memory for its bytes, for
+// unpacking or for loading ArchiveLibraryName cannot be had; StatusArchiveLibraryMissing when that
+// library cannot be loaded for another reason.
 uint16_t ReadArchiveMember(std::span<const uint8_t> archive, std::string_view baseName, std::size_t wanted,
                            ArchiveMember& member);
 

@@ -4,6 +4,8 @@
 
 #include "console/console.h"
 #include "console/crunched.h"
+#include "console/memory_reserve.h"
+#include "fileio/io_dialog.h"
 #include "listings/browser_boxes.h"
 #include "listings/nodelist_sources.h"
 #include "screens/catalogue.h"
@@ -19,6 +21,8 @@ constexpr uint8_t MonochromeNameColour = 7;
 constexpr uint8_t TextColour = 14;
 constexpr uint8_t YellowOnBlack = 0x0E;
 
+constexpr std::string_view ReadingLabel = "Reading FIDO node listing";
+constexpr std::string_view ChoicesLabel = "Gathering the flags of the FIDO node listing";
 constexpr std::string_view KindTexts[] = {"Zone coordinator  ", "Regional host  ", "Area hub  ", "Node  "};
 constexpr std::string_view ModemTexts[] = {"Typical",    "USR D/S",       "USR HST",
                                            "CCITT V.32", "CCITT V.32bis", "Hayes V-Series"};
@@ -139,13 +143,45 @@ void PromptGo(Browser& browser) {
     RunPrompt(" Go to zone:net/node, zone:net or net/node ", " Enter goes  Esc closes ", text, answer);
 }
 
-void SetFilter(Browser& browser, const NodeFilter& filter) {
+// False, the filter as it was, when the memory for the shown entries cannot be had: only the first
+// filter of a list takes any.
+bool SetFilter(Browser& browser, const NodeFilter& filter) {
+    if (!ApplyFilter(browser.listed, filter, browser.shown)) return false;
     browser.filter = filter;
-    ApplyFilter(browser.listed, browser.filter, browser.shown);
+    return true;
+}
+
+// The browser's own lists of the entries; when the memory for them cannot be had, the dialog says so,
+// and Ignore gives the list up for an empty one.
+void ListLoadedEntries(Browser& browser, const NodeFilter& filter) {
+    const auto listed = [&] {
+        const bool had = ListEntries(browser.list, browser.listed) && SetFilter(browser, filter);
+        return had ? StatusSuccess : StatusNotEnoughMemory;
+    };
+    if (CheckedFileStep(ReadingLabel, FindMode::Normal, listed) == StatusSuccess) return;
+    ReleaseNodelist(browser.list);
+    browser.listed.clear();
+    browser.listed.shrink_to_fit();
+    SetFilter(browser, filter);
+}
+
+// The filter's choices name every distinct user flag of the list, which can be as many as its size
+// allows: where the memory for them cannot be had, the dialog says so, and Ignore leaves the filter
+// closed.
+bool GatherChoices(Browser& browser) {
+    if (browser.choices) return true;
+    const auto gather = [&] {
+        const bool built = Built([&] {
+            browser.choices = FilterChoices(UserFlagsOf(browser.list));
+            return true;
+        });
+        return built ? StatusSuccess : StatusNotEnoughMemory;
+    };
+    return CheckedFileStep(ChoicesLabel, FindMode::Normal, gather) == StatusSuccess;
 }
 
 void ChangeFilter(Browser& browser) {
-    if (!browser.choices) browser.choices = FilterChoices(UserFlagsOf(browser.list));
+    if (!GatherChoices(browser)) return;
     if (const std::optional<NodeFilter> filter = EditFilter(*browser.choices, browser.filter)) {
         SetFilter(browser, *filter);
     }
@@ -221,8 +257,7 @@ std::optional<std::string> RunBrowser(BrowseMode mode, const NodeFilter& filter)
     Browser browser;
     browser.mode = mode;
     browser.list = LoadNodelist();
-    browser.listed = ListedEntries(browser.list);
-    SetFilter(browser, filter);
+    ListLoadedEntries(browser, filter);
     const std::optional<std::string> picked = Browse(browser);
     SetWindow(1, 1, ScreenColumns, ScreenRows);
     ReleaseNodelist(browser.list);

@@ -232,7 +232,7 @@ uint16_t ReadDiff(const Source& diff, std::string_view list, std::vector<uint8_t
 void ApplyNewerDiffs(const std::vector<Source>& diffs, NodelistAge age, std::vector<uint8_t>& text) {
     for (const Source& diff : diffs) {
         if (diff.age <= age) continue;
-        std::string updated;
+        std::vector<uint8_t> updated;
         const auto apply = [&] {
             std::vector<uint8_t> bytes;
             if (const uint16_t status = ReadDiff(diff, AsText(text), bytes)) return status;
@@ -240,7 +240,7 @@ void ApplyNewerDiffs(const std::vector<Source>& diffs, NodelistAge age, std::vec
         };
         if (CheckedFileStep("Applying nodelist difference " + diff.name, FindMode::Normal, apply) != 0)
             return;
-        text.assign(updated.begin(), updated.end());
+        text.swap(updated);
         age = diff.age;
     }
 }

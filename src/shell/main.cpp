@@ -12,13 +12,18 @@
 #include "door/connection.h"
 #include "door/door_frontend.h"
 #include "door/drop_file.h"
+#include "shell/host_text.h"
 #include "shell/program.h"
 #include "shell/usage.h"
 
 namespace {
 
+void Complain(const std::string& error) {
+    quorvix::WriteText(stderr, "quorvix: " + error + "\n");
+}
+
 [[noreturn]] void RefuseDoor(const std::string& dropPath, const std::string& error) {
-    std::fprintf(stderr, "quorvix: %s\n", error.c_str());
+    Complain(error);
     if (!dropPath.empty()) quorvix::LogToBoard(dropPath, error);
     std::exit(1);
 }
@@ -48,6 +53,7 @@ int RunAsDoor(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    argv = quorvix::Utf8Arguments(argc, argv);
     const quorvix::InformationRequest request = quorvix::RequestedInformation(argc, argv);
     if (request != quorvix::InformationRequest::None)
         return quorvix::AnswerInformationRequest(request, stdout, stderr);
@@ -55,7 +61,7 @@ int main(int argc, char** argv) {
     quorvix::FrontEnd frontEnd;
     std::string error;
     if (!quorvix::StartTerminalFrontEnd(frontEnd, error)) {
-        std::fprintf(stderr, "quorvix: %s\n", error.c_str());
+        Complain(error);
         return 1;
     }
     quorvix::RunQuorvix(argc, argv, frontEnd);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "shell/host_text.h"
 #include "shell/version.h"
 
 namespace quorvix {
@@ -64,7 +65,7 @@ std::string InformationText(InformationRequest request) {
 
 int AnswerInformationRequest(InformationRequest request, std::FILE* out, std::FILE* errors) {
     const std::string text = InformationText(request);
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    const bool written = WriteText(out, text);
     if (std::fflush(out) == 0 && written) return 0;
     std::fprintf(errors, "quorvix: cannot write to standard output: %s\n", std::strerror(errno));
     return 1;

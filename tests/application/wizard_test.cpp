@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "application/application_form.h"
+#include "application/in_locale.h"
 #include "application/status_page.h"
 #include "fileio/files.h"
 #include "screens/catalogue.h"
@@ -24,6 +24,7 @@
 namespace quorvix {
 namespace {
 
+using test::InLocale;
 using test::Keys;
 using test::Repeat;
 
@@ -517,21 +518,6 @@ INSTANTIATE_TEST_SUITE_P(
                               FileOp::Close, 1, 101, 'I', "Closing application file", "Disk full",
                               Left::OldFile, NotSaved}),
     [](const testing::TestParamInfo<FaultCase>& info) { return test::CaseName(info.param.name); });
-
-// Sets the character type of the locale while it lives, as the terminal front end sets it from the
-// environment.
-class InLocale {
-   public:
-    explicit InLocale(const char* name) : previous_(std::setlocale(LC_CTYPE, nullptr)) {
-        EXPECT_NE(std::setlocale(LC_CTYPE, name), nullptr) << name;
-    }
-    ~InLocale() { std::setlocale(LC_CTYPE, previous_.c_str()); }
-    InLocale(const InLocale&) = delete;
-    InLocale& operator=(const InLocale&) = delete;
-
-   private:
-    std::string previous_;
-};
 
 struct HostNameCase {
     const char* name;

@@ -1,11 +1,11 @@
 #include "console/session.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "console/terminal_signals.h"
 
 namespace quorvix {
 namespace {
@@ -95,26 +95,25 @@ TEST(Session, TheNoticeLinesAreCentredTheLastOnTheMiddleRowAndALongWordGoesOn) {
     EXPECT_EQ(screen.cursorRow, -1);
 }
 
-int endsAsked = 0;
+int waitsStarted = 0;
 
-// A reader who never reads, on a pipe and on a socket left blocking: with a writeWait the write gives up
-// once it is over, and the line counts as lost.
-TEST(Session, AWriteToAReaderWhoNeverReadsEndsWithTheWriteWait) {
-    for (const bool socket : {false, true}) {
-        int ends[2] = {-1, -1};
-        ASSERT_EQ(socket ? socketpair(AF_UNIX, SOCK_STREAM, 0, ends) : pipe(ends), 0);
-        Session session;
-        session.output = socket ? ends[0] : ends[1];
-        session.socket = socket;
-        session.writeWait = [] { return 100; };
-        session.endIfOver = [] { ++endsAsked; };
-        endsAsked = 0;
-        Send(session, std::string(8 << 20, 'x'));
-        EXPECT_TRUE(session.lineLost) << (socket ? "socket" : "pipe");
-        EXPECT_GE(endsAsked, 1) << (socket ? "socket" : "pipe");
-        close(ends[0]);
-        close(ends[1]);
-    }
+// The break key arrives while the signals are taken, after its wake was emptied: the key wait sees it
+// without waiting for a key first.
+TEST(Session, ABreakThatArrivesWhileTheSignalsAreTakenEndsTheKeyWaitAtOnce) {
+    Session session;
+    session.takeSignals = [] {
+        TakeArrivedSignals();
+        BreakFlag = 1;
+        return false;
+    };
+    session.idleWait = [] {
+        ++waitsStarted;
+        return 0;
+    };
+    waitsStarted = 0;
+    EXPECT_EQ(WaitForKey(session), KeyNone);
+    EXPECT_EQ(waitsStarted, 0);
+    BreakFlag = 0;
 }
 
 // The size notice in narrow windows: broken between words, each line centred, the last on the middle row.

@@ -149,6 +149,11 @@ TEST(DropFile, KindAndNodeFromTheName) {
         {"DORINFOAB.DEF", false, DropFileKind::Door32Sys, 0},
         {"DOOR32.SYS.bak", false, DropFileKind::Door32Sys, 0},
         {"door32.sys/", false, DropFileKind::Door32Sys, 0},
+#ifdef _WIN32
+        {"C:\\BBS\\NODE3\\DORINFO3.DEF", true, DropFileKind::DorInfo, 3},
+        {"C:door.sys", true, DropFileKind::DoorSys, 0},
+        {"door32.sys\\", false, DropFileKind::Door32Sys, 0},
+#endif
     };
     for (const NameCase& c : cases) {
         DropFileKind kind = DropFileKind::Door32Sys;
@@ -455,7 +460,13 @@ TEST(DropFile, AFileThatCannotBeReadGivesTheHostsReason) {
     std::string error;
     const std::string missing = (scratch.path() / "DOOR32.SYS").string();
     EXPECT_FALSE(ReadDropFile(missing, drop, error));
+#ifdef _WIN32
+    // The system's words, in the system's language.
+    EXPECT_TRUE(error.starts_with("cannot read " + missing + ": ")) << error;
+    EXPECT_FALSE(error.ends_with(" error 2")) << error;
+#else
     EXPECT_EQ(error, "cannot read " + missing + ": No such file or directory");
+#endif
 
     const std::string folder = scratch.path().string();
     EXPECT_FALSE(ReadDropFile(folder, drop, error));

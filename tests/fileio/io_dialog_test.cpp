@@ -285,12 +285,15 @@ TEST_F(IoDialogTest, HostFaultsShowTheirMessages) {
         {"directory",
          [](const test::ScratchDir& dir) { std::filesystem::create_directory(dir.path() / "QUORVIX.CNF"); },
          "Access denied"},
+    // Windows has no mode that keeps a file from its owner (the file tests hold one open unshared there).
+#ifndef _WIN32
         {"unreadable file",
          [](const test::ScratchDir& dir) {
              dir.write("QUORVIX.CNF", "x");
              chmod("QUORVIX.CNF", 0);
          },
          "Access denied"},
+#endif
     };
     for (const HostFaultCase& c : cases) {
         test::ScratchDir dir;

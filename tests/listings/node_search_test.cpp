@@ -34,7 +34,7 @@ class SmallNodelist : public ::testing::Test {
         ScratchDir dir;
         dir.write("QUORLIST.001", SmallList);
         ASSERT_TRUE(RunScripted({}, [&] { list = LoadNodelist(); }).returned);
-        listed = ListedEntries(list);
+        ASSERT_TRUE(ListEntries(list, listed));
         ApplyFilter(listed, NodeFilter{}, shown);
         ASSERT_EQ(shown.entries.size(), 7u);
     }
@@ -223,6 +223,24 @@ TEST_F(SmallNodelist, AFilterKeepsTheTopWhereItWas) {
     EXPECT_EQ(NameAt(shown.top), "Red Square Hub") << "none after it: the last before it";
 }
 
+// The memory for the lists of entries is taken once, for all of them: where it cannot be had, the lists
+// stay as they were; once it was had, no filter needs any more.
+TEST_F(SmallNodelist, OnlyTheFirstFilterOfAListTakesMemory) {
+    const test::RoomLimited none(0);
+    EXPECT_TRUE(ApplyFilter(listed, NodeFilter{KindBit(RegionalHost), {}}, shown));
+    EXPECT_EQ(shown.entries.size(), 2u);
+    EXPECT_TRUE(ApplyFilter(listed, NodeFilter{}, shown));
+    EXPECT_EQ(shown.entries, listed);
+
+    ShownEntries fresh;
+    fresh.entries = {listed[0]};
+    EXPECT_FALSE(ApplyFilter(listed, NodeFilter{}, fresh));
+    EXPECT_EQ(fresh.entries, std::vector<NodeEntry*>{listed[0]});
+    std::vector<NodeEntry*> relisted = {listed[1]};
+    EXPECT_FALSE(ListEntries(list, relisted));
+    EXPECT_TRUE(relisted.empty());
+}
+
 // A real list carries hundreds of distinct user flags, and the filter may mark any number of them:
 // each counts, the 65th as much as the first.
 TEST(FilterByUserFlags, EveryMarkedFlagCountsHoweverMany) {
@@ -247,7 +265,8 @@ TEST(FilterByUserFlags, EveryMarkedFlagCountsHoweverMany) {
     dir.write("QUORLIST.001", text);
     NodeList list;
     ASSERT_TRUE(RunScripted({}, [&] { list = LoadNodelist(); }).returned);
-    const std::vector<NodeEntry*> listed = ListedEntries(list);
+    std::vector<NodeEntry*> listed;
+    ASSERT_TRUE(ListEntries(list, listed));
     ASSERT_EQ(listed.size(), std::size(lackings));
     ASSERT_EQ(UserFlagsOf(list).size(), static_cast<std::size_t>(flagCount));
 
@@ -300,7 +319,8 @@ TEST(FilterByUserFlags, GatheredAsTheEntriesKeepThemHoweverTheLineIsRead) {
     dir.write("QUORLIST.001", text);
     NodeList list;
     ASSERT_TRUE(RunScripted({}, [&] { list = LoadNodelist(); }).returned);
-    const std::vector<NodeEntry*> listed = ListedEntries(list);
+    std::vector<NodeEntry*> listed;
+    ASSERT_TRUE(ListEntries(list, listed));
     ASSERT_EQ(listed.size(), std::size(lines));
 
     std::vector<FilterFlag> expected = {{"Big Flag", true}, {"ENC", true}, {"LA", true},

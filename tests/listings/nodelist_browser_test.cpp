@@ -237,6 +237,41 @@ TEST(ShowNodelist, MissingNodelistShowsTheSearchDialogOverTheFrame) {
     EXPECT_EQ(GetWindow(), FullScreen);
 }
 
+// The browser's own lists of the entries, read whole, take memory as big as the list: where it cannot
+// be had the dialog says so, Ignore gives the empty browser and Esc goes back; with room for all of
+// them the list is shown.
+TEST(ShowNodelist, MemoryShortForTheEntriesIsReportedAndIgnored) {
+    for (const std::size_t room : {std::size_t{4}, std::size_t{5}}) {
+        SCOPED_TRACE(room);
+        const test::RoomLimited limited(room);
+        const bool enough = room == 5;
+        const std::vector<KeyEvent> keys =
+            enough ? std::vector<KeyEvent>{KeyEsc} : std::vector<KeyEvent>{'i', KeyEsc};
+        ASSERT_TRUE(Browse(Systems(5), keys).returned);
+        ASSERT_EQ(Script().shots.size(), enough ? 1u : 2u);
+        if (!enough) {
+            const ScreenBuffer& box = Script().shots[0].screen;
+            EXPECT_NE(RowText(box, 12).find("Reading FIDO node listing"), std::string::npos);
+            EXPECT_NE(RowText(box, 14).find("Insufficient memory"), std::string::npos);
+        }
+        EXPECT_EQ(PageNames(test::LastShot()), enough ? "Zone Two|System B|System C" : "-|-|-");
+        EXPECT_EQ(GetWindow(), FullScreen);
+    }
+}
+
+// The table of the list's distinct user flags grows with the list: where memory for it cannot be had,
+// the reading stops there as for an entry's memory, and Ignore shows the entries read so far.
+TEST(ShowNodelist, MemoryShortForTheUserFlagsEndsTheReading) {
+    std::string list = Systems(5);
+    list.insert(list.size() - 1, ",9,Flagged_BBS,Town,Sysop,555-0199,2400,U,XYZ\r\n");
+    const test::RoomLimited limited(63);
+    ASSERT_TRUE(Browse(list, {'i', KeyPgDn, KeyEsc}).returned);
+    ASSERT_EQ(Script().shots.size(), 3u);
+    EXPECT_NE(RowText(Script().shots[0].screen, 12).find("Reading FIDO node listing"), std::string::npos);
+    EXPECT_NE(RowText(Script().shots[0].screen, 14).find("Insufficient memory"), std::string::npos);
+    EXPECT_EQ(PageNames(Script().shots[2]), "System D|System E|-");
+}
+
 constexpr KeyEvent KeyF2 = Extended(ScanF2);
 constexpr KeyEvent KeyF3 = Extended(ScanF3);
 constexpr KeyEvent KeyShiftF3 = Extended(ScanShiftF3);

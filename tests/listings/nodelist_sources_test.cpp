@@ -31,6 +31,10 @@ using test::RowText;
 using test::RunScripted;
 using test::ScratchDir;
 
+std::string TextOf(const std::vector<uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
 std::string Crc5(uint16_t crc) {
     char digits[6];
     std::snprintf(digits, sizeof digits, "%05u", static_cast<unsigned>(crc));
@@ -82,15 +86,15 @@ TEST(ApplyNodediff, FollowsTheCommands) {
             const std::string made = WithHeader(newStart, c.body);
             diff = SmallHeader + "D1\r\nA1\r\n" + made.substr(0, made.find('\n') + 1) + c.diffCommands;
         }
-        std::string result;
+        std::vector<uint8_t> result;
         EXPECT_EQ(ApplyNodediff(SmallList + "\x1a", diff + "\x1a", result), c.status);
         if (c.status != StatusSuccess) continue;
-        EXPECT_EQ(result, replacesHeader ? WithHeader(newStart, c.body) : SmallList);
+        EXPECT_EQ(TextOf(result), replacesHeader ? WithHeader(newStart, c.body) : SmallList);
     }
 }
 
 TEST(ApplyNodediff, RefusesAnotherListAndAWrongCheckValue) {
-    std::string result;
+    std::vector<uint8_t> result;
     EXPECT_EQ(ApplyNodediff(SmallList, ";A Another list : 00000\r\nC4\r\n", result), StatusDiffDoesNotFit);
     EXPECT_EQ(ApplyNodediff(SmallList, "", result), StatusDiffDoesNotFit);
     EXPECT_EQ(ApplyNodediff("", SmallHeader + "C1\r\n", result), StatusDiffDoesNotFit);
@@ -123,7 +127,7 @@ TEST(ApplyNodediff, TakesTheBreakKeyWhileApplying) {
     };
     for (const auto& [what, texts] : cases) {
         SCOPED_TRACE(what);
-        std::string result;
+        std::vector<uint8_t> result;
         const test::RunResult run = RunScripted({}, [&] {
             BreakFlag = 1;
             ApplyNodediff(texts.first, texts.second, result);
@@ -460,6 +464,75 @@ TEST(ArchivedList, AMemberTakesNoMoreMemoryThanItsSize) {
     }
 }
 
+// Memory that runs out for a text as big as the file it comes from (the list to update, a difference, the
+// list that a difference makes, an archived list) is reported as such, and Ignore goes on as after any
+// failure of that step: without the update, or with the plain list instead of the archived one.
+TEST(NodelistSources, MemoryShortForATextIsReportedAndIgnored) {
+    const std::vector<std::string> plainEntries = EntriesOf(SmallList);
+    std::string added;
+    for (int n = 0; n < 40; ++n) added += ",4,D,L,S,P,300\r\n";
+    const std::string newStart = ";A Test list for Friday, January 10, 2025 -- Day number 010 ";
+    const std::string made = WithHeader(newStart, SmallBody + added);
+    const std::string diff =
+        SmallHeader + "D1\r\nA1\r\n" + made.substr(0, made.find('\n') + 1) + "C3\r\nA40\r\n" + added;
+    const std::vector<std::string> madeEntries = EntriesOf(made);
+    ASSERT_EQ(madeEntries.size(), 43u);
+    const std::vector<std::string> none;
+    const std::string archived =
+        WithHeader(newStart, ",9,Newer_BBS,L,S,P,300\r\n") + "\x1a" + std::string(8000, '\0');
+    struct Case {
+        const char* what;
+        bool archive;
+        std::size_t room;
+        std::vector<const char*> labels;  // of the boxes, each ignored
+        const std::vector<std::string>& entries;
+    };
+    const Case cases[] = {
+        {"room enough for all", false, SmallList.size() + diff.size(), {}, madeEntries},
+        {"the list to update",
+         false,
+         SmallList.size() - 1,
+         {"Reading FIDO node listing", "Applying nodelist difference QUORDIFF.010"},
+         none},
+        {"the difference",
+         false,
+         diff.size() - 1,
+         {"Applying nodelist difference QUORDIFF.010"},
+         plainEntries},
+        {"the list it makes",
+         false,
+         diff.size() + 1,
+         {"Applying nodelist difference QUORDIFF.010"},
+         plainEntries},
+        {"an archived list",
+         true,
+         archived.size() - 1,
+         {"Reading nodelist archive QUORLIST.Z10"},
+         plainEntries},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.write("QUORLIST.003", SmallList);
+        if (c.archive) {
+            WriteArchive("QUORLIST.Z10", ARCHIVE_FORMAT_ZIP, "QUORLIST.010", archived);
+        } else {
+            dir.write("QUORDIFF.010", diff);
+        }
+        const test::RoomLimited room(c.room);
+        Loaded loaded = LoadHere(std::vector<KeyEvent>(c.labels.size(), 'i'));
+        ASSERT_TRUE(loaded.run.returned);
+        ASSERT_EQ(Script().shots.size(), c.labels.size());
+        for (std::size_t shot = 0; shot < c.labels.size(); ++shot) {
+            EXPECT_TRUE(Holds(DialogText(shot), c.labels[shot])) << DialogText(shot);
+        }
+        if (!c.labels.empty()) {
+            EXPECT_TRUE(Holds(DialogText(0), "Insufficient memory")) << DialogText(0);
+        }
+        EXPECT_EQ(loaded.entries, c.entries);
+    }
+}
+
 // Without the library that unpacks archives, an archived list is reported as such, and Ignore goes on
 // with the plain list; once the library can be loaded, the archive is read.
 TEST(ArchivedList, AMissingArchiveLibraryIsReportedAndIgnored) {
@@ -571,9 +644,9 @@ class RealSources : public ::testing::Test {
 TEST_F(RealSources, TheMadeDifferenceGivesTheRealListByteForByte) {
     EXPECT_EQ(NodelistCrc(real), 22374) << "the value the real list carries";
     EXPECT_EQ(toReal.list, real.substr(0, real.find('\x1a')));
-    std::string result;
+    std::vector<uint8_t> result;
     EXPECT_EQ(ApplyNodediff(older, toReal.diff, result), StatusSuccess);
-    EXPECT_EQ(result, toReal.list);
+    EXPECT_EQ(TextOf(result), toReal.list);
 }
 
 TEST_F(RealSources, AChainOfDifferencesIsAppliedInOrder) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/memory_reserve.h"
 #include "console/scripted_frontend.h"
 
 namespace quorvix::test {
@@ -82,5 +83,18 @@ class ScratchDir {
 // very next; -1 lets every one through. The program asks so for what a large file needs, and reports a
 // failure instead of throwing.
 extern int nothrowAllocationsBeforeFailure;
+
+// While it lives, room in a container (RoomFor) is had for no more than count elements, as if memory
+// ran out past them.
+class RoomLimited {
+   public:
+    explicit RoomLimited(std::size_t count) : saved_(RoomLimit) { RoomLimit = count; }
+    ~RoomLimited() { RoomLimit = saved_; }
+    RoomLimited(const RoomLimited&) = delete;
+    RoomLimited& operator=(const RoomLimited&) = delete;
+
+   private:
+    std::size_t saved_;
+};
 
 }  // namespace quorvix::test
