@@ -1,10 +1,10 @@
 #include "listings/nodelist.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -409,9 +409,10 @@ void SetChangeTime(const char* name, int year, int month, int day) {
     local.tm_mday = day;
     local.tm_hour = 12;
     local.tm_isdst = -1;
-    const std::time_t when = std::mktime(&local);
-    const timespec times[2] = {{when, 0}, {when, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, name, times, 0), 0);
+    const auto when = std::chrono::system_clock::from_time_t(std::mktime(&local));
+    std::error_code error;
+    std::filesystem::last_write_time(name, std::chrono::file_clock::from_sys(when), error);
+    ASSERT_FALSE(error) << error.message();
 }
 
 struct YearCase {
