@@ -11,6 +11,7 @@
 
 #include "fileio/files.h"
 #include "fileio/io_dialog.h"
+#include "listings/nodelist_archive.h"
 #include "listings/nodelist_sources.h"
 #include "support/test_support.h"
 
@@ -520,6 +521,33 @@ TEST(ReadNodelist, RetryRereadsAndIgnoreKeepsCtrlZ) {
         EXPECT_EQ(entries[0], attempt == 0 ? "Node 0:0/1 Name|L|S|P|300" : "Node 0:0/1 \x1aName|L|S|P|300");
     }
 }
+
+#ifdef _WIN32
+// A Windows board has libarchive only where the sysop put its DLL: without it an archived list is
+// reported as on Linux without the library, the box naming the DLL, and Ignore goes on with the plain
+// list. (The POSIX build's own test of this reads the archive once the library is there.)
+TEST(ArchivedList, WithoutTheDllAnArchiveIsReportedAndIgnored) {
+    ScratchDir dir;
+    dir.write("QUORLIST.003",
+              ";A Friday, January 3, 2025 -- Day number 003 : 00000\r\n,1,Real_BBS,L,S,P,300\r\n");
+    dir.write("QUORLIST.Z10", "PK\x03\x04 never unpacked without the library");
+    const char* const saved = ArchiveLibraryName;
+    ArchiveLibraryName = "quorvix-no-such-archive.dll";
+    NodeList list;
+    const test::RunResult run = RunScripted({'i'}, [&] { list = LoadNodelist(); });
+    ArchiveLibraryName = saved;
+    const std::vector<std::string> entries = DescribeList(list);
+    ReleaseNodelist(list);
+    ASSERT_TRUE(run.returned);
+    ASSERT_EQ(Script().shots.size(), 1u);
+    const ScreenBuffer& box = Script().shots[0].screen;
+    EXPECT_NE(RowText(box, 12).find("Reading nodelist archive QUORLIST.Z10"), std::string::npos)
+        << RowText(box, 12);
+    EXPECT_NE(RowText(box, 14).find("archive.dll is missing"), std::string::npos) << RowText(box, 14);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0], "Node 0:0/1 Real BBS|L|S|P|300");
+}
+#endif
 
 }  // namespace
 }  // namespace quorvix
