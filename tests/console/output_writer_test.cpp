@@ -251,6 +251,20 @@ std::vector<Case> PenCases() {
          "\x1b[m\x0f\x1b[31m\x1b[44mX"},
         {"without off codes a reset", AnsiBbsCapabilities, Showing(Blank(), boldRed),
          First("X", Colours(Indexed(1), {})), "\x1b[0;31mX"},
+        // A blank shows only its background: the pen in use keeps its foreground and bold.
+        {"a blank takes only its background", Xterm, Showing(At(Blank(), 1, 0), boldRed),
+         At(With(Blank(), 1, 0, "   ", Colours(Indexed(2), Indexed(4))), 1, 3), "\x1b[44m   "},
+        {"a blank before a glyph of its pen takes the whole pen", Xterm, Showing(At(Blank(), 1, 0), boldRed),
+         At(With(Blank(), 1, 0, "  X", Colours(Indexed(2), Indexed(4))), 1, 3), "\x1b[0;32;44m  X"},
+        {"a reverse blank takes its own pen", Xterm, Showing(At(Blank(), 1, 0), redOnBlue),
+         At(With(Blank(), 1, 0, " ",
+                 [] {
+                     Pen pen = Colours(Indexed(2), Indexed(4));
+                     pen.reverse = true;
+                     return pen;
+                 }()),
+            1, 1),
+         "\x1b[7;32m "},
         // A bar moving down: the row in the pen the terminal has first, then back up for the other.
         {"rows that trade looks from the one in the pen", Xterm,
          Showing(At(With(With(Blank(), 1, 0, "bar", redOnBlue), 2, 0, "bar"), 1, 3), redOnBlue),
@@ -328,12 +342,16 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 class OutputWriterTable : public testing::TestWithParam<Case> {};
 
+// The bytes replayed on a model of the terminal that shows c.before must show c.next.
+void ExpectReplayShows(const Case& c, const std::string& bytes);
+
 TEST_P(OutputWriterTable, WritesExactly) {
     const Case& c = GetParam();
     WriterState state = c.before;
     std::string out;
     WriteFrame(state, c.next, c.capabilities(), out);
     EXPECT_EQ(testing::PrintToString(out), testing::PrintToString(c.expected));
+    ExpectReplayShows(c, out);
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
@@ -844,9 +862,27 @@ void ExpectShows(Model& model, const TerminalScreen& expected, const Terminal& t
                 << testing::PrintToString(bytes);
         }
     }
+    // A cursor outside the screen is left wherever it falls.
+    if (expected.cursorRow < 0 || expected.cursorColumn < 0) return;
     ASSERT_EQ(model.row, expected.cursorRow) << terminal.name << testing::PrintToString(bytes);
     ASSERT_EQ(model.column, expected.cursorColumn) << terminal.name << testing::PrintToString(bytes);
     ASSERT_FALSE(model.pendingWrap) << terminal.name;
+}
+
+void ExpectReplayShows(const Case& c, const std::string& bytes) {
+    const Terminal terminal{c.name, c.capabilities(), true};
+    const WriterState& before = c.before;
+    Model model(before.shown, terminal.caps, terminal.utf8);
+    model.pen = before.pen;
+    model.row = before.row;
+    model.column = before.column;
+    model.top = before.regionTop;
+    model.bottom = before.regionBottom < 0 ? before.shown.height - 1 : before.regionBottom;
+    model.Feed(bytes);
+    // What the terminal cannot show is dropped.
+    TerminalScreen showable = c.next;
+    for (TerminalCell& cell : showable.cells) cell.pen = Showable(terminal.caps, cell.pen);
+    ExpectShows(model, showable, terminal, bytes);
 }
 
 TEST(OutputWriter, TurnsEveryScreenIntoTheNextOnEveryTerminal) {
