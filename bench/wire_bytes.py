@@ -13,9 +13,11 @@ glyphs in UTF-8):
            gap), the shortest SGR from the pen the last cell left (kept between keys), REP for runs, ECH
            and EL for blanks, and a scrolling region for a band of rows that moved by one. It is a good
            writer, not a bound: a cleverer one may go under it.
-  bound    a strict lower bound (see LowerBound): no byte stream that turns the screen shown into the
-           next one on xterm is shorter. Every key is checked against it; a key written in fewer bytes
-           means the bound is wrong, and the run fails.
+  bound    a lower bound (see LowerBound): changed cells only, each write reached from the nearest
+           place a write may leave the cursor, one byte a scrolled line; no stream of the terminal's
+           moves, writes, erases, pens and scrolls that turns the screen shown into the next one is
+           shorter. Every key is checked against it; a key written in fewer bytes means the bound is
+           wrong, and the run fails.
 The sessions run on the example files (examples/), on a real nodelist (../shared/nodelists/, linked
 into the session's folder, never copied), on generated lists whose rows differ only in digits, and
 in the application form. Each session's ratio to the bound is its figure; the goals are printed with
@@ -488,37 +490,44 @@ class Moves:
 
 
 class LowerBound:
-    """The fewest bytes any writer can turn one screen into the next with on xterm, key by key.
+    """The fewest bytes any writer can turn one screen into the next with on xterm, key by key: changed
+    cells only, each write reached from the nearest place a write may leave the cursor, one byte a
+    scrolled line.
 
-    Why no byte stream goes under it. Between writes the cursor moves, the pen changes, rows scroll or
-    cells are erased; every cell that looks different afterwards (see `seen`) was printed, erased, or
-    carried there by a scroll. Each term counts bytes that no other term counts:
-      - glyphs: a piece of equal cells costs the glyph's fewest bytes a cell, or REP ("ESC [ n b")
-        repeating a glyph already printed; a piece of blanks one space a cell, or ECH ("ESC [ n X");
-        the blank pieces of a row that is blank from them to its end may be one EL ("ESC [ K");
-      - moves: the bytes between the last write and the first write into a run of changed cells:
-        none for the run that holds the cursor where it stood and a run in column 1 that a run ending
-        in column 80 of the row above wraps into; 1 where a single byte (CR, LF, BS, HT, a glyph
-        rewritten) takes the cursor to the run's first cell from where it stood or from after any
-        changed cell of another run, or where the cursor stood inside the run; 2 otherwise. A run
-        entered at another cell first still needs its first cell entered: no write leaves the cursor
-        there, as the cell before it is unchanged. Each byte group between writes is followed by one
-        write, so the groups never overlap. An EL may go from any blank between the row's trailing
-        blanks and the run it erases first, at no move right after the run before it. Placing the cursor where the screen shows it costs the same unless a run ends there or
-        an EL could have left it there;
-      - pens: the colours are the xterm indices the front end chooses for the attributes, so every pen
-        the printed glyphs need is set by an SGR sequence from another pen, at least the codes of what
-        differs (see sgr_floor); setting them in any order spans them, so the cheapest tree that joins
-        them is a floor, the first pen free as the one in use;
-      - scrolls and erases: a band of rows moved by n lines costs at least n bytes (one LF a line),
-        erasing from a row to the end of the screen 3 ("ESC [ J"); afterwards the cursor may be
-        anywhere, so one run is entered free;
-      - the cursor shown or hidden: "ESC [ ? 25 h" or "l", 6 bytes.
-    Relaxing only lowers the count: after a scroll or an erase every band (every erased tail) is tried
-    and the cheapest taken, a run in column 1 is entered free, and the pens are those of the cells that
-    change once that band is chosen. Not modelled, since the writer has none of them: inserting or
-    deleting characters or lines, two scrolls in one key. main checks every key against the bound
-    and fails the run if one goes under it.
+    What is counted. The terminal is xterm as its terminfo entry (xterm-256color) and the front end
+    use it: UTF-8 glyphs, the line-drawing set, the colours as the xterm indices 16-255 that the front
+    end chooses (the palette's first sixteen are the user's theme, so they stand for none of them),
+    bce, a late wrap, tab stops every eight columns. Between writes the cursor moves, the pen changes,
+    rows scroll or cells are erased; every cell that looks different afterwards (see `seen`) was
+    printed, erased, or carried there by a scroll. Each term counts bytes that no other term counts:
+      - writes (row_cost): a write goes from the cell it is entered at along its row over cells
+        changed or not: a glyph in its fewest bytes (one in the line-drawing set, else its UTF-8 form),
+        a piece of equal cells as its glyph and a REP ("ESC [ n b") for the rest, as terminfo's rep
+        sends the glyph too, a piece of blanks by ECH ("ESC [ n X"), after which the cursor has not
+        moved and the write ends, and an EL ("ESC [ K") where only blanks are left in the row;
+      - moves (Moves): entering a write costs nothing where the cursor stood before the key, where
+        another write left it, or in column 1 after a write that ended in column 80 of the row above;
+        else the fewest bytes of a CUP, of a move along the column (LF, RI, CUD, CUU, VPA) and one
+        along the row (CR, BS, HT, CBT, a glyph rewritten over a cell already right, CUF, CUB, HPA),
+        or of NEL, CNL or CPL and a move along the row, from the nearest place where any other write
+        may leave the cursor. The cursor is placed where the screen has it the same way, when it is
+        shown (the dumped frames do not tell where a hidden one is left for a screen reader);
+      - pens: every pen the changed cells need (a glyph's attribute, a blank's background alone) is
+        set by an SGR sequence from another, at least the codes of what differs (see sgr_floor and
+        pen_floor); setting them in any order spans them, so the cheapest tree that joins them is a
+        floor, the first pen free as the one in use; as a blank's need may be a cheap link between
+        two glyphs' pens, the tree of the glyphs' pens alone is a floor too and the higher is taken;
+      - scrolls and erases: a band of rows moved by n lines costs at least n bytes (n LFs) or an SU
+        ("ESC [ n S"), inserting or deleting lines being such a band; erasing from a row to the end of
+        the screen 3 ("ESC [ J"). Every band (every erased tail) is tried and the cheapest taken; a
+        write into the moved rows costs a byte at least, into the others as in place or from anywhere
+        in the moved rows, and one write is entered free;
+      - the cursor shown or hidden: "ESC [ ? 25 h" or "l", 6 bytes; its shape changed between a block
+        and an underline while shown: DECSCUSR ("ESC [ 1 SP q"), 5.
+    Not counted, so that the bound is lower than it might be: two scrolls in one key, inserting or
+    deleting characters (no write in a key uses them), which the bound would have to try as well to be
+    the least of every stream. main checks every key against the bound and fails the run if one goes
+    under it.
     """
 
     def __init__(self, frame):
@@ -643,10 +652,8 @@ class LowerBound:
     def pens(self, target, changed_rows):
         return self.pen_bytes(frozenset().union(*(self.needed_pens(t, c) for t, c in zip(target, changed_rows))))
 
-    def in_place(self, target, visible, cursor_to):
-        """Neither scroll nor erase: the cursor where it stood, wrapping between rows, and every move
-        at its fewest bytes from wherever a write may have left the cursor (see `Moves`)."""
-        changed_rows = [[not looks_alike(self.shown[r][c], target[r][c]) for c in range(COLUMNS)] for r in range(ROWS)]
+    def places(self, target, changed_rows):
+        """Where the writes that change the cells in place may leave the cursor (see `Moves`)."""
         moves = Moves(self.cursor)
         for r in range(ROWS):
             blank_from = COLUMNS
@@ -664,6 +671,11 @@ class LowerBound:
                     last += 1
                 moves.add(r, start, end, range(first, last + 1))
         moves.settle()
+        return moves
+
+    def in_place(self, target, changed_rows, moves, visible, cursor_to):
+        """Neither scroll nor erase: the cursor where it stood, wrapping between rows, and every move
+        at its fewest bytes from wherever a write may have left the cursor."""
 
         def entry_of(row):
             def entry(column):
@@ -682,21 +694,32 @@ class LowerBound:
             total += moves.cost(*cursor_to, own=False)
         return total + self.pens(target, changed_rows)
 
-    def moved(self, target, choices, fixed, costs):
-        """After one scroll or erase costing `fixed` bytes: the cheapest of the `choices` (lists of what
-        each row held before it, one list a band), one write entered free, with the pens that the cells
-        changed in that choice need; `costs` keeps the rows' costs for the frame's other choices."""
+    def moved(self, target, changed_rows, moves, choices, fixed, costs):
+        """After one scroll or erase costing `fixed` bytes: the cheapest of the `choices` ((top, bottom,
+        what each row held before it): a band, or the erased rows), one write entered free, with the
+        pens that the cells changed in that choice need; `costs` keeps the rows' costs for the frame's
+        other choices. A write into the moved rows costs a byte at least (the cursor may be anywhere
+        there); one into the others is entered as in place, or from anywhere in the moved rows."""
 
-        def row(r, before):
-            key = (r, id(before))
+        def row(r, before, top, bottom):
+            inside = top <= r <= bottom
+            nearest = top if r < top else bottom
+            key = (r, id(before)) if inside else (r, "outside", nearest)
             if key not in costs:
-                cost, free, changed = self.row_cost(target[r], before, lambda column: 0 if column == 0 and r > 0 else 1)
+                if inside:
+                    entry = lambda column: 0 if column == 0 and r > 0 else 1  # noqa: E731
+                else:
+                    def entry(column):
+                        if r > 0 and column == 0 and (changed_rows[r - 1][COLUMNS - 1] or r - 1 == bottom):
+                            return 0
+                        return min(moves.cost(r, column), ALONG_COLUMN[nearest][r])
+                cost, free, changed = self.row_cost(target[r], before, entry)
                 costs[key] = (cost, free, self.needed_pens(target[r], changed))
             return costs[key]
 
         tried = []
-        for rows_before in choices:
-            results = [row(r, before) for r, before in enumerate(rows_before)]
+        for top, bottom, rows_before in choices:
+            results = [row(r, before, top, bottom) for r, before in enumerate(rows_before)]
             total = sum(c for c, _, _ in results) - max(f for _, f, _ in results)
             tried.append((total, [needed for _, _, needed in results]))
         best = None
@@ -717,23 +740,27 @@ class LowerBound:
                     rows[top:bottom + 1] = self.shown[top + lines:bottom + 1] + [BLANK_ROW] * lines
                 else:
                     rows[top:bottom + 1] = [BLANK_ROW] * lines + self.shown[top:bottom + 1 - lines]
-                yield rows
+                yield top, bottom, rows
 
     def erased(self):
         """Every screen that erasing from the start of a row to the end leaves."""
         for top in range(ROWS):
-            yield self.shown[:top] + [BLANK_ROW] * (ROWS - top)
+            yield top, ROWS - 1, self.shown[:top] + [BLANK_ROW] * (ROWS - top)
 
     def frame(self, frame, previous):
         """The bound for the key that showed `frame` after `previous`; the state moves on to it."""
         target = [[seen(frame, r, c) for c in range(COLUMNS)] for r in range(ROWS)]
         visible = not frame[4002] & 0x20
         cursor_to = (frame[4001] - 1, frame[4000] - 1)
+        changed_rows = [[not looks_alike(self.shown[r][c], target[r][c]) for c in range(COLUMNS)] for r in range(ROWS)]
+        moves = self.places(target, changed_rows)
         costs = {}
-        candidates = [self.in_place(target, visible, cursor_to), self.moved(target, self.erased(), 3, costs)]
+        candidates = [self.in_place(target, changed_rows, moves, visible, cursor_to),
+                      self.moved(target, changed_rows, moves, self.erased(), 3, costs)]
         for shift in range(1, ROWS):
             for lines in (shift, -shift):
-                candidates.append(self.moved(target, self.bands(lines), min(shift, repeat_cost(shift, "S")), costs))
+                scroll = min(shift, repeat_cost(shift, "S"))
+                candidates.append(self.moved(target, changed_rows, moves, self.bands(lines), scroll, costs))
         self.shown = target
         self.cursor = cursor_to if visible else None
         was_visible = not previous[4002] & 0x20

@@ -484,6 +484,35 @@ void WriteNearestFirst(Frame& frame) {
     }
 }
 
+// The pieces in the pen in use first, row by row, then those of the first piece left in its pen, and so
+// on: where rows hold cells of two pens in turn (a border and the text inside it), each pen is set once.
+void WriteByPen(Frame& frame) {
+    const TerminalScreen& next = frame.next;
+    for (;;) {
+        int firstRow = -1;
+        int firstColumn = 0;
+        for (int row = 0; row < next.height; ++row) {
+            for (int column = NextChange(frame, row, 0); column < next.width;) {
+                if (firstRow < 0) {
+                    firstRow = row;
+                    firstColumn = column;
+                }
+                if (!PenDoes(frame, next.at(row, column))) {
+                    column = NextChange(frame, row, column + 1);
+                    continue;
+                }
+                MoveTo(frame, row, column);
+                column = NextChange(frame, row, WriteRun(frame, row, column));
+            }
+        }
+        if (firstRow < 0) return;
+        if (Changed(frame, firstRow, firstColumn)) {
+            MoveTo(frame, firstRow, firstColumn);
+            WriteRun(frame, firstRow, firstColumn);
+        }
+    }
+}
+
 // Enough pieces to change that their order may pay, and few enough that weighing each against every row
 // stays cheap (400 pieces on 25 rows).
 bool FewPieces(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities) {
@@ -590,7 +619,7 @@ void ShiftShownRows(WriterState& state, const Band& band, const Capabilities& ca
 // The terminal scrolls the band itself, and the region stays for the next frame's scroll: no write can
 // scroll it, as the wrap waits for the next glyph in the last column, and the moves keep to its margins.
 // Where the last column wraps at once the region is given back before anything is written.
-void Scroll(Frame& frame, const Band& band) {
+void Scroll(Frame& frame, const Band& band, bool writeIncoming) {
     const Capabilities& capabilities = frame.capabilities;
     WriterState& state = frame.state;
     SetRegion(frame, band.top, band.bottom);
@@ -600,7 +629,7 @@ void Scroll(Frame& frame, const Band& band) {
     ShiftShownRows(state, band, capabilities);
     if (WrapsAtLastCell(capabilities)) {
         SetRegion(frame, 0, frame.next.height - 1);
-    } else {
+    } else if (writeIncoming) {
         WriteRow(frame, incoming);
     }
 }
@@ -619,12 +648,14 @@ void StartOver(WriterState& state, const TerminalScreen& next, const Capabilitie
     state.cursorKnown = true;
 }
 
-// One way of writing the frame: with a band scrolled first or without, the rows from firstRow on or
-// the nearest piece first.
+// One way of writing the frame: with a band scrolled first or without, the rows from firstRow on, the
+// nearest piece first, or the pieces by their pens.
+enum class Order { Rows, NearestFirst, ByPen };
+
 struct Plan {
     const Band* band;
     int firstRow;
-    bool nearestFirst;
+    Order order;
 };
 
 // The frame written onto a copy of the state in that way.
@@ -632,9 +663,11 @@ std::string Attempt(WriterState& state, const TerminalScreen& next, const Capabi
                     const AnsiForms& ansi, Expansions& expansions, const Plan& plan) {
     std::string out;
     Frame frame{state, next, capabilities, out, ansi, &expansions};
-    if (plan.band != nullptr) Scroll(frame, *plan.band);
-    if (plan.nearestFirst) {
+    if (plan.band != nullptr) Scroll(frame, *plan.band, plan.order != Order::ByPen);
+    if (plan.order == Order::NearestFirst) {
         WriteNearestFirst(frame);
+    } else if (plan.order == Order::ByPen) {
+        WriteByPen(frame);
     } else {
         WriteChanges(frame, plan.firstRow);
     }
@@ -689,18 +722,22 @@ void WriteFrame(WriterState& state, const TerminalScreen& next, const Capabiliti
     }
     const AnsiForms ansi = AnsiFormsOf(capabilities);
     Expansions expansions;
-    std::vector<Plan> plans = {{nullptr, 0, false}};
+    std::vector<Plan> plans = {{nullptr, 0, Order::Rows}};
     const int penRow = RowInPen(state, next, capabilities);
-    if (penRow > 0) plans.push_back({nullptr, penRow, false});
+    if (penRow > 0) plans.push_back({nullptr, penRow, Order::Rows});
     const bool fewPieces = FewPieces(state, next, capabilities);
-    if (fewPieces) plans.push_back({nullptr, 0, true});
+    if (fewPieces) {
+        plans.push_back({nullptr, 0, Order::NearestFirst});
+        plans.push_back({nullptr, 0, Order::ByPen});
+    }
     Band bands[2];
     for (Band& band : bands) {
         band = FindBand(state.shown, next, &band == bands ? 1 : -1);
-        if (CanScroll(capabilities, next.height, band)) {
-            plans.push_back({&band, 0, false});
-            if (fewPieces) plans.push_back({&band, 0, true});
-        }
+        if (!CanScroll(capabilities, next.height, band)) continue;
+        // Once the band has moved few pieces are left, however many there were before.
+        plans.push_back({&band, 0, Order::Rows});
+        plans.push_back({&band, 0, Order::ByPen});
+        if (fewPieces) plans.push_back({&band, 0, Order::NearestFirst});
     }
     WriterState bestState;
     std::string best;
