@@ -514,6 +514,41 @@ void WriteByPen(Frame& frame) {
     }
 }
 
+// The stretches of changed cells column by column from the left, each column down, or down and up in
+// turn (`turning`) with the first towards the far end from the cursor: where the changes stand in
+// columns (the numbers of a list paged on) a line feed or a reverse index and a few backspaces reach
+// each from the last. Going down costs a byte less a row (a line feed against a reverse index), going
+// up spares the way back to the top.
+void WriteByColumns(Frame& frame, bool turning) {
+    const TerminalScreen& next = frame.next;
+    std::vector<std::pair<int, int>> pieces;  // (column, row)
+    for (int row = 0; row < next.height; ++row) {
+        for (int column = NextChange(frame, row, 0); column < next.width;
+             column = NextChange(frame, row, column + 1)) {
+            if (column == 0 || !Changed(frame, row, column - 1)) pieces.emplace_back(column, row);
+        }
+    }
+    std::sort(pieces.begin(), pieces.end());
+    bool down = !turning || !frame.state.cursorKnown || frame.state.row < next.height / 2;
+    for (std::size_t first = 0; first < pieces.size();) {
+        std::size_t end = first;
+        while (end < pieces.size() && pieces[end].first == pieces[first].first) ++end;
+        std::vector<std::pair<int, int>> column(pieces.begin() + static_cast<std::ptrdiff_t>(first),
+                                                pieces.begin() + static_cast<std::ptrdiff_t>(end));
+        std::sort(column.begin(), column.end(), [down](const auto& a, const auto& b) {
+            return down ? a.second < b.second : a.second > b.second;
+        });
+        for (const auto& [start, row] : column) {
+            if (!Changed(frame, row, start)) continue;
+            MoveTo(frame, row, start);
+            for (int at = WriteRun(frame, row, start); at < next.width && Changed(frame, row, at);)
+                at = WriteRun(frame, row, at);
+        }
+        down = turning ? !down : down;
+        first = end;
+    }
+}
+
 // Enough pieces to change that their order may pay, and few enough that weighing each against every row
 // stays cheap (400 pieces on 25 rows).
 bool FewPieces(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities) {
@@ -650,13 +685,14 @@ void StartOver(WriterState& state, const TerminalScreen& next, const Capabilitie
 }
 
 // One way of writing the frame: with a band scrolled first or without, the rows from firstRow on, the
-// nearest piece first, or the pieces by their pens.
-enum class Order { Rows, NearestFirst, ByPen };
+// nearest piece first, or the pieces by their pens or by their columns.
+enum class Order { Rows, NearestFirst, ByPen, DownColumns, TurningColumns };
 
 struct Plan {
     const Band* band;
     int firstRow;
     Order order;
+    bool wholeScreen = false;  // the scrolling region a frame kept given back first, freeing the moves
 };
 
 // The frame written onto a copy of the state in that way.
@@ -664,11 +700,14 @@ std::string Attempt(WriterState& state, const TerminalScreen& next, const Capabi
                     const AnsiForms& ansi, Expansions& expansions, const Plan& plan) {
     std::string out;
     Frame frame{state, next, capabilities, out, ansi, &expansions};
+    if (plan.wholeScreen) SetRegion(frame, 0, next.height - 1);
     if (plan.band != nullptr) Scroll(frame, *plan.band, plan.order != Order::ByPen);
     if (plan.order == Order::NearestFirst) {
         WriteNearestFirst(frame);
     } else if (plan.order == Order::ByPen) {
         WriteByPen(frame);
+    } else if (plan.order == Order::DownColumns || plan.order == Order::TurningColumns) {
+        WriteByColumns(frame, plan.order == Order::TurningColumns);
     } else {
         WriteChanges(frame, plan.firstRow);
     }
@@ -730,6 +769,16 @@ void WriteFrame(WriterState& state, const TerminalScreen& next, const Capabiliti
     if (fewPieces) {
         plans.push_back({nullptr, 0, Order::NearestFirst});
         plans.push_back({nullptr, 0, Order::ByPen});
+        plans.push_back({nullptr, 0, Order::DownColumns});
+        plans.push_back({nullptr, 0, Order::TurningColumns});
+    }
+    if (state.regionTop != 0 || state.regionBottom >= 0) {
+        const std::size_t inPlace = plans.size();
+        for (std::size_t i = 0; i < inPlace; ++i) {
+            Plan whole = plans[i];
+            whole.wholeScreen = true;
+            plans.push_back(whole);
+        }
     }
     Band bands[2];
     for (Band& band : bands) {
