@@ -182,6 +182,11 @@ std::vector<Case> MoveAndRunCases() {
          "\x1b[1d"},
         {"relative moves inside the region", Xterm, InRegion(Showing(At(Blank(), 1, 4)), 1, 3),
          At(Blank(), 3, 4), "\n\n"},
+        // Some terminals stop these at the margin they go away from as well.
+        {"no line feed from below the region", Xterm, InRegion(Showing(At(Blank(), 3, 0)), 0, 1),
+         At(With(Blank(), 4, 0, "X"), 4, 1), "\x1b[5dX"},
+        {"no move up from above the region", Xterm, InRegion(Showing(At(Blank(), 1, 4)), 2, 3),
+         At(Blank(), 0, 4), "\x1b[1d"},
         {"home", Xterm, Showing(At(Blank(), 3, 15)), At(First("X"), 0, 1), "\x1b[HX"},
         {"cursor back up", Xterm, Showing(At(Blank(), 3, 7)), At(Blank(), 1, 7), "\x1b[2A"},
         {"run repeated", Xterm, Showing(At(Blank(), 2, 0)), At(With(Blank(), 2, 0, "xxxxxxxxxx"), 2, 10),
@@ -295,6 +300,45 @@ std::vector<Case> FallbackCases() {
     };
 }
 
+// A column of numbers paged on, with text between that stays.
+TerminalScreen Numbered(char digit, int rows) {
+    TerminalScreen screen = BlankScreen(40, rows);
+    for (int row = 0; row < rows; ++row) {
+        Put(screen, row, 1, std::string(1, digit));
+        Put(screen, row, 4, "stays");
+        Put(screen, row, 30, std::string(1, digit));
+    }
+    return screen;
+}
+
+std::vector<Case> OrderCases() {
+    const Pen border = Colours(Indexed(7), Indexed(4));
+    const Pen text = Colours(Indexed(11), Indexed(4));
+    const auto framed = [&](const std::vector<std::string>& rows) {
+        TerminalScreen screen = BlankScreen(20, static_cast<int>(rows.size()) + 2, MakeCell(" ", text));
+        for (int row = 0; row < screen.height; ++row) {
+            Put(screen, row, 0, "|", border);
+            Put(screen, row, 19, "|", border);
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) Put(screen, static_cast<int>(i) + 1, 2, rows[i], text);
+        return screen;
+    };
+    return {
+        {"numbers standing in columns, down one and up the next", Xterm, Showing(At(Numbered('1', 4), 0, 1)),
+         At(Numbered('2', 4), 0, 1), "2\n\b2\n\b2\n\b2\x1b[28C2\x1bM\b2\x1bM\b2\x1bM\b2\r "},
+        {"a kept region given back where its margins bar the moves", Xterm,
+         InRegion(Showing(At(Numbered('1', 8), 0, 1)), 1, 2), At(Numbered('2', 8), 0, 1),
+         "\x1b[r\x1b[1;2H2\n\b2\n\b2\n\b2\n\b2\n\b2\n\b2\n\b2\x1b[1;"
+         "31H2\n\b2\n\b2\n\b2\n\b2\n\b2\n\b2\n\b2\x1b[1;2H"},
+        // The border and the text of the row scrolled in: each pen set once, the one in use first.
+        {"a row scrolled in written pen by pen", Xterm,
+         Showing(At(framed({"Fairhaven Ridge", "Copper Bay Node", "Harbour Lights", "North Meadow"}), 0, 0),
+                 text),
+         At(framed({"Copper Bay Node", "Harbour Lights", "North Meadow", "Old Mill Board"}), 0, 0),
+         "\x1b[2;5r\x1b[5H\n\x1b[2COld Mill Board\r\x1b[37m|\x1b[18C|\x1b[H"},
+    };
+}
+
 std::vector<Case> ScrollCases() {
     const std::vector<std::string> words = {"Fairhaven Ridge", "Copper Bay Node", "Harbour Lights",
                                             "North Meadow",    "Old Mill Board",  "Quiet Cove"};
@@ -366,6 +410,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, OutputWriterTable, testing::ValuesIn(MoveAndRunC
 INSTANTIATE_TEST_SUITE_P(Pens, OutputWriterTable, testing::ValuesIn(PenCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Fallbacks, OutputWriterTable, testing::ValuesIn(FallbackCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Scrolls, OutputWriterTable, testing::ValuesIn(ScrollCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Orders, OutputWriterTable, testing::ValuesIn(OrderCases()), CaseName);
 
 TEST(OutputWriter, KeepsThePenAcrossFramesAndNeverResetsAtTheEnd) {
     const Capabilities caps = Xterm();
