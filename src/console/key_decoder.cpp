@@ -129,36 +129,6 @@ unsigned XtermModifiers(int parameter) {
     return (bits & 7u) | ((bits & 8u) ? ModAlt : 0u);
 }
 
-// The PC's codes of Alt with a character key, by keyboard row.
-std::optional<uint8_t> AltScan(char c) {
-    static constexpr std::string_view Rows[] = {"qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
-    static constexpr uint8_t RowStarts[] = {ScanAltQ, ScanAltA, ScanAltBackslash};
-    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    for (int row = 0; row < 3; ++row) {
-        const std::size_t at = Rows[row].find(lower);
-        if (at != std::string_view::npos) return static_cast<uint8_t>(RowStarts[row] + at);
-    }
-    if (c >= '1' && c <= '9') return static_cast<uint8_t>(ScanAlt1 + (c - '1'));
-    switch (c) {
-        case '0':
-            return ScanAlt0;
-        case '-':
-            return ScanAltMinus;
-        case '=':
-            return ScanAltEquals;
-        case 0x7F:
-        case 0x08:
-            return ScanAltBackspace;
-        case '\r':
-        case '\n':
-            return ScanAltEnter;
-        case '\t':
-            return ScanAltTab;
-        default:
-            return std::nullopt;
-    }
-}
-
 DecodedKey Swallow(std::size_t length) {
     return {KeyNone, length};
 }
@@ -509,6 +479,35 @@ DecodedKey DecodeEscape(std::string_view bytes, bool moreMayCome, KeyEncoding en
 }
 
 }  // namespace
+
+std::optional<uint8_t> AltScan(char c) {
+    static constexpr std::string_view Rows[] = {"qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+    static constexpr uint8_t RowStarts[] = {ScanAltQ, ScanAltA, ScanAltBackslash};
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    for (int row = 0; row < 3; ++row) {
+        const std::size_t at = Rows[row].find(lower);
+        if (at != std::string_view::npos) return static_cast<uint8_t>(RowStarts[row] + at);
+    }
+    if (c >= '1' && c <= '9') return static_cast<uint8_t>(ScanAlt1 + (c - '1'));
+    switch (c) {
+        case '0':
+            return ScanAlt0;
+        case '-':
+            return ScanAltMinus;
+        case '=':
+            return ScanAltEquals;
+        case 0x7F:
+        case 0x08:
+            return ScanAltBackspace;
+        case '\r':
+        case '\n':
+            return ScanAltEnter;
+        case '\t':
+            return ScanAltTab;
+        default:
+            return std::nullopt;
+    }
+}
 
 DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome, KeyEncoding encoding) {
     const auto first = static_cast<unsigned char>(bytes[0]);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -77,6 +79,10 @@ int EscapeDelayMilliseconds(const char* escdelay);
 // How long to wait for more bytes where DecodeKey could not decode `pending` yet: the escape wait, or
 // for a paste that has begun (inPaste: one whose key said pasteGoesOn) PasteWait where that is longer.
 int WaitForMoreMilliseconds(std::string_view pending, int escapeWait, bool inPaste = false);
+
+// The PC's scan code of Alt with a character key (by its place on the keyboard: the letters, digits,
+// punctuation, Backspace, Enter and Tab); none for the others.
+std::optional<uint8_t> AltScan(char c);
 
 // The query of the terminal's cursor style (DECRQSS for DECSCUSR), whose answer comes as a key with
 // cursorStyle set.

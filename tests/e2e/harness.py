@@ -113,8 +113,14 @@ def tmux_available():
 
 
 def emulator():
-    """The command words that run the binary under QUORVIX_EMULATOR; empty for a native binary."""
-    return os.environ.get("QUORVIX_EMULATOR", "").split()
+    """The command words that run the binary under QUORVIX_EMULATOR; empty for a native binary. CMake's
+    `cmake -E env VAR=... program` stays as the program's parent, so that the terminal's Ctrl-C (SIGINT to
+    the whole foreground group) ends it with 130 even where the program takes Ctrl-C as its break key, as
+    Wine's programs do: plain env sets the same variables and becomes the program."""
+    words = os.environ.get("QUORVIX_EMULATOR", "").split()
+    if len(words) > 3 and os.path.basename(words[0]) == "cmake" and words[1:3] == ["-E", "env"]:
+        return ["env"] + words[3:]
+    return words
 
 
 _launchers = {}
@@ -126,17 +132,22 @@ def binary_path():
     path = os.environ.get("QUORVIX_BINARY")
     if not path:
         raise unittest.SkipTest("QUORVIX_BINARY is not set")
+    return launcher(path)
+
+
+def launcher(path):
+    """A program to start as it stands, or under QUORVIX_EMULATOR a script that runs it there."""
     path = os.path.abspath(path)
     if not emulator():
         return path
     if path not in _launchers:
         folder = tempfile.mkdtemp(prefix="quorvix-emulated-")
         atexit.register(shutil.rmtree, folder, True)
-        launcher = os.path.join(folder, os.path.basename(path))
-        with open(launcher, "w") as f:
+        script = os.path.join(folder, os.path.basename(path))
+        with open(script, "w") as f:
             f.write("#!/bin/sh\nexec %s \"$@\"\n" % " ".join(_quote(word) for word in emulator() + [path]))
-        os.chmod(launcher, 0o755)
-        _launchers[path] = launcher
+        os.chmod(script, 0o755)
+        _launchers[path] = script
     return _launchers[path]
 
 
@@ -574,17 +585,17 @@ class TerminalTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder, True)
 
     def start(self, args=(), files=None, env=None, term="xterm-256color", lang="C.UTF-8", settle=False,
-              size=(WIDTH, HEIGHT), output=None, tmux_config=""):
+              size=(WIDTH, HEIGHT), output=None, tmux_config="", binary=None):
         """With settle=True the terminal records the program's screens for press(), and start() returns
         once the first of them is on display. size is the pane's (width, height); output names a file
         that receives every byte the program writes to the pane; tmux_config is added to the tmux
-        configuration."""
+        configuration; binary is another program to run in place of QUORVIX_BINARY."""
         for name, content in (files or {}).items():
             data = content.encode("cp437") if isinstance(content, str) else content
             with open(os.path.join(self.folder, name), "wb") as f:
                 f.write(data)
         terminal = Terminal(args=args, cwd=self.folder, env=env, term=term, lang=lang, settle=settle, size=size,
-                            output=output, tmux_config=tmux_config)
+                            output=output, tmux_config=tmux_config, binary=binary)
         self.addCleanup(terminal.close)
         if settle:
             terminal.settle()
