@@ -301,6 +301,7 @@ void Append(NodeList& list, NodeEntry* entry) {
         list.tail->next = entry;
     }
     list.tail = entry;
+    ++list.count;
 }
 
 // What reading a line gave.
