@@ -450,9 +450,10 @@ DecodedKey DecodeStatusReport(std::string_view bytes, bool moreMayCome) {
 }
 
 // ESC followed by something: a sequence, Alt with a key, or the Esc key itself.
-DecodedKey DecodeEscape(std::string_view bytes, bool moreMayCome, KeyEncoding encoding) {
+DecodedKey DecodeEscape(std::string_view bytes, bool moreMayCome, KeyEncoding encoding, bool altPrefix) {
     if (bytes.size() == 1) return moreMayCome ? Wait() : DecodedKey{CharEscape, 1};
     const char second = bytes[1];
+    if (!altPrefix && second != '[' && second != 'O') return {CharEscape, 1};
     if (bytes.starts_with("\x1b[<")) return DecodeSgrMouse(bytes, moreMayCome);
     if (bytes.starts_with("\x1b[M")) return DecodeX10Mouse(bytes, moreMayCome);
     if (bytes.starts_with(PasteStart)) return DecodePaste(bytes, moreMayCome, encoding);
@@ -509,11 +510,11 @@ std::optional<uint8_t> AltScan(char c) {
     }
 }
 
-DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome, KeyEncoding encoding) {
+DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome, KeyEncoding encoding, bool altPrefix) {
     const auto first = static_cast<unsigned char>(bytes[0]);
     switch (first) {
         case 0x1B:
-            return DecodeEscape(bytes, moreMayCome, encoding);
+            return DecodeEscape(bytes, moreMayCome, encoding, altPrefix);
         case 0x00:
             return {Extended(ScanCtrlSpace), 1};
         case 0x7F:

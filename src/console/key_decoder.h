@@ -54,7 +54,10 @@ enum class KeyEncoding { Utf8, LocaleBytes, Cp437 };
 // Mouse reports (SGR 1006, and the older X10 form) give a click for a press of the left button and a
 // wheel step for the wheel; other buttons, releases and motion are swallowed, and so is a report that
 // goes wrong, to its final byte.
-DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome, KeyEncoding encoding = KeyEncoding::Utf8);
+// altPrefix false is for a client whose Alt keys are its own commands and never reach the host (CTerm):
+// there ESC and a character that arrive together are the Esc key and that character, two keys.
+DecodedKey DecodeKey(std::string_view bytes, bool moreMayCome, KeyEncoding encoding = KeyEncoding::Utf8,
+                     bool altPrefix = true);
 
 // The next piece of a paste whose key said pasteGoesOn: bytes are its text from where that key ended.
 DecodedKey DecodePasteRest(std::string_view bytes, bool moreMayCome,

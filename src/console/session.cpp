@@ -86,7 +86,7 @@ void TakeControlKeys(Session& session, std::string_view bytes) {
 // The next key of pending, or of the paste it goes on with; a paste's last piece ends the paste.
 DecodedKey DecodePending(Session& session, bool moreMayCome) {
     DecodedKey decoded = session.inPaste ? DecodePasteRest(session.pending, moreMayCome, session.keys)
-                                         : DecodeKey(session.pending, moreMayCome, session.keys);
+                                         : DecodeKey(session.pending, moreMayCome, session.keys, session.altPrefix);
     if (decoded.length > 0 || !moreMayCome) session.inPaste = decoded.pasteGoesOn;
     return decoded;
 }

@@ -57,6 +57,7 @@ struct Session {
 
     // The encoding.
     KeyEncoding keys = KeyEncoding::Utf8;
+    bool altPrefix = true;  // ESC before a character is Alt with it (DecodeKey)
     Capabilities capabilities;
     std::array<TerminalCell, 256> glyphs{};  // each character's glyph, the pen left to the looks
     LookTable looks{};

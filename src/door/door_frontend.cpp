@@ -413,7 +413,7 @@ void AwaitAnswers(bool (*over)()) {
 // corner; a telnet client tells it by NAWS as well) and how its Backspace key is set, and makes it send
 // DEL for Backspace and CSI 3 ~ for Delete. A client that says what it is gets its auto margins off and
 // the writer its further sequences; CTerm with fewer rows than the program's gets its status row hidden
-// for the run, and is asked its size again.
+// for the run, and is asked its size again; its ESC before a letter is no Alt.
 void AskTheClient() {
     door.answers.awaitingPosition = door.answers.awaitingAttributes = door.answers.awaitingBackarrow = true;
     std::string questions;
@@ -428,6 +428,9 @@ void AskTheClient() {
     Send(session, AutoMarginsOff);
     door.undo += AutoMarginsOn;
     AddClientCapabilities(session.capabilities, kind);
+    // CTerm keeps Alt for the client's own commands: an ESC followed by a letter is a caller's Esc and
+    // the letter typed quickly after it, or sent in one packet.
+    session.altPrefix = kind != ClientKind::CTerm;
     if (kind != ClientKind::CTerm || door.sizeGiven || session.height >= ScreenRows) return;
     const int rowsBefore = session.height;
     door.answers.awaitingPosition = true;

@@ -251,9 +251,7 @@ bool MatchesFilter(const NodeEntry& entry, const NodeFilter& filter) {
 
 bool ListEntries(const NodeList& list, std::vector<NodeEntry*>& listed) {
     listed.clear();
-    std::size_t count = 0;
-    for (const NodeEntry* entry = list.head; entry != nullptr; entry = entry->next) ++count;
-    if (!RoomFor(listed, count)) return false;
+    if (!RoomFor(listed, list.count)) return false;
     for (NodeEntry* entry = list.head; entry != nullptr; entry = entry->next) listed.push_back(entry);
     return true;
 }

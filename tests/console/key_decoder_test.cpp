@@ -220,6 +220,44 @@ TEST(KeyDecoder, AltWithCharacterKeysByKeyboardRow) {
     EXPECT_EQ(DecodeAll("\x1bO"), std::vector<KeyEvent>{Extended(24)});
 }
 
+// A client that keeps Alt for its own commands (CTerm) sends ESC and a letter only as two keys typed
+// quickly, or that arrived in one packet: the Esc key, then the letter; its sequences stay sequences.
+TEST(KeyDecoder, WithoutAltPrefixEscAndACharacterAreTwoKeys) {
+    struct Case {
+        const char* bytes;
+        std::vector<KeyEvent> keys;
+    };
+    const Case cases[] = {
+        {"\x1b"
+         "d",
+         {CharEscape, 'd'}},
+        {"\x1b"
+         "x",
+         {CharEscape, 'x'}},
+        {"\x1bP", {CharEscape, 'P'}},
+        {"\x1b\x1b", {CharEscape, CharEscape}},
+        {"\x1b\r", {CharEscape, '\r'}},
+        {"\x1b[A", {Extended(72)}},
+        {"\x1b[6~"
+         "\x1b"
+         "f",
+         {Extended(81), CharEscape, 'f'}},
+    };
+    for (const Case& c : cases) {
+        std::string_view bytes = c.bytes;
+        std::vector<KeyEvent> keys;
+        while (!bytes.empty()) {
+            const DecodedKey decoded = DecodeKey(bytes, false, KeyEncoding::Cp437, false);
+            ASSERT_GT(decoded.length, 0u) << testing::PrintToString(std::string(c.bytes));
+            if (decoded.key != KeyNone) keys.push_back(decoded.key);
+            bytes.remove_prefix(decoded.length);
+        }
+        EXPECT_EQ(keys, c.keys) << testing::PrintToString(std::string(c.bytes));
+    }
+    // A lone ESC still waits for what may follow.
+    EXPECT_EQ(DecodeKey("\x1b", true, KeyEncoding::Cp437, false).length, 0u);
+}
+
 TEST(KeyDecoder, KeypadInApplicationModeGivesItsCharacters) {
     ExpectKeys({{"\x1bOM", 13},
                 {"\x1bOp", '0'},

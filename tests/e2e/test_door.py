@@ -596,6 +596,20 @@ class CTermDoorTest(DoorTest):
         caller.send(b"\x03")
         self.assertEqual(self.exit_code(process), 255)
 
+    def test_a_cterm_callers_esc_and_a_letter_in_one_packet_are_two_keys(self):
+        """CTerm keeps Alt for its own commands, so ESC before a letter is the caller's Esc typed quickly
+        before the letter (or both in one packet), never Alt with the letter."""
+        self.write("QUORVIX.CNF", "".join("Conference %d\r\n" % n for n in range(1, 30)))
+        process, client, caller = self.socket_door(model=CTermCaller)
+        self.answer_offers(caller)
+        caller.menu()
+        caller.send(b"a")
+        caller.wait_for("<PgDn> next screen")
+        caller.send(b"\x1bd")  # out of the topic and into the conference list at once
+        caller.wait_for(lambda c: c.row(2).startswith("║Conference 1 "))
+        caller.send(b"\x03")
+        self.assertEqual(self.exit_code(process), 255)
+
     def test_a_client_that_answers_nothing_gets_80_by_25_and_no_corner(self):
         process, client, caller = self.socket_door()
         self.answer_offers(caller)

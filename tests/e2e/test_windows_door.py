@@ -18,7 +18,7 @@ import unittest
 
 from harness import DEFAULT_TIMEOUT, Terminal, emulator
 from test_door import CARRIER_LOST, CLOSING, CTERM_KEYS, DO, IAC, IP, MENU_LAST_ROW, NAWS, WILL, Caller, \
-    door32_sys, door_sys, pyte
+    CTermCaller, door32_sys, door_sys, pyte
 
 BINARY, ECHO, SGA = 0, 1, 3
 # Wine's first start in a fresh prefix takes some seconds more than the program's own start.
@@ -92,9 +92,9 @@ class WindowsDoorTest(unittest.TestCase):
         self.assertRegex(line, r"^listening on \d+\s*$", "the board did not start")
         return board, self.connect(int(line.split()[-1]), receive_buffer)
 
-    def answering_caller(self, client):
+    def answering_caller(self, client, model=Caller):
         """The caller's client, once it has answered the door's offers."""
-        caller = Caller(client.fileno(), client.fileno(), telnet=True)
+        caller = model(client.fileno(), client.fileno(), telnet=True)
         caller.wait_for(lambda c: len(c.commands) >= 5, timeout=START_TIMEOUT)
         caller.send(bytes([IAC, DO, ECHO, IAC, DO, SGA, IAC, DO, BINARY, IAC, WILL, SGA, IAC, WILL, BINARY]))
         return caller
@@ -131,6 +131,50 @@ class WindowsDoorTest(unittest.TestCase):
         data = bytes(caller.data)
         self.assertNotIn(b"\xe2\x95", data, "no UTF-8")
         self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), "every line end is CR LF")
+
+    def test_a_24_row_syncterm_window_gets_the_whole_screen_and_its_keys_make_the_application_file(self):
+        # SyncTERM's answers (NAWS, the cursor reports, the device attributes) come back through the
+        # inherited socket while the door waits for them, and its window grows a row once the door
+        # hides the status row.
+        board, client = self.call_board()
+        caller = self.answering_caller(client, model=CTermCaller)
+        caller.wait_for("Press any key to continue . . .")
+        self.assertEqual(caller.screen.lines, 25, "the status row hidden")
+        self.assertIn(b"\x1b[0$~", caller.sent)
+        self.assertFalse(caller.backspace_sends_bs, "DECBKM reset: Backspace sends DEL")
+        caller.key("Down")
+        caller.wait_for(MENU_LAST_ROW)
+        self.assertEqual((caller.row(1)[0], caller.row(25)[79]), ("╔", "╝"),
+                         "nothing scrolled, the bottom right corner drawn")
+        caller.send(b"j")
+        caller.wait_for("Are you ready to continue with the application")
+        caller.send(b"y")
+        caller.wait_for(lambda c: "Last name: Wendlow" in c.row(4))
+        for key, typed, field in (("End", b"", "Wendlow"), ("Left", b"", "Wendlow"), ("Left", b"", "Wendlow"),
+                                  ("Delete", b"", "Wendlw"), ("Home", b"", "Wendlw"), ("Ins", b"Z", "ZWendlw"),
+                                  ("Backspace", b"", "Wendlw")):
+            caller.key(key)
+            caller.send(typed)
+            caller.wait_for(lambda c: "Last name: %s " % field in c.row(4))
+        for _ in range(3):
+            page = caller.rows()
+            caller.key("PgDn")
+            caller.wait_for(lambda c: c.rows() != page)
+        caller.send(b"y")
+        caller.wait_for("WENDLW.APL")
+        with open(os.path.join(self.folder, "WENDLW.APL"), "rb") as f:
+            self.assertIn(b"\r\nWendlw\r\n", f.read())
+        caller.send(b"\r")
+        caller.wait_for(MENU_LAST_ROW)
+        caller.send(b"x")
+        caller.wait_for(CLOSING)
+        caller.send(b" ")  # a key ends the closing pause
+        self.assertEqual(self.exit_code(board), 0)
+        caller.wait_closed()
+        data = bytes(caller.data)
+        tail = data[data.rindex(CLOSING.encode()):]
+        for undo in (b"\x1b[?7h", b"\x1b[?67h", b"\x1b[1$~"):
+            self.assertIn(undo, tail, "the client set back as the door found it")
 
     def test_interrupt_process_is_the_break_key(self):
         board, client, caller = self.board_door()
