@@ -26,7 +26,7 @@ void CheckDropFile(const quorvix::DropFile& drop) {
     Check(drop.kind <= quorvix::DropFileKind::DorInfo);
     Check(drop.commType <= quorvix::CommType::Telnet);
     Check(drop.emulation <= quorvix::Emulation::Ansi);
-    Check(drop.commHandle >= 0 && drop.timeLeftSeconds >= 0);
+    Check((drop.commHandle >= 0 || drop.commHandle == quorvix::NoHandle) && drop.timeLeftSeconds >= 0);
     Check(Printable(drop.realName) && Printable(drop.firstName) && Printable(drop.lastName));
     Check(drop.realName.size() >= drop.firstName.size() + drop.lastName.size());
     Check(drop.columns == quorvix::StandardColumns && drop.rows == quorvix::StandardRows);
