@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "fileio/io_dialog.h"
 #include "listings/node_flags.h"
@@ -434,6 +441,391 @@ LineOutcome ReadLineByFields(NodelistReader& reader, NodeFields& fields) {
     return reader.atEnd && !heldText ? LineOutcome::EndWithoutEntry : LineOutcome::Entry;
 }
 
+// Reads lines into the list up to the end of the reader's text. Where memory for an entry cannot be
+// had, the dialog says so and the user chooses; or, with failedLine (a helper thread, which may show
+// nothing), the reading stops and failedLine takes the start of the line. False when it stopped
+// before the end.
+bool ReadLines(NodelistReader& reader, NodeList& list, const uint8_t** failedLine) {
+    while (!reader.atEnd && !AtEndOfFile(reader.file)) {
+        const uint8_t* lineStart = reader.file.readNext;
+        NodeFields fields;
+        LineOutcome outcome =
+            reader.atLineStart && RunWaiting(reader) ? ReadLineInRun(reader, fields) : LineOutcome::NotTaken;
+        if (outcome == LineOutcome::NotTaken) outcome = ReadLineByFields(reader, fields);
+        if (outcome == LineOutcome::Skipped) continue;
+        if (outcome == LineOutcome::EndWithoutEntry) break;
+        NodeEntry* entry = nullptr;
+        const auto allocated = [&] {
+            return (entry = NewEntry(list, fields.entry, fields.texts, fields.used)) != nullptr
+                       ? StatusSuccess
+                       : StatusNotEnoughMemory;
+        };
+        if (failedLine != nullptr) {
+            if (allocated() != StatusSuccess) {
+                *failedLine = lineStart;
+                return false;
+            }
+        } else if (CheckedFileStep(ReadingLabel, FindMode::Normal, allocated) != StatusSuccess) {
+            return false;
+        }
+        Append(list, entry);
+        GatherUserFlags(list, *entry, fields);
+    }
+    return true;
+}
+
+// A file shorter than this is read on this thread alone: helpers would gain less than they cost.
+constexpr std::size_t ShortestForPieces = 1024 * 1024;
+constexpr std::size_t SmallestPiece = 256 * 1024;
+constexpr std::size_t LargestPiece = 1024 * 1024;
+
+struct PiecePlan {
+    std::size_t pieceBytes = 0;
+    unsigned helpers = 0;  // none: the text is read here alone
+};
+
+PiecePlan PlanPieces(const NodelistReader& reader) {
+    // A test fault must meet the reads in the order of the text, and only a reading that begins at the
+    // start of the text knows the state of its lines.
+    if (FileFaultsWaiting || reader.atEnd || !reader.atLineStart || reader.file.mode != FileMode::Input)
+        return {};
+    unsigned helpers = reader.helpers;
+    if (helpers == 0) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        helpers = std::min(cores > 1 ? cores - 1 : 0, MostReadingHelpers);
+    }
+    if (helpers == 0) return {};
+    if (reader.pieceBytes != 0) return {reader.pieceBytes, helpers};
+    const uint64_t size = FileSize(reader.file);
+    if (size < ShortestForPieces) return {};
+    // Several pieces for each helper, so that they finish close together.
+    return {
+        std::clamp<std::size_t>(static_cast<std::size_t>(size / (4 * helpers)), SmallestPiece, LargestPiece),
+        helpers};
+}
+
+// The end of the line that ends at lineFeed, which starts no comment: where a piece may begin when
+// the line has the seven fields of an entry. Whatever the lines before it left unread, such a line
+// ends it (an entry's fields before its flags run on into the next line only where a line has fewer),
+// so the reading is at the start of an entry after it.
+bool EndsAPiece(const uint8_t* lineStart, const uint8_t* lineFeed) {
+    if (lineStart != lineFeed && *lineStart == ';') return false;
+    constexpr std::ptrdiff_t fieldsAfterTheFirst = 6;
+    return std::count(lineStart, lineFeed, ',') >= fieldsAfterTheFirst;
+}
+
+// Where the last piece may end within the text (just after a line feed), or 0: the text begins at the
+// start of a line.
+std::size_t LastPieceEnd(const std::vector<uint8_t>& text) {
+    std::size_t lineEnd = text.size();
+    while (lineEnd > 0 && text[lineEnd - 1] != '\n') --lineEnd;
+    while (lineEnd > 0) {
+        std::size_t lineStart = lineEnd - 1;
+        while (lineStart > 0 && text[lineStart - 1] != '\n') --lineStart;
+        if (EndsAPiece(text.data() + lineStart, text.data() + lineEnd - 1)) return lineEnd;
+        lineEnd = lineStart;
+    }
+    return 0;
+}
+
+// Where the lines read so far left zone and net.
+struct Position {
+    uint16_t zone = 0;
+    uint16_t net = 0;
+};
+
+// A piece of the text and the list that a helper read from it.
+struct Piece {
+    std::vector<uint8_t> text;
+    std::size_t index = 0;  // in the order of the text
+    NodeList list;
+    // Where memory for an entry could not be had; null when the piece was read to its end.
+    const uint8_t* failedLine = nullptr;
+    // Where the piece left zone and net (at its failed line, if any), once its entries are placed.
+    Position position;
+    bool placed = false;  // guarded by the queue's mutex
+};
+
+// Reads the piece's text from start as though it were the text of a file of its own.
+void ReadPieceText(NodelistReader& reader, const Piece& piece, const uint8_t* start) {
+    TextFile& file = reader.file;
+    file.mode = FileMode::Input;
+    file.readNext = start;
+    file.readEnd = piece.text.data() + piece.text.size();
+    file.hostEnd = true;
+}
+
+void EndPieceText(NodelistReader& reader) {
+    reader.file.mode = FileMode::Closed;
+    reader.file.readNext = reader.file.readEnd = nullptr;
+}
+
+// Gives the piece's entries up to its first Zone line the zone of the lines before, and those up to
+// its first Zone or Host line their net; answers where the piece leaves them.
+Position PlaceEntries(Piece& piece, Position before, Position read) {
+    NodeEntry* entry = piece.list.head;
+    bool netSet = false;
+    for (; entry != nullptr && entry->kind != ZoneCoordinator; entry = entry->next) {
+        entry->zone = before.zone;
+        if (entry->kind == RegionalHost) {
+            netSet = true;
+        } else if (!netSet) {
+            entry->net = before.net;
+        }
+    }
+    if (entry != nullptr) return read;
+    return {before.zone, netSet ? read.net : before.net};
+}
+
+// The pieces waiting for a helper, and how far the pieces are placed: the pieces before `placed`
+// have their entries placed, and `position` is where they left zone and net.
+struct PieceQueue {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Piece*> waiting;
+    std::size_t placed = 0;
+    Position position;
+    bool closed = false;
+    // The blocks that pieces read to their end left with room: the next pieces carve on in them, so
+    // that the pieces leave no more room unused than one reading would.
+    std::vector<NodeBlock*> roomy;
+};
+
+// A block with room left from an earlier piece, or none.
+NodeBlock* RoomyBlock(PieceQueue& queue) {
+    const std::lock_guard lock(queue.mutex);
+    if (queue.roomy.empty()) return nullptr;
+    NodeBlock* block = queue.roomy.back();
+    queue.roomy.pop_back();
+    return block;
+}
+
+// Hands the newest block of the list to the queue, for the next piece to carve on in.
+void LeaveRoomyBlock(NodeList& list, PieceQueue& queue) {
+    NodeBlock* block = list.blocks;
+    if (block == nullptr) return;
+    list.blocks = HeaderOf(block).previous;
+    HeaderOf(block).previous = nullptr;
+    const std::lock_guard lock(queue.mutex);
+    queue.roomy.push_back(block);
+}
+
+// Gives the blocks left with room to the list.
+void TakeRoomyBlocks(NodeList& list, PieceQueue& queue) {
+    const std::lock_guard lock(queue.mutex);
+    for (NodeBlock* block : queue.roomy) {
+        HeaderOf(block).previous = list.blocks;
+        list.blocks = block;
+    }
+    queue.roomy.clear();
+}
+
+// Reads the piece as if it began the text; then, once the pieces before it are placed, places its
+// entries. The piece ends after a line that ends any entry, so its reading never needs a fetch (nor
+// a dialog). A piece that met no memory is placed only up to there: the rest is read when it is joined.
+void ReadPiece(Piece& piece, PieceQueue& queue) {
+    NodelistReader reader;
+    ReadPieceText(reader, piece, piece.text.data());
+    piece.list.blocks = RoomyBlock(queue);
+    ReadLines(reader, piece.list, &piece.failedLine);
+    if (piece.failedLine == nullptr) LeaveRoomyBlock(piece.list, queue);
+    const Position read{reader.currentZone, reader.currentNet};
+    EndPieceText(reader);
+    std::unique_lock lock(queue.mutex);
+    queue.changed.wait(lock, [&] { return queue.placed == piece.index || queue.closed; });
+    if (queue.closed) return;
+    const Position before = queue.position;
+    lock.unlock();
+    const Position after = PlaceEntries(piece, before, read);
+    lock.lock();
+    piece.position = after;
+    piece.placed = true;
+    if (piece.failedLine == nullptr) {
+        queue.position = after;
+        ++queue.placed;
+    }
+    queue.changed.notify_all();
+}
+
+void Help(PieceQueue& queue) {
+    std::unique_lock lock(queue.mutex);
+    for (;;) {
+        queue.changed.wait(lock, [&] { return !queue.waiting.empty() || queue.closed; });
+        if (queue.closed) return;
+        Piece* piece = queue.waiting.front();
+        queue.waiting.pop_front();
+        lock.unlock();
+        ReadPiece(*piece, queue);
+        lock.lock();
+    }
+}
+
+// The helpers and the pieces given to them, in the order of the text.
+struct Helpers {
+    PieceQueue queue;
+    std::vector<std::thread> threads;
+    std::deque<std::unique_ptr<Piece>> pieces;
+    std::size_t given = 0;
+    unsigned wanted = 0;
+    // The texts of joined pieces, kept for the next ones: memory that is written already costs less
+    // to fill than memory new from the system.
+    std::vector<std::vector<uint8_t>> spareTexts;
+
+    // Without a helper thread the piece is read here, and joined before the next one is given.
+    void give(std::unique_ptr<Piece> piece) {
+        if (threads.size() < wanted) start();
+        piece->index = given++;
+        Piece* read = piece.get();
+        pieces.push_back(std::move(piece));
+        if (threads.empty()) {
+            ReadPiece(*read, queue);
+            return;
+        }
+        {
+            const std::lock_guard lock(queue.mutex);
+            queue.waiting.push_back(read);
+        }
+        queue.changed.notify_all();
+    }
+
+    std::size_t mostWaiting() const { return 2 * threads.size(); }
+
+    // The oldest piece once it is placed.
+    std::unique_ptr<Piece> next() {
+        std::unique_lock lock(queue.mutex);
+        queue.changed.wait(lock, [&] { return pieces.front()->placed; });
+        std::unique_ptr<Piece> piece = std::move(pieces.front());
+        pieces.pop_front();
+        return piece;
+    }
+
+    // The rest of a piece that met no memory was read here: the next piece may be placed.
+    void placedTo(Position position) {
+        {
+            const std::lock_guard lock(queue.mutex);
+            queue.position = position;
+            ++queue.placed;
+        }
+        queue.changed.notify_all();
+    }
+
+    // A thread that cannot be had leaves the pieces to fewer helpers, or to this thread alone.
+    void start() {
+        try {
+            threads.emplace_back(Help, std::ref(queue));
+        } catch (const std::system_error&) {
+            wanted = static_cast<unsigned>(threads.size());
+        }
+    }
+
+    // Ends the threads; the pieces not joined are given back.
+    void stop() {
+        {
+            const std::lock_guard lock(queue.mutex);
+            queue.closed = true;
+        }
+        queue.changed.notify_all();
+        for (std::thread& thread : threads) thread.join();
+        threads.clear();
+        for (const std::unique_ptr<Piece>& piece : pieces) ReleaseNodelist(piece->list);
+        pieces.clear();
+    }
+
+    ~Helpers() { stop(); }
+};
+
+// Puts the piece's entries, blocks and user flags after the list's.
+void JoinPiece(NodeList& list, Piece& piece) {
+    NodeList& joined = piece.list;
+    if (joined.head != nullptr) {
+        joined.head->previous = list.tail;
+        (list.tail == nullptr ? list.head : list.tail->next) = joined.head;
+        list.tail = joined.tail;
+    }
+    if (joined.blocks != nullptr) {
+        NodeBlock* oldest = joined.blocks;
+        while (HeaderOf(oldest).previous != nullptr) oldest = HeaderOf(oldest).previous;
+        HeaderOf(oldest).previous = list.blocks;
+        list.blocks = joined.blocks;
+    }
+    for (std::string_view text : joined.userFlags.slots) GatherUserFlag(list.userFlags, text);
+    joined = NodeList{};
+}
+
+// Joins the oldest piece once it is placed; where a helper met no memory for an entry, the rest of
+// the piece is read here, where the dialog can say so. False when the user ended the reading there.
+bool JoinNextPiece(Helpers& helpers, NodeList& list) {
+    const std::unique_ptr<Piece> piece = helpers.next();
+    JoinPiece(list, *piece);
+    if (piece->failedLine == nullptr) {
+        helpers.spareTexts.push_back(std::move(piece->text));
+        return true;
+    }
+    NodelistReader reader;
+    reader.currentZone = piece->position.zone;
+    reader.currentNet = piece->position.net;
+    ReadPieceText(reader, *piece, piece->failedLine);
+    const bool whole = ReadLines(reader, list, nullptr);
+    EndPieceText(reader);
+    if (whole) helpers.placedTo({reader.currentZone, reader.currentNet});
+    return whole;
+}
+
+// Cuts the text into pieces for the helpers and joins them as they are read.
+bool ReadPieces(NodelistReader& reader, const PiecePlan& plan, NodeList& list, Helpers& helpers) {
+    std::vector<uint8_t> gathered;
+    for (;;) {
+        const uint8_t* begin = nullptr;
+        const uint8_t* end = nullptr;
+        if (ReadRun(reader.file, begin, end) != StatusSuccess || begin == end) break;
+        gathered.insert(gathered.end(), begin, end);
+        if (gathered.size() < plan.pieceBytes) continue;
+        const std::size_t cut = LastPieceEnd(gathered);
+        if (cut == 0) continue;
+        auto piece = std::make_unique<Piece>();
+        piece->text = std::move(gathered);
+        if (helpers.spareTexts.empty()) {
+            gathered.reserve(plan.pieceBytes + static_cast<std::size_t>(end - begin));
+        } else {
+            gathered = std::move(helpers.spareTexts.back());
+            helpers.spareTexts.pop_back();
+        }
+        gathered.assign(piece->text.begin() + static_cast<std::ptrdiff_t>(cut), piece->text.end());
+        piece->text.resize(cut);
+        helpers.give(std::move(piece));
+        while (helpers.pieces.size() > helpers.mostWaiting()) {
+            if (!JoinNextPiece(helpers, list)) return false;
+        }
+    }
+    while (!helpers.pieces.empty()) {
+        if (!JoinNextPiece(helpers, list)) return false;
+    }
+    // The rest goes back before what waits to be read: a failed fetch is then made again, and the
+    // dialog shows its failure, as it would have without the pieces.
+    TextFile& file = reader.file;
+    gathered.insert(gathered.end(), file.readNext, file.readEnd);
+    file.buffer = std::move(gathered);
+    file.readNext = file.buffer.data();
+    file.readEnd = file.readNext + file.buffer.size();
+    reader.currentZone = helpers.queue.position.zone;
+    reader.currentNet = helpers.queue.position.net;
+    return true;
+}
+
+// Reads the text in pieces up to its end (or up to a fetch that failed); the reader is left with the
+// lines after the last piece, zone and net as the pieces left them. False when the user ended the
+// reading.
+bool ReadInPieces(NodelistReader& reader, const PiecePlan& plan, NodeList& list) {
+    Helpers helpers;
+    helpers.wanted = plan.helpers;
+    helpers.queue.position = {reader.currentZone, reader.currentNet};
+    const bool whole = ReadPieces(reader, plan, list, helpers);
+    helpers.stop();
+    // Entries joined may lie in them, and those of pieces given back are never reached.
+    TakeRoomyBlocks(list, helpers.queue);
+    return whole;
+}
+
 int DigitValue(char c, bool hexadecimal) {
     if (c >= '0' && c <= '9') return c - '0';
     if (!hexadecimal) return -1;
@@ -517,23 +909,8 @@ bool ReadNodelistField(NodelistReader& reader) {
 
 NodeList ReadNodelist(NodelistReader& reader) {
     NodeList list;
-    while (!reader.atEnd && !AtEndOfFile(reader.file)) {
-        NodeFields fields;
-        LineOutcome outcome =
-            reader.atLineStart && RunWaiting(reader) ? ReadLineInRun(reader, fields) : LineOutcome::NotTaken;
-        if (outcome == LineOutcome::NotTaken) outcome = ReadLineByFields(reader, fields);
-        if (outcome == LineOutcome::Skipped) continue;
-        if (outcome == LineOutcome::EndWithoutEntry) break;
-        NodeEntry* entry = nullptr;
-        const auto allocated = [&] {
-            return (entry = NewEntry(list, fields.entry, fields.texts, fields.used)) != nullptr
-                       ? StatusSuccess
-                       : StatusNotEnoughMemory;
-        };
-        if (CheckedFileStep(ReadingLabel, FindMode::Normal, allocated) != StatusSuccess) break;
-        Append(list, entry);
-        GatherUserFlags(list, *entry, fields);
-    }
+    const PiecePlan plan = PlanPieces(reader);
+    if (plan.helpers == 0 || ReadInPieces(reader, plan, list)) ReadLines(reader, list, nullptr);
     return list;
 }
 
