@@ -478,6 +478,7 @@ bool ReadLines(NodelistReader& reader, NodeList& list, const uint8_t** failedLin
 constexpr std::size_t ShortestForPieces = 1024 * 1024;
 constexpr std::size_t SmallestPiece = 256 * 1024;
 constexpr std::size_t LargestPiece = 1024 * 1024;
+constexpr std::size_t LongestUncut = 1024 * 1024;
 
 struct PiecePlan {
     std::size_t pieceBytes = 0;
@@ -514,16 +515,19 @@ bool EndsAPiece(const uint8_t* lineStart, const uint8_t* lineFeed) {
     return std::count(lineStart, lineFeed, ',') >= fieldsAfterTheFirst;
 }
 
-// Where the last piece may end within the text (just after a line feed), or 0: the text begins at the
-// start of a line.
-std::size_t LastPieceEnd(const std::vector<uint8_t>& text) {
-    std::size_t lineEnd = text.size();
-    while (lineEnd > 0 && text[lineEnd - 1] != '\n') --lineEnd;
-    while (lineEnd > 0) {
-        std::size_t lineStart = lineEnd - 1;
-        while (lineStart > 0 && text[lineStart - 1] != '\n') --lineStart;
-        if (EndsAPiece(text.data() + lineStart, text.data() + lineEnd - 1)) return lineEnd;
-        lineEnd = lineStart;
+// Where a piece of at least `least` bytes may end in the text (just after a line feed), or 0. The
+// text begins at the start of a line.
+std::size_t PieceEnd(const std::vector<uint8_t>& text, std::size_t least) {
+    const uint8_t* const begin = text.data();
+    const uint8_t* const end = begin + text.size();
+    const uint8_t* lineStart = begin + least - 1;
+    while (lineStart != begin && lineStart[-1] != '\n') --lineStart;
+    for (const uint8_t* from = begin + least - 1; from != end;) {
+        const auto* lineFeed =
+            static_cast<const uint8_t*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+        if (lineFeed == nullptr) break;
+        if (EndsAPiece(lineStart, lineFeed)) return static_cast<std::size_t>(lineFeed + 1 - begin);
+        lineStart = from = lineFeed + 1;
     }
     return 0;
 }
@@ -779,23 +783,26 @@ bool ReadPieces(NodelistReader& reader, const PiecePlan& plan, NodeList& list, H
         const uint8_t* end = nullptr;
         if (ReadRun(reader.file, begin, end) != StatusSuccess || begin == end) break;
         gathered.insert(gathered.end(), begin, end);
-        if (gathered.size() < plan.pieceBytes) continue;
-        const std::size_t cut = LastPieceEnd(gathered);
-        if (cut == 0) continue;
-        auto piece = std::make_unique<Piece>();
-        piece->text = std::move(gathered);
-        if (helpers.spareTexts.empty()) {
-            gathered.reserve(plan.pieceBytes + static_cast<std::size_t>(end - begin));
-        } else {
-            gathered = std::move(helpers.spareTexts.back());
-            helpers.spareTexts.pop_back();
+        while (gathered.size() >= plan.pieceBytes) {
+            const std::size_t cut = PieceEnd(gathered, plan.pieceBytes);
+            if (cut == 0) break;
+            auto piece = std::make_unique<Piece>();
+            piece->text = std::move(gathered);
+            if (helpers.spareTexts.empty()) {
+                gathered.reserve(plan.pieceBytes + static_cast<std::size_t>(end - begin));
+            } else {
+                gathered = std::move(helpers.spareTexts.back());
+                helpers.spareTexts.pop_back();
+            }
+            gathered.assign(piece->text.begin() + static_cast<std::ptrdiff_t>(cut), piece->text.end());
+            piece->text.resize(cut);
+            helpers.give(std::move(piece));
+            while (helpers.pieces.size() > helpers.mostWaiting()) {
+                if (!JoinNextPiece(helpers, list)) return false;
+            }
         }
-        gathered.assign(piece->text.begin() + static_cast<std::ptrdiff_t>(cut), piece->text.end());
-        piece->text.resize(cut);
-        helpers.give(std::move(piece));
-        while (helpers.pieces.size() > helpers.mostWaiting()) {
-            if (!JoinNextPiece(helpers, list)) return false;
-        }
+        // Lines that end no entry for this long are read as one reading would read them.
+        if (gathered.size() > plan.pieceBytes + LongestUncut) break;
     }
     while (!helpers.pieces.empty()) {
         if (!JoinNextPiece(helpers, list)) return false;
