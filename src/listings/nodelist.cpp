@@ -390,11 +390,10 @@ void ReadFlagsInRun(LineFields& line, NodeFields& fields, const TextFile& file) 
 LineOutcome ReadLineInRun(NodelistReader& reader, NodeFields& fields) {
     TextFile& file = reader.file;
     const uint8_t* start = file.readNext;
-    const auto* lineFeed =
-        static_cast<const uint8_t*>(std::memchr(start, '\n', static_cast<std::size_t>(file.readEnd - start)));
-    if (lineFeed == nullptr) return LineOutcome::NotTaken;
-    const uint8_t* end = lineFeed != start && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
-    if (FirstOf(start, end, file.readEnd, '\r', CtrlZ) != end) return LineOutcome::NotTaken;
+    const uint8_t* end = LineStop(start, file.readEnd);
+    const uint8_t* lineFeed = end;
+    if (end != file.readEnd && *end == '\r' && end + 1 != file.readEnd) ++lineFeed;
+    if (lineFeed == file.readEnd || *lineFeed != '\n') return LineOutcome::NotTaken;
     LineFields line{start, end, file.readEnd};
     NodeKind kind;
     if ((start != end && *start == ';') || !KindOfLine(line.take(), kind)) {

@@ -77,6 +77,28 @@ inline void CopyPlain(const uint8_t* from, std::size_t count, const uint8_t* end
 
 // Reads the field on among the waiting characters with the cursor and the text in locals, a run of
 
+// The first line feed, carriage return or Ctrl-Z from on, or end when none comes before it: where a
+// line ends, or a character that leaves the line to the reading of one character at a time. Sixteen
+// at a time with SSE2: one pass over the line in place of a search for each.
+inline const uint8_t* LineStop(const uint8_t* from, const uint8_t* end) {
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i endMark = _mm_set1_epi8(static_cast<char>(CtrlZ));
+    constexpr auto width = static_cast<std::ptrdiff_t>(VectorWidth);
+    for (; end - from >= width; from += width) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i found =
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, lineFeed),
+                         _mm_or_si128(_mm_cmpeq_epi8(chunk, carriageReturn), _mm_cmpeq_epi8(chunk, endMark)));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(found));
+        if (mask != 0) return from + __builtin_ctz(mask);
+    }
+#endif
+    while (from != end && *from != '\n' && *from != '\r' && *from != CtrlZ) ++from;
+    return from;
+}
+
 // The first of the two characters from on, or end when none comes before it; the characters up to
 // readable may be read. Sixteen at a time with SSE2: a field or a line is short, and a call of
 // memchr for each costs more than the search.
