@@ -36,6 +36,7 @@ void CheckList(const quorvix::NodeList& list, std::size_t size) {
         ++count;
     }
     Check(list.tail == previous);
+    Check(list.count == count);
     // The user flags gathered while reading are those of the entries, each once.
     std::sort(walked.begin(), walked.end(),
               [](const quorvix::FilterFlag& a, const quorvix::FilterFlag& b) { return a.name < b.name; });

@@ -250,6 +250,7 @@ bool MatchesFilter(const NodeEntry& entry, const NodeFilter& filter) {
 
 std::vector<NodeEntry*> ListedEntries(const NodeList& list) {
     std::vector<NodeEntry*> entries;
+    entries.reserve(list.count);
     for (NodeEntry* entry = list.head; entry != nullptr; entry = entry->next) entries.push_back(entry);
     return entries;
 }

@@ -305,6 +305,7 @@ void Append(NodeList& list, NodeEntry* entry) {
         list.tail->next = entry;
     }
     list.tail = entry;
+    ++list.count;
 }
 
 // What reading a line gave.
@@ -744,6 +745,7 @@ void JoinPiece(NodeList& list, Piece& piece) {
         joined.head->previous = list.tail;
         (list.tail == nullptr ? list.head : list.tail->next) = joined.head;
         list.tail = joined.tail;
+        list.count += joined.count;
     }
     if (joined.blocks != nullptr) {
         NodeBlock* oldest = joined.blocks;

@@ -97,6 +97,7 @@ struct NodeList {
     NodeEntry* head = nullptr;
     NodeEntry* tail = nullptr;
     NodeBlock* blocks = nullptr;  // the newest first
+    std::size_t count = 0;        // of the entries, so that a list of them is made at its size
     UserFlagTexts userFlags;
 };
 

@@ -46,6 +46,7 @@ std::vector<std::string> DescribeList(const NodeList& list) {
         previous = entry;
     }
     EXPECT_EQ(list.tail, previous);
+    EXPECT_EQ(list.count, described.size());
     return described;
 }
 
