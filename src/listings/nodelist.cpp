@@ -585,6 +585,8 @@ Position PlaceEntries(Piece& piece, Position before, Position read) {
 // have their entries placed, and `position` is where they left zone and net.
 struct PieceQueue {
     std::mutex mutex;
+    // A piece given wakes one helper; a piece placed, all that wait for theirs to be placeable.
+    std::condition_variable given;
     std::condition_variable changed;
     std::deque<Piece*> waiting;
     std::size_t placed = 0;
@@ -654,7 +656,7 @@ void ReadPiece(Piece& piece, PieceQueue& queue) {
 void Help(PieceQueue& queue) {
     std::unique_lock lock(queue.mutex);
     for (;;) {
-        queue.changed.wait(lock, [&] { return !queue.waiting.empty() || queue.closed; });
+        queue.given.wait(lock, [&] { return !queue.waiting.empty() || queue.closed; });
         if (queue.closed) return;
         Piece* piece = queue.waiting.front();
         queue.waiting.pop_front();
@@ -689,7 +691,7 @@ struct Helpers {
             const std::lock_guard lock(queue.mutex);
             queue.waiting.push_back(read);
         }
-        queue.changed.notify_all();
+        queue.given.notify_one();
     }
 
     std::size_t mostWaiting() const { return 2 * threads.size(); }
@@ -728,6 +730,7 @@ struct Helpers {
             const std::lock_guard lock(queue.mutex);
             queue.closed = true;
         }
+        queue.given.notify_all();
         queue.changed.notify_all();
         for (std::thread& thread : threads) thread.join();
         threads.clear();
