@@ -696,6 +696,12 @@ struct Helpers {
 
     std::size_t mostWaiting() const { return 2 * threads.size(); }
 
+    // Whether the oldest piece is placed: joined at once, its text serves the next piece.
+    bool frontPlaced() {
+        const std::lock_guard lock(queue.mutex);
+        return !pieces.empty() && pieces.front()->placed;
+    }
+
     // The oldest piece once it is placed.
     std::unique_ptr<Piece> next() {
         std::unique_lock lock(queue.mutex);
@@ -801,7 +807,7 @@ bool ReadPieces(NodelistReader& reader, const PiecePlan& plan, NodeList& list, H
             gathered.assign(piece->text.begin() + static_cast<std::ptrdiff_t>(cut), piece->text.end());
             piece->text.resize(cut);
             helpers.give(std::move(piece));
-            while (helpers.pieces.size() > helpers.mostWaiting()) {
+            while (helpers.pieces.size() > helpers.mostWaiting() || helpers.frontPlaced()) {
                 if (!JoinNextPiece(helpers, list)) return false;
             }
         }
