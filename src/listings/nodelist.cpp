@@ -653,7 +653,8 @@ void ReadPiece(Piece& piece, PieceQueue& queue) {
     queue.changed.notify_all();
 }
 
-void Help(PieceQueue& queue) {
+void Help(const std::shared_ptr<PieceQueue> shared) {
+    PieceQueue& queue = *shared;
     std::unique_lock lock(queue.mutex);
     for (;;) {
         queue.given.wait(lock, [&] { return !queue.waiting.empty() || queue.closed; });
@@ -668,7 +669,10 @@ void Help(PieceQueue& queue) {
 
 // The helpers and the pieces given to them, in the order of the text.
 struct Helpers {
-    PieceQueue queue;
+    // Shared with the threads, which outlive a reading whose pieces were all joined: they end on their
+    // own, which takes the system longer than the rest of a short reading.
+    std::shared_ptr<PieceQueue> shared = std::make_shared<PieceQueue>();
+    PieceQueue& queue = *shared;
     std::vector<std::thread> threads;
     std::deque<std::unique_ptr<Piece>> pieces;
     std::size_t given = 0;
@@ -724,13 +728,13 @@ struct Helpers {
     // A thread that cannot be had leaves the pieces to fewer helpers, or to this thread alone.
     void start() {
         try {
-            threads.emplace_back(Help, std::ref(queue));
+            threads.emplace_back(Help, shared);
         } catch (const std::system_error&) {
             wanted = static_cast<unsigned>(threads.size());
         }
     }
 
-    // Ends the threads; the pieces not joined are given back.
+    // Ends the threads; the pieces not joined are given back once their helpers are done with them.
     void stop() {
         {
             const std::lock_guard lock(queue.mutex);
@@ -738,7 +742,13 @@ struct Helpers {
         }
         queue.given.notify_all();
         queue.changed.notify_all();
-        for (std::thread& thread : threads) thread.join();
+        for (std::thread& thread : threads) {
+            if (pieces.empty()) {
+                thread.detach();
+            } else {
+                thread.join();
+            }
+        }
         threads.clear();
         for (const std::unique_ptr<Piece>& piece : pieces) ReleaseNodelist(piece->list);
         pieces.clear();
