@@ -541,12 +541,13 @@ struct Position {
 // A piece of the text and the list that a helper read from it.
 struct Piece {
     std::vector<uint8_t> text;
-    std::size_t index = 0;  // in the order of the text
     NodeList list;
     // Where memory for an entry could not be had; null when the piece was read to its end.
     const uint8_t* failedLine = nullptr;
-    // Where the piece left zone and net (at its failed line, if any), once its entries are placed.
+    // Where the reading of the piece left zone and net, had it begun the text; then, once its entries
+    // are placed, where the piece leaves them (at its failed line, if any).
     Position position;
+    bool read = false;    // guarded by the queue's mutex
     bool placed = false;  // guarded by the queue's mutex
 };
 
@@ -581,16 +582,19 @@ Position PlaceEntries(Piece& piece, Position before, Position read) {
     return {before.zone, netSet ? read.net : before.net};
 }
 
-// The pieces waiting for a helper, and how far the pieces are placed: the pieces before `placed`
-// have their entries placed, and `position` is where they left zone and net.
+// The pieces waiting for a helper, and those not yet placed in the order of the text; `position` is
+// where the pieces placed left zone and net.
 struct PieceQueue {
     std::mutex mutex;
-    // A piece given wakes one helper; a piece placed, all that wait for theirs to be placeable.
+    // A piece given wakes one helper; a piece placed, the thread that joins the pieces.
     std::condition_variable given;
     std::condition_variable changed;
     std::deque<Piece*> waiting;
-    std::size_t placed = 0;
+    std::deque<Piece*> unplaced;
     Position position;
+    // A thread places pieces; or a piece that met no memory waits for the rest of it to be read.
+    bool placing = false;
+    bool stalled = false;
     bool closed = false;
     // The blocks that pieces read to their end left with room: the next pieces carve on in them, so
     // that the pieces leave no more room unused than one reading would.
@@ -626,31 +630,43 @@ void TakeRoomyBlocks(NodeList& list, PieceQueue& queue) {
     queue.roomy.clear();
 }
 
-// Reads the piece as if it began the text; then, once the pieces before it are placed, places its
-// entries. The piece ends after a line that ends any entry, so its reading never needs a fetch (nor
-// a dialog). A piece that met no memory is placed only up to there: the rest is read when it is joined.
+// Places the oldest pieces for as long as they are read, the lock held but while entries are placed:
+// whichever thread finds the next one read places it, and no helper waits for the pieces before its
+// own. A piece that met no memory is placed up to there, and the rest of it is read when it is joined.
+void PlaceReadPieces(PieceQueue& queue, std::unique_lock<std::mutex>& lock) {
+    while (!queue.placing && !queue.stalled && !queue.unplaced.empty() && queue.unplaced.front()->read) {
+        Piece& piece = *queue.unplaced.front();
+        queue.placing = true;
+        const Position before = queue.position;
+        lock.unlock();
+        const Position after = PlaceEntries(piece, before, piece.position);
+        lock.lock();
+        queue.placing = false;
+        queue.unplaced.pop_front();
+        piece.position = after;
+        piece.placed = true;
+        if (piece.failedLine == nullptr) {
+            queue.position = after;
+        } else {
+            queue.stalled = true;
+        }
+        queue.changed.notify_all();
+    }
+}
+
+// Reads the piece as if it began the text: it ends after a line that ends any entry, so its reading
+// never needs a fetch (nor a dialog). Its entries are placed once the pieces before it are.
 void ReadPiece(Piece& piece, PieceQueue& queue) {
     NodelistReader reader;
     ReadPieceText(reader, piece, piece.text.data());
     piece.list.blocks = RoomyBlock(queue);
     ReadLines(reader, piece.list, &piece.failedLine);
     if (piece.failedLine == nullptr) LeaveRoomyBlock(piece.list, queue);
-    const Position read{reader.currentZone, reader.currentNet};
     EndPieceText(reader);
     std::unique_lock lock(queue.mutex);
-    queue.changed.wait(lock, [&] { return queue.placed == piece.index || queue.closed; });
-    if (queue.closed) return;
-    const Position before = queue.position;
-    lock.unlock();
-    const Position after = PlaceEntries(piece, before, read);
-    lock.lock();
-    piece.position = after;
-    piece.placed = true;
-    if (piece.failedLine == nullptr) {
-        queue.position = after;
-        ++queue.placed;
-    }
-    queue.changed.notify_all();
+    piece.position = {reader.currentZone, reader.currentNet};
+    piece.read = true;
+    PlaceReadPieces(queue, lock);
 }
 
 void Help(const std::shared_ptr<PieceQueue> shared) {
@@ -675,7 +691,6 @@ struct Helpers {
     PieceQueue& queue = *shared;
     std::vector<std::thread> threads;
     std::deque<std::unique_ptr<Piece>> pieces;
-    std::size_t given = 0;
     unsigned wanted = 0;
     // The texts of joined pieces, kept for the next ones: memory that is written already costs less
     // to fill than memory new from the system.
@@ -684,16 +699,16 @@ struct Helpers {
     // Without a helper thread the piece is read here, and joined before the next one is given.
     void give(std::unique_ptr<Piece> piece) {
         if (threads.size() < wanted) start();
-        piece->index = given++;
         Piece* read = piece.get();
         pieces.push_back(std::move(piece));
+        {
+            const std::lock_guard lock(queue.mutex);
+            queue.unplaced.push_back(read);
+            if (!threads.empty()) queue.waiting.push_back(read);
+        }
         if (threads.empty()) {
             ReadPiece(*read, queue);
             return;
-        }
-        {
-            const std::lock_guard lock(queue.mutex);
-            queue.waiting.push_back(read);
         }
         queue.given.notify_one();
     }
@@ -715,14 +730,12 @@ struct Helpers {
         return piece;
     }
 
-    // The rest of a piece that met no memory was read here: the next piece may be placed.
+    // The rest of a piece that met no memory was read here: the pieces after it may be placed.
     void placedTo(Position position) {
-        {
-            const std::lock_guard lock(queue.mutex);
-            queue.position = position;
-            ++queue.placed;
-        }
-        queue.changed.notify_all();
+        std::unique_lock lock(queue.mutex);
+        queue.position = position;
+        queue.stalled = false;
+        PlaceReadPieces(queue, lock);
     }
 
     // A thread that cannot be had leaves the pieces to fewer helpers, or to this thread alone.
