@@ -542,6 +542,9 @@ struct Position {
 struct Piece {
     std::vector<uint8_t> text;
     NodeList list;
+    // The oldest of the list's blocks when it is one with room that an earlier piece left: entries of
+    // that piece lie in it too.
+    NodeBlock* carvedOn = nullptr;
     // Where memory for an entry could not be had; null when the piece was read to its end.
     const uint8_t* failedLine = nullptr;
     // Where the reading of the piece left zone and net, had it begun the text; then, once its entries
@@ -659,9 +662,10 @@ void PlaceReadPieces(PieceQueue& queue, std::unique_lock<std::mutex>& lock) {
 void ReadPiece(Piece& piece, PieceQueue& queue) {
     NodelistReader reader;
     ReadPieceText(reader, piece, piece.text.data());
-    piece.list.blocks = RoomyBlock(queue);
+    piece.carvedOn = piece.list.blocks = RoomyBlock(queue);
     ReadLines(reader, piece.list, &piece.failedLine);
     if (piece.failedLine == nullptr) LeaveRoomyBlock(piece.list, queue);
+    if (piece.list.blocks == nullptr) piece.carvedOn = nullptr;
     EndPieceText(reader);
     std::unique_lock lock(queue.mutex);
     piece.position = {reader.currentZone, reader.currentNet};
@@ -747,7 +751,7 @@ struct Helpers {
         }
     }
 
-    // Ends the threads; the pieces not joined are given back once their helpers are done with them.
+    // Ends the threads: they are waited for while pieces not joined may still be read.
     void stop() {
         {
             const std::lock_guard lock(queue.mutex);
@@ -763,8 +767,6 @@ struct Helpers {
             }
         }
         threads.clear();
-        for (const std::unique_ptr<Piece>& piece : pieces) ReleaseNodelist(piece->list);
-        pieces.clear();
     }
 
     ~Helpers() { stop(); }
@@ -787,6 +789,20 @@ void JoinPiece(NodeList& list, Piece& piece) {
     }
     for (std::string_view text : joined.userFlags.slots) GatherUserFlag(list.userFlags, text);
     joined = NodeList{};
+}
+
+// Gives back the blocks of a piece that was never joined, but for the one it carved on, which holds
+// entries of the list: that one goes to the list.
+void GiveBackPiece(NodeList& list, Piece& piece) {
+    NodeList& unjoined = piece.list;
+    if (piece.carvedOn != nullptr) {
+        NodeBlock** link = &unjoined.blocks;
+        while (*link != piece.carvedOn) link = &HeaderOf(*link).previous;
+        *link = nullptr;
+        HeaderOf(piece.carvedOn).previous = list.blocks;
+        list.blocks = piece.carvedOn;
+    }
+    ReleaseNodelist(unjoined);
 }
 
 // Joins the oldest piece once it is placed; where a helper met no memory for an entry, the rest of
@@ -861,6 +877,8 @@ bool ReadInPieces(NodelistReader& reader, const PiecePlan& plan, NodeList& list)
     helpers.queue.position = {reader.currentZone, reader.currentNet};
     const bool whole = ReadPieces(reader, plan, list, helpers);
     helpers.stop();
+    for (const std::unique_ptr<Piece>& piece : helpers.pieces) GiveBackPiece(list, *piece);
+    helpers.pieces.clear();
     // Entries joined may lie in them, and those of pieces given back are never reached.
     TakeRoomyBlocks(list, helpers.queue);
     return whole;
