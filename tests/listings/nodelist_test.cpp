@@ -50,12 +50,26 @@ std::vector<std::string> DescribeList(const NodeList& list) {
     return described;
 }
 
-// Reads the bytes as the only nodelist of a fresh directory.
-std::vector<std::string> LoadEntries(std::string_view bytes) {
+// Reads the bytes as the only nodelist of a fresh directory; in pieces of about pieceBytes on so many
+// helpers where pieceBytes is given.
+std::vector<std::string> LoadEntries(std::string_view bytes, std::size_t pieceBytes = 0,
+                                     unsigned helpers = 0) {
     ScratchDir dir;
     dir.write("QUORLIST.001", bytes);
     NodeList list;
-    test::RunResult run = RunScripted({}, [&] { list = LoadNodelist(); });
+    test::RunResult run = RunScripted({}, [&] {
+        if (pieceBytes == 0) {
+            list = LoadNodelist();
+            return;
+        }
+        NodelistReader reader;
+        AssignFile(reader.file, "QUORLIST.001");
+        ASSERT_EQ(OpenForReading(reader.file), StatusSuccess);
+        reader.pieceBytes = pieceBytes;
+        reader.helpers = helpers;
+        list = ReadNodelist(reader);
+        CloseFile(reader.file);
+    });
     EXPECT_TRUE(run.returned) << "a dialog asked for a key";
     std::vector<std::string> described = DescribeList(list);
     ReleaseNodelist(list);
@@ -192,6 +206,17 @@ TEST_P(ReadNodelistCases, GivesTheEntriesOfItsLines) {
     EXPECT_EQ(LoadEntries(GetParam().bytes), GetParam().entries);
 }
 
+// Cut after every line that may end a piece, and after a few: zone and net pass from piece to piece,
+// and the lines that run on into the next stay whole.
+TEST_P(ReadNodelistCases, GivesTheSameEntriesReadInPieces) {
+    for (const std::size_t pieceBytes : {1, 2, 9, 40, 120}) {
+        for (const unsigned helpers : {1u, 3u}) {
+            EXPECT_EQ(LoadEntries(GetParam().bytes, pieceBytes, helpers), GetParam().entries)
+                << pieceBytes << " bytes a piece, " << helpers << " helpers";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Nodelist, ReadNodelistCases, ::testing::ValuesIn(ReadCases),
                          [](const auto& info) { return test::CaseName(info.param.title); });
 
@@ -245,6 +270,22 @@ TEST(Nodelist, NoMemoryForEntriesIsReportedAndIgnoreStopsTheReadingWithWhatItHas
     test::nothrowAllocationsBeforeFailure = -1;
     EXPECT_TRUE(run.ended);
     EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(Nodelist, NoMemoryForAHelpersEntryIsTriedAgainHereAndTheReadingGoesOn) {
+    std::string bytes = ZoneLine + HostLine;
+    std::vector<std::string> all = {"Zone 2:2/0 Europe Zone|Cityville|Ann Coord|555-0100|9600 CM",
+                                    "Host 2:100/0 Net Host|Townsend|Bo Host|555-0101|2400"};
+    for (int node = 1; node <= 5000; ++node) {
+        bytes += "," + std::to_string(node) + ",A,L,S,P,300\r\n";
+        all.push_back("Node 2:100/" + std::to_string(node) + " A|L|S|P|300");
+    }
+    // One helper makes every block, in the order of the pieces: the second one fails, in a piece
+    // after the first, whose zone and net the rest read here must take.
+    test::nothrowAllocationsBeforeFailure = 1;
+    const std::vector<std::string> read = LoadEntries(bytes, 16 * 1024, 1);
+    test::nothrowAllocationsBeforeFailure = -1;
+    EXPECT_EQ(read, all);
 }
 
 TEST(Nodelist, AnEntryTakesItsFixedPartAndItsCharactersOnly) {
