@@ -5,7 +5,6 @@
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/memory_reserve.h"
+#include "fileio/host_files.h"
 #include "fileio/io_dialog.h"
 #include "listings/node_flags.h"
 #include "listings/node_memory.h"
@@ -481,6 +482,8 @@ constexpr std::size_t ShortestForPieces = 1024 * 1024;
 constexpr std::size_t SmallestPiece = 256 * 1024;
 constexpr std::size_t LargestPiece = 1024 * 1024;
 constexpr std::size_t LongestUncut = 1024 * 1024;
+// The most that one fetch of the text gives, as the files are read.
+constexpr std::size_t LongestFetch = 64 * 1024;
 
 struct PiecePlan {
     std::size_t pieceBytes = 0;
@@ -594,8 +597,9 @@ struct PieceQueue {
     // A piece given wakes one helper; a piece placed, the thread that joins the pieces.
     std::condition_variable given;
     std::condition_variable changed;
-    std::deque<Piece*> waiting;
-    std::deque<Piece*> unplaced;
+    // Their room is taken before the first piece is given (see Prepared), so that they never grow.
+    std::vector<Piece*> waiting;
+    std::vector<Piece*> unplaced;
     Position position;
     // A thread places pieces; or a piece that met no memory waits for the rest of it to be read.
     bool placing = false;
@@ -619,9 +623,11 @@ NodeBlock* RoomyBlock(PieceQueue& queue) {
 void LeaveRoomyBlock(NodeList& list, PieceQueue& queue) {
     NodeBlock* block = list.blocks;
     if (block == nullptr) return;
+    const std::lock_guard lock(queue.mutex);
+    // Kept by the piece where the room taken for them is used up.
+    if (queue.roomy.size() == queue.roomy.capacity()) return;
     list.blocks = HeaderOf(block).previous;
     HeaderOf(block).previous = nullptr;
-    const std::lock_guard lock(queue.mutex);
     queue.roomy.push_back(block);
 }
 
@@ -647,7 +653,7 @@ void PlaceReadPieces(PieceQueue& queue, std::unique_lock<std::mutex>& lock) {
         const Position after = PlaceEntries(piece, before, piece.position);
         lock.lock();
         queue.placing = false;
-        queue.unplaced.pop_front();
+        queue.unplaced.erase(queue.unplaced.begin());
         piece.position = after;
         piece.placed = true;
         if (piece.failedLine == nullptr) {
@@ -682,21 +688,22 @@ void Help(const std::shared_ptr<PieceQueue> shared) {
         queue.given.wait(lock, [&] { return !queue.waiting.empty() || queue.closed; });
         if (queue.closed) return;
         Piece* piece = queue.waiting.front();
-        queue.waiting.pop_front();
+        queue.waiting.erase(queue.waiting.begin());
         lock.unlock();
         ReadPiece(*piece, queue);
         lock.lock();
     }
 }
 
-// The helpers and the pieces given to them, in the order of the text.
+// The helpers and the pieces given to them, in the order of the text. Its containers take their room
+// before the first piece (see Prepare), so that they never grow while the pieces are read.
 struct Helpers {
     // Shared with the threads, which outlive a reading whose pieces were all joined: they end on their
     // own, which takes the system longer than the rest of a short reading.
-    std::shared_ptr<PieceQueue> shared = std::make_shared<PieceQueue>();
-    PieceQueue& queue = *shared;
+    std::shared_ptr<PieceQueue> shared;
+    PieceQueue* queue = nullptr;
     std::vector<std::thread> threads;
-    std::deque<std::unique_ptr<Piece>> pieces;
+    std::vector<std::unique_ptr<Piece>> pieces;
     unsigned wanted = 0;
     // The texts of joined pieces, kept for the next ones: memory that is written already costs less
     // to fill than memory new from the system.
@@ -708,59 +715,63 @@ struct Helpers {
         Piece* read = piece.get();
         pieces.push_back(std::move(piece));
         {
-            const std::lock_guard lock(queue.mutex);
-            queue.unplaced.push_back(read);
-            if (!threads.empty()) queue.waiting.push_back(read);
+            const std::lock_guard lock(queue->mutex);
+            queue->unplaced.push_back(read);
+            if (!threads.empty()) queue->waiting.push_back(read);
         }
         if (threads.empty()) {
-            ReadPiece(*read, queue);
+            ReadPiece(*read, *queue);
             return;
         }
-        queue.given.notify_one();
+        queue->given.notify_one();
     }
 
     std::size_t mostWaiting() const { return 2 * threads.size(); }
 
     // Whether the oldest piece is placed: joined at once, its text serves the next piece.
     bool frontPlaced() {
-        const std::lock_guard lock(queue.mutex);
+        const std::lock_guard lock(queue->mutex);
         return !pieces.empty() && pieces.front()->placed;
     }
 
     // The oldest piece once it is placed.
     std::unique_ptr<Piece> next() {
-        std::unique_lock lock(queue.mutex);
-        queue.changed.wait(lock, [&] { return pieces.front()->placed; });
+        std::unique_lock lock(queue->mutex);
+        queue->changed.wait(lock, [&] { return pieces.front()->placed; });
         std::unique_ptr<Piece> piece = std::move(pieces.front());
-        pieces.pop_front();
+        pieces.erase(pieces.begin());
         return piece;
     }
 
     // The rest of a piece that met no memory was read here: the pieces after it may be placed.
     void placedTo(Position position) {
-        std::unique_lock lock(queue.mutex);
-        queue.position = position;
-        queue.stalled = false;
-        PlaceReadPieces(queue, lock);
+        std::unique_lock lock(queue->mutex);
+        queue->position = position;
+        queue->stalled = false;
+        PlaceReadPieces(*queue, lock);
     }
 
-    // A thread that cannot be had leaves the pieces to fewer helpers, or to this thread alone.
+    // A thread that cannot be had (its stack, or its state, finds no memory) leaves the pieces to
+    // fewer helpers, or to this thread alone.
     void start() {
         try {
             threads.emplace_back(Help, shared);
         } catch (const std::system_error&) {
+            wanted = static_cast<unsigned>(threads.size());
+        } catch (const std::bad_alloc&) {
             wanted = static_cast<unsigned>(threads.size());
         }
     }
 
     // Ends the threads: they are waited for while pieces not joined may still be read.
     void stop() {
+        if (queue == nullptr) return;
         {
-            const std::lock_guard lock(queue.mutex);
-            queue.closed = true;
+            const std::lock_guard lock(queue->mutex);
+            queue->closed = true;
         }
-        queue.given.notify_all();
-        queue.changed.notify_all();
+        queue->given.notify_all();
+        queue->changed.notify_all();
         for (std::thread& thread : threads) {
             if (pieces.empty()) {
                 thread.detach();
@@ -773,6 +784,25 @@ struct Helpers {
 
     ~Helpers() { stop(); }
 };
+
+// Takes the room that the helpers' containers need: a piece is given only while no more than twice
+// the helpers wait, so they hold a few for each helper at most. False where it cannot be had.
+bool Prepare(Helpers& helpers, unsigned wanted) {
+    const std::size_t most = 2 * std::size_t{wanted} + 2;
+    return Built([&] {
+        helpers.shared = std::make_shared<PieceQueue>();
+        PieceQueue& queue = *helpers.shared;
+        queue.waiting.reserve(most);
+        queue.unplaced.reserve(most);
+        queue.roomy.reserve(most);
+        helpers.threads.reserve(wanted);
+        helpers.pieces.reserve(most);
+        helpers.spareTexts.reserve(most);
+        helpers.queue = &queue;
+        helpers.wanted = wanted;
+        return true;
+    });
+}
 
 // Puts the piece's entries and blocks after the list's; its user flags are the caller's to gather.
 void JoinPiece(NodeList& list, Piece& piece) {
@@ -823,7 +853,9 @@ bool JoinNextPiece(Helpers& helpers, NodeList& list) {
     };
     if (CheckedFileStep(ReadingLabel, FindMode::Normal, gathered) != StatusSuccess) return false;
     if (piece->failedLine == nullptr) {
-        helpers.spareTexts.push_back(std::move(piece->text));
+        if (helpers.spareTexts.size() < helpers.spareTexts.capacity()) {
+            helpers.spareTexts.push_back(std::move(piece->text));
+        }
         return true;
     }
     NodelistReader reader;
@@ -836,27 +868,64 @@ bool JoinNextPiece(Helpers& helpers, NodeList& list) {
     return whole;
 }
 
-// Cuts the text into pieces for the helpers and joins them as they are read.
+// Puts the gathered bytes, read from just before what waits to be read, back before it: a failed
+// fetch is then made again, and the dialog shows its failure, as it would have without the pieces.
+// False when the memory for that cannot be had and the user ended the reading.
+bool GiveBackGathered(TextFile& file, std::vector<uint8_t>& gathered) {
+    if (file.handle == host::NoFile) {
+        // The text lies whole in memory, the gathered bytes just before what waits.
+        file.readNext -= gathered.size();
+        return true;
+    }
+    const auto waiting = static_cast<std::size_t>(file.readEnd - file.readNext);
+    const auto roomed = [&] {
+        return RoomFor(gathered, gathered.size() + waiting) ? StatusSuccess : StatusNotEnoughMemory;
+    };
+    if (CheckedFileStep(ReadingLabel, FindMode::Normal, roomed) != StatusSuccess) return false;
+    gathered.insert(gathered.end(), file.readNext, file.readEnd);
+    file.buffer = std::move(gathered);
+    file.readNext = file.buffer.data();
+    file.readEnd = file.readNext + file.buffer.size();
+    return true;
+}
+
+// Cuts the text into pieces for the helpers and joins them as they are read. Where the memory for the
+// next piece cannot be had, the rest is left to be read as one reading would read it.
 bool ReadPieces(NodelistReader& reader, const PiecePlan& plan, NodeList& list, Helpers& helpers) {
+    // A text holds a piece and the fetch that brought its end; it grows further only for lines that
+    // end no entry.
+    const std::size_t textRoom = plan.pieceBytes + 2 * LongestFetch;
     std::vector<uint8_t> gathered;
-    for (;;) {
+    if (!RoomFor(gathered, textRoom)) return true;
+    for (bool cutting = true; cutting;) {
         const uint8_t* begin = nullptr;
         const uint8_t* end = nullptr;
         if (ReadRun(reader.file, begin, end) != StatusSuccess || begin == end) break;
+        const std::size_t needed = gathered.size() + static_cast<std::size_t>(end - begin);
+        if (needed > gathered.capacity() && !RoomFor(gathered, std::max(textRoom, needed + needed / 2))) {
+            reader.file.readNext = begin;
+            break;
+        }
         gathered.insert(gathered.end(), begin, end);
         while (gathered.size() >= plan.pieceBytes) {
             const std::size_t cut = PieceEnd(gathered, plan.pieceBytes);
             if (cut == 0) break;
-            auto piece = std::make_unique<Piece>();
-            piece->text = std::move(gathered);
-            if (helpers.spareTexts.empty()) {
-                gathered.reserve(plan.pieceBytes + static_cast<std::size_t>(end - begin));
-            } else {
-                gathered = std::move(helpers.spareTexts.back());
+            std::vector<uint8_t> rest;
+            if (!helpers.spareTexts.empty()) {
+                rest = std::move(helpers.spareTexts.back());
                 helpers.spareTexts.pop_back();
             }
-            gathered.assign(piece->text.begin() + static_cast<std::ptrdiff_t>(cut), piece->text.end());
+            std::unique_ptr<Piece> piece;
+            cutting = Built([&] {
+                          piece = std::make_unique<Piece>();
+                          return true;
+                      }) &&
+                      RoomFor(rest, std::max(textRoom, gathered.size() - cut));
+            if (!cutting) break;
+            rest.assign(gathered.begin() + static_cast<std::ptrdiff_t>(cut), gathered.end());
+            piece->text = std::move(gathered);
             piece->text.resize(cut);
+            gathered = std::move(rest);
             helpers.give(std::move(piece));
             while (helpers.pieces.size() > helpers.mostWaiting() || helpers.frontPlaced()) {
                 if (!JoinNextPiece(helpers, list)) return false;
@@ -868,31 +937,25 @@ bool ReadPieces(NodelistReader& reader, const PiecePlan& plan, NodeList& list, H
     while (!helpers.pieces.empty()) {
         if (!JoinNextPiece(helpers, list)) return false;
     }
-    // The rest goes back before what waits to be read: a failed fetch is then made again, and the
-    // dialog shows its failure, as it would have without the pieces.
-    TextFile& file = reader.file;
-    gathered.insert(gathered.end(), file.readNext, file.readEnd);
-    file.buffer = std::move(gathered);
-    file.readNext = file.buffer.data();
-    file.readEnd = file.readNext + file.buffer.size();
-    reader.currentZone = helpers.queue.position.zone;
-    reader.currentNet = helpers.queue.position.net;
-    return true;
+    reader.currentZone = helpers.queue->position.zone;
+    reader.currentNet = helpers.queue->position.net;
+    return GiveBackGathered(reader.file, gathered);
 }
 
-// Reads the text in pieces up to its end (or up to a fetch that failed); the reader is left with the
-// lines after the last piece, zone and net as the pieces left them. False when the user ended the
-// reading.
+// Reads the text in pieces up to its end (or up to a fetch that failed, or to where memory for the
+// pieces ran out); the reader is left with the lines after the last piece, zone and net as the pieces
+// left them. Where the helpers' room cannot be had, nothing is read here. False when the user ended
+// the reading.
 bool ReadInPieces(NodelistReader& reader, const PiecePlan& plan, NodeList& list) {
     Helpers helpers;
-    helpers.wanted = plan.helpers;
-    helpers.queue.position = {reader.currentZone, reader.currentNet};
+    if (!Prepare(helpers, plan.helpers)) return true;
+    helpers.queue->position = {reader.currentZone, reader.currentNet};
     const bool whole = ReadPieces(reader, plan, list, helpers);
     helpers.stop();
     for (const std::unique_ptr<Piece>& piece : helpers.pieces) GiveBackPiece(list, *piece);
     helpers.pieces.clear();
     // Entries joined may lie in them, and those of pieces given back are never reached.
-    TakeRoomyBlocks(list, helpers.queue);
+    TakeRoomyBlocks(list, *helpers.queue);
     return whole;
 }
 

@@ -563,4 +563,66 @@ TEST(ReadNodelist, RetryRereadsAndIgnoreKeepsCtrlZ) {
 }
 
 }  // namespace
+// Reads the bytes, as a file or as a text in memory (an archive's member), in pieces of pieceBytes on
+// three helpers; the keys answer the dialogs.
+std::vector<std::string> ReadInPieces(std::string_view bytes, bool inMemory, std::size_t pieceBytes,
+                                      std::vector<KeyEvent> keys = {}) {
+    ScratchDir dir;
+    dir.write("QUORLIST.001", bytes);
+    NodeList list;
+    RunScripted(std::move(keys), [&] {
+        NodelistReader reader;
+        if (inMemory) {
+            OpenFromMemory(reader.file, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        } else {
+            AssignFile(reader.file, "QUORLIST.001");
+            ASSERT_EQ(OpenForReading(reader.file), StatusSuccess);
+        }
+        reader.pieceBytes = pieceBytes;
+        reader.helpers = 3;
+        list = ReadNodelist(reader);
+        CloseFile(reader.file);
+    });
+    std::vector<std::string> described = DescribeList(list);
+    ReleaseNodelist(list);
+    return described;
+}
+
+TEST(Nodelist, LinesThatEndNoEntryForLongAreReadOnToTheEndOfTheText) {
+    // Over a megabyte of comments, which end no piece, between entries: the rest is read as one
+    // reading reads it, from the file or from memory alike.
+    std::string bytes = ZoneLine + HostLine + ",1,First,L,S,P,300\r\n";
+    for (int line = 0; line < 20000; ++line) bytes += ";" + std::string(60, 'c') + "\r\n";
+    for (int node = 2; node <= 3000; ++node) bytes += "," + std::to_string(node) + ",A,L,S,P,300,CM\r\n";
+    const std::vector<std::string> whole = LoadEntries(bytes);
+    ASSERT_EQ(whole.size(), 3002u);
+    for (const bool inMemory : {false, true}) {
+        EXPECT_EQ(ReadInPieces(bytes, inMemory, 4096), whole) << (inMemory ? "in memory" : "a file");
+    }
+}
+
+TEST(Nodelist, NoMemoryForEntriesAnywhereInAReadingInPiecesKeepsTheEntriesInTheirOrder) {
+    // Each system carries a user flag of its own, so that the helpers' tables of them grow too.
+    std::string bytes = ZoneLine + HostLine;
+    for (int node = 1; node <= 20000; ++node) {
+        bytes += "," + std::to_string(node) + ",A,L,S,P,300,U,X" + std::to_string(node) + "\r\n";
+    }
+    const std::vector<std::string> all = LoadEntries(bytes);
+    // The blocks of entries, made here and by the helpers in no set order: the failing one is one of
+    // them, wherever it falls. Retry reads them all; Ignore, where the dialog comes here, the first
+    // ones, none lost, none twice.
+    for (int failing = 0; failing < 24; failing += 3) {
+        for (const KeyEvent key : {KeyEvent{'r'}, KeyEvent{'i'}}) {
+            test::nothrowAllocationsBeforeFailure = failing;
+            const std::vector<std::string> read = ReadInPieces(bytes, false, 16 * 1024, {key, key});
+            test::nothrowAllocationsBeforeFailure = -1;
+            ASSERT_LE(read.size(), all.size()) << failing;
+            EXPECT_EQ(read, std::vector<std::string>(all.begin(), all.begin() + std::ssize(read))) << failing;
+            if (key == 'r') {
+                EXPECT_EQ(read.size(), all.size()) << failing;
+            }
+        }
+    }
+}
+
 }  // namespace quorvix
