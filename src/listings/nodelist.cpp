@@ -597,7 +597,7 @@ struct PieceQueue {
     // A piece given wakes one helper; a piece placed, the thread that joins the pieces.
     std::condition_variable given;
     std::condition_variable changed;
-    // Their room is taken before the first piece is given (see Prepared), so that they never grow.
+    // Their room is taken before the first piece is given (see Prepare), so that they never grow.
     std::vector<Piece*> waiting;
     std::vector<Piece*> unplaced;
     Position position;
