@@ -1,9 +1,9 @@
-// LoadNodelist beside two scans of the same file (read it, count commas and line feeds): a plain
-// loop, and AVX2 compares with a population count where the CPU has them; on a generated
-// 50,000-entry list and on a real list's lines repeated to as many entries. Then the heap the
-// browser holds for a list (its entries and its lists of them) per entry, for the generated list,
-// a real list as it is and a list of empty entries. Every figure is printed beside its goal after the
-// usual benchmark table.
+// LoadNodelist (in real time: it reads a long list on several cores) beside two scans of the same file (read
+// it, count commas and line feeds): a plain loop, and AVX2 compares with a population count where the CPU has
+// them; on a generated 50,000-entry list and on a real list's lines repeated to as many entries. Then the
+// heap the browser holds for a list (its entries and its lists of them) per entry, for the generated list, a
+// real list as it is and a list of empty entries. Every figure is printed beside its goal after the usual
+// benchmark table.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <immintrin.h>
@@ -168,9 +168,9 @@ void ReportEmptyEntries() {
 void ReportRatios() {
     std::printf("\n");
     for (const ListFile& file : lists) {
-        const double parse = recorder.BytesPerSecond("LoadNodelist/" + file.name);
-        const double raw = recorder.BytesPerSecond("RawScan/" + file.name);
-        const double avx2 = recorder.BytesPerSecond("Avx2Scan/" + file.name);
+        const double parse = recorder.BytesPerSecond("LoadNodelist/" + file.name + "/real_time");
+        const double raw = recorder.BytesPerSecond("RawScan/" + file.name + "/real_time");
+        const double avx2 = recorder.BytesPerSecond("Avx2Scan/" + file.name + "/real_time");
         if (parse <= 0 || raw <= 0) continue;
         std::printf("%s: reader %.1f MB/s, plain scan %.1f MB/s (ratio %.3f, no goal), AVX2 scan %.1f MB/s\n",
                     file.name.c_str(), parse / 1e6, raw / 1e6, parse / raw, avx2 / 1e6);
@@ -227,14 +227,17 @@ int main(int argc, char** argv) {
     for (const ListFile& file : lists) {
         if (file.name.starts_with("real list")) continue;
         benchmark::RegisterBenchmark(("LoadNodelist/" + file.name).c_str(), LoadAndRelease, file)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("RawScan/" + file.name).c_str(), Scan<decltype(CountPlain)*>, file,
                                      CountPlain)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         if (avx2) {
             benchmark::RegisterBenchmark(("Avx2Scan/" + file.name).c_str(), Scan<decltype(CountAvx2)*>, file,
                                          CountAvx2)
-                ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         }
     }
     benchmark::RunSpecifiedBenchmarks(&recorder);

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the nodelist reader as the only QUORLIST file of a scratch folder, checks
 // the list it built, and checks it against a second reading made one character at a time (the way
-// the reader goes while a test fault is waiting), which must give the very same entries and the same
-// user flags gathered.
+// the reader goes while a test fault is waiting) and a third made in small pieces on helper threads,
+// which must give the very same entries and the same user flags gathered.
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -79,6 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     quorvix::ClearFileFaults();
     CheckSameLists(list, slow);
     quorvix::ReleaseNodelist(slow);
+    // Pieces of a few lines, of a size the input chooses, so that every kind of line meets a cut.
+    quorvix::NodelistReader reader;
+    quorvix::AssignFile(reader.file, "QUORLIST.001");
+    Check(quorvix::OpenForReading(reader.file) == quorvix::StatusSuccess);
+    reader.pieceBytes = 1 + (size == 0 ? 0 : data[0] % 128);
+    reader.helpers = 3;
+    quorvix::NodeList pieces = quorvix::ReadNodelist(reader);
+    quorvix::CloseFile(reader.file);
+    CheckList(pieces, size);
+    CheckSameLists(list, pieces);
+    quorvix::ReleaseNodelist(pieces);
     quorvix::ReleaseNodelist(list);
     Check(list.head == nullptr && list.tail == nullptr);
     return 0;

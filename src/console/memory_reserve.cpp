@@ -17,13 +17,17 @@ struct Piece {
     Piece* next;
 };
 
+// Only the thread that draws holds and gives back the reserve: the handler is the process's, and a
+// helper thread whose allocation fails meanwhile must neither free the reserve under the drawing
+// thread nor take it from the frame.
 Piece* reserve = nullptr;
 int held = 0;
-int drawing = 0;  // frames within frames count once
+thread_local int drawing = 0;  // frames within frames count once
 
 // Called by operator new when an allocation fails: with the reserve given back it tries again; without
-// one the allocation fails as it would have.
+// one, or on a thread that is not drawing, the allocation fails as it would have.
 void ReleaseReserve() {
+    if (drawing == 0) throw std::bad_alloc();
     if (reserve == nullptr) {
         std::set_new_handler(nullptr);
         return;

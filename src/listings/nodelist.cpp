@@ -3,10 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
+#include "console/memory_reserve.h"
+#include "fileio/host_files.h"
 #include "fileio/io_dialog.h"
 #include "listings/node_flags.h"
 #include "listings/node_memory.h"
@@ -437,6 +445,520 @@ LineOutcome ReadLineByFields(NodelistReader& reader, NodeFields& fields) {
     return reader.atEnd && !heldText ? LineOutcome::EndWithoutEntry : LineOutcome::Entry;
 }
 
+// Reads lines into the list up to the end of the reader's text. Where memory for an entry cannot be
+// had, the dialog says so and the user chooses; or, with failedLine (a helper thread, which may show
+// nothing), the reading stops and failedLine takes the start of the line. False when it stopped
+// before the end.
+bool ReadLines(NodelistReader& reader, NodeList& list, const uint8_t** failedLine) {
+    while (!reader.atEnd && !AtEndOfFile(reader.file)) {
+        const uint8_t* lineStart = reader.file.readNext;
+        NodeFields fields;
+        LineOutcome outcome =
+            reader.atLineStart && RunWaiting(reader) ? ReadLineInRun(reader, fields) : LineOutcome::NotTaken;
+        if (outcome == LineOutcome::NotTaken) outcome = ReadLineByFields(reader, fields);
+        if (outcome == LineOutcome::Skipped) continue;
+        if (outcome == LineOutcome::EndWithoutEntry) break;
+        NodeEntry* entry = nullptr;
+        const auto allocated = [&] {
+            if (entry == nullptr) entry = NewEntry(list, fields.entry, fields.texts, fields.used);
+            return entry != nullptr && GatherUserFlags(list, *entry, fields) ? StatusSuccess
+                                                                             : StatusNotEnoughMemory;
+        };
+        if (failedLine != nullptr) {
+            if (allocated() != StatusSuccess) {
+                *failedLine = lineStart;
+                return false;
+            }
+        } else if (CheckedFileStep(ReadingLabel, FindMode::Normal, allocated) != StatusSuccess) {
+            return false;
+        }
+        Append(list, entry);
+    }
+    return true;
+}
+
+// A file shorter than this is read on this thread alone: helpers would gain less than they cost.
+constexpr std::size_t ShortestForPieces = 1024 * 1024;
+constexpr std::size_t SmallestPiece = 256 * 1024;
+constexpr std::size_t LargestPiece = 1024 * 1024;
+constexpr std::size_t LongestUncut = 1024 * 1024;
+// The most that one fetch of the text gives, as the files are read.
+constexpr std::size_t LongestFetch = 64 * 1024;
+
+struct PiecePlan {
+    std::size_t pieceBytes = 0;
+    unsigned helpers = 0;  // none: the text is read here alone
+};
+
+PiecePlan PlanPieces(const NodelistReader& reader) {
+    // A test fault must meet the reads in the order of the text, and only a reading that begins at the
+    // start of the text knows the state of its lines.
+    if (FileFaultsWaiting || reader.atEnd || !reader.atLineStart || reader.file.mode != FileMode::Input)
+        return {};
+    unsigned helpers = reader.helpers;
+    if (helpers == 0) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        helpers = std::min(cores > 1 ? cores - 1 : 0, MostReadingHelpers);
+    }
+    if (helpers == 0) return {};
+    if (reader.pieceBytes != 0) return {reader.pieceBytes, helpers};
+    const uint64_t size = FileSize(reader.file);
+    if (size < ShortestForPieces) return {};
+    // Several pieces for each helper, so that they finish close together.
+    return {
+        std::clamp<std::size_t>(static_cast<std::size_t>(size / (4 * helpers)), SmallestPiece, LargestPiece),
+        helpers};
+}
+
+// The end of the line that ends at lineFeed, which starts no comment: where a piece may begin when
+// the line has the seven fields of an entry. Whatever the lines before it left unread, such a line
+// ends it (an entry's fields before its flags run on into the next line only where a line has fewer),
+// so the reading is at the start of an entry after it.
+bool EndsAPiece(const uint8_t* lineStart, const uint8_t* lineFeed) {
+    if (lineStart != lineFeed && *lineStart == ';') return false;
+    constexpr std::ptrdiff_t fieldsAfterTheFirst = 6;
+    return std::count(lineStart, lineFeed, ',') >= fieldsAfterTheFirst;
+}
+
+// Where a piece of at least `least` bytes may end in the text (just after a line feed), or 0. The
+// text begins at the start of a line.
+std::size_t PieceEnd(const std::vector<uint8_t>& text, std::size_t least) {
+    const uint8_t* const begin = text.data();
+    const uint8_t* const end = begin + text.size();
+    const uint8_t* lineStart = begin + least - 1;
+    while (lineStart != begin && lineStart[-1] != '\n') --lineStart;
+    for (const uint8_t* from = begin + least - 1; from != end;) {
+        const auto* lineFeed =
+            static_cast<const uint8_t*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+        if (lineFeed == nullptr) break;
+        if (EndsAPiece(lineStart, lineFeed)) return static_cast<std::size_t>(lineFeed + 1 - begin);
+        lineStart = from = lineFeed + 1;
+    }
+    return 0;
+}
+
+// Where the lines read so far left zone and net.
+struct Position {
+    uint16_t zone = 0;
+    uint16_t net = 0;
+};
+
+// A piece of the text and the list that a helper read from it.
+struct Piece {
+    std::vector<uint8_t> text;
+    NodeList list;
+    // The oldest of the list's blocks when it is one with room that an earlier piece left: entries of
+    // that piece lie in it too.
+    NodeBlock* carvedOn = nullptr;
+    // Where memory for an entry could not be had; null when the piece was read to its end.
+    const uint8_t* failedLine = nullptr;
+    // Where the reading of the piece left zone and net, had it begun the text; then, once its entries
+    // are placed, where the piece leaves them (at its failed line, if any).
+    Position position;
+    bool read = false;    // guarded by the queue's mutex
+    bool placed = false;  // guarded by the queue's mutex
+};
+
+// Reads the piece's text from start as though it were the text of a file of its own.
+void ReadPieceText(NodelistReader& reader, const Piece& piece, const uint8_t* start) {
+    TextFile& file = reader.file;
+    file.mode = FileMode::Input;
+    file.readNext = start;
+    file.readEnd = piece.text.data() + piece.text.size();
+    file.hostEnd = true;
+}
+
+void EndPieceText(NodelistReader& reader) {
+    reader.file.mode = FileMode::Closed;
+    reader.file.readNext = reader.file.readEnd = nullptr;
+}
+
+// Gives the piece's entries up to its first Zone line the zone of the lines before, and those up to
+// its first Zone or Host line their net; answers where the piece leaves them.
+Position PlaceEntries(Piece& piece, Position before, Position read) {
+    NodeEntry* entry = piece.list.head;
+    bool netSet = false;
+    for (; entry != nullptr && entry->kind != ZoneCoordinator; entry = entry->next) {
+        entry->zone = before.zone;
+        if (entry->kind == RegionalHost) {
+            netSet = true;
+        } else if (!netSet) {
+            entry->net = before.net;
+        }
+    }
+    if (entry != nullptr) return read;
+    return {before.zone, netSet ? read.net : before.net};
+}
+
+// The pieces waiting for a helper, and those not yet placed in the order of the text; `position` is
+// where the pieces placed left zone and net.
+struct PieceQueue {
+    std::mutex mutex;
+    // A piece given wakes one helper; a piece placed, the thread that joins the pieces.
+    std::condition_variable given;
+    std::condition_variable changed;
+    // Their room is taken before the first piece is given (see Prepare), so that they never grow.
+    std::vector<Piece*> waiting;
+    std::vector<Piece*> unplaced;
+    Position position;
+    // A thread places pieces; or a piece that met no memory waits for the rest of it to be read.
+    bool placing = false;
+    bool stalled = false;
+    bool closed = false;
+    // The blocks that pieces read to their end left with room: the next pieces carve on in them, so
+    // that the pieces leave no more room unused than one reading would.
+    std::vector<NodeBlock*> roomy;
+};
+
+// A block with room left from an earlier piece, or none.
+NodeBlock* RoomyBlock(PieceQueue& queue) {
+    const std::lock_guard lock(queue.mutex);
+    if (queue.roomy.empty()) return nullptr;
+    NodeBlock* block = queue.roomy.back();
+    queue.roomy.pop_back();
+    return block;
+}
+
+// Hands the newest block of the list to the queue, for the next piece to carve on in.
+void LeaveRoomyBlock(NodeList& list, PieceQueue& queue) {
+    NodeBlock* block = list.blocks;
+    if (block == nullptr) return;
+    const std::lock_guard lock(queue.mutex);
+    // Kept by the piece where the room taken for them is used up.
+    if (queue.roomy.size() == queue.roomy.capacity()) return;
+    list.blocks = HeaderOf(block).previous;
+    HeaderOf(block).previous = nullptr;
+    queue.roomy.push_back(block);
+}
+
+// Gives the blocks left with room to the list.
+void TakeRoomyBlocks(NodeList& list, PieceQueue& queue) {
+    const std::lock_guard lock(queue.mutex);
+    for (NodeBlock* block : queue.roomy) {
+        HeaderOf(block).previous = list.blocks;
+        list.blocks = block;
+    }
+    queue.roomy.clear();
+}
+
+// Places the oldest pieces for as long as they are read, the lock held but while entries are placed:
+// whichever thread finds the next one read places it, and no helper waits for the pieces before its
+// own. A piece that met no memory is placed up to there, and the rest of it is read when it is joined.
+void PlaceReadPieces(PieceQueue& queue, std::unique_lock<std::mutex>& lock) {
+    while (!queue.placing && !queue.stalled && !queue.unplaced.empty() && queue.unplaced.front()->read) {
+        Piece& piece = *queue.unplaced.front();
+        queue.placing = true;
+        const Position before = queue.position;
+        lock.unlock();
+        const Position after = PlaceEntries(piece, before, piece.position);
+        lock.lock();
+        queue.placing = false;
+        queue.unplaced.erase(queue.unplaced.begin());
+        piece.position = after;
+        piece.placed = true;
+        if (piece.failedLine == nullptr) {
+            queue.position = after;
+        } else {
+            queue.stalled = true;
+        }
+        queue.changed.notify_all();
+    }
+}
+
+// Reads the piece as if it began the text: it ends after a line that ends any entry, so its reading
+// never needs a fetch (nor a dialog). Its entries are placed once the pieces before it are.
+void ReadPiece(Piece& piece, PieceQueue& queue) {
+    NodelistReader reader;
+    ReadPieceText(reader, piece, piece.text.data());
+    piece.carvedOn = piece.list.blocks = RoomyBlock(queue);
+    ReadLines(reader, piece.list, &piece.failedLine);
+    if (piece.failedLine == nullptr) LeaveRoomyBlock(piece.list, queue);
+    if (piece.list.blocks == nullptr) piece.carvedOn = nullptr;
+    EndPieceText(reader);
+    std::unique_lock lock(queue.mutex);
+    piece.position = {reader.currentZone, reader.currentNet};
+    piece.read = true;
+    PlaceReadPieces(queue, lock);
+}
+
+void Help(const std::shared_ptr<PieceQueue> shared) {
+    PieceQueue& queue = *shared;
+    std::unique_lock lock(queue.mutex);
+    for (;;) {
+        queue.given.wait(lock, [&] { return !queue.waiting.empty() || queue.closed; });
+        if (queue.closed) return;
+        Piece* piece = queue.waiting.front();
+        queue.waiting.erase(queue.waiting.begin());
+        lock.unlock();
+        ReadPiece(*piece, queue);
+        lock.lock();
+    }
+}
+
+// The helpers and the pieces given to them, in the order of the text. Its containers take their room
+// before the first piece (see Prepare), so that they never grow while the pieces are read.
+struct Helpers {
+    // Shared with the threads, which outlive a reading whose pieces were all joined: they end on their
+    // own, which takes the system longer than the rest of a short reading.
+    std::shared_ptr<PieceQueue> shared;
+    PieceQueue* queue = nullptr;
+    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<Piece>> pieces;
+    unsigned wanted = 0;
+    // The texts of joined pieces, kept for the next ones: memory that is written already costs less
+    // to fill than memory new from the system.
+    std::vector<std::vector<uint8_t>> spareTexts;
+
+    // Without a helper thread the piece is read here, and joined before the next one is given.
+    void give(std::unique_ptr<Piece> piece) {
+        if (threads.size() < wanted) start();
+        Piece* read = piece.get();
+        pieces.push_back(std::move(piece));
+        {
+            const std::lock_guard lock(queue->mutex);
+            queue->unplaced.push_back(read);
+            if (!threads.empty()) queue->waiting.push_back(read);
+        }
+        if (threads.empty()) {
+            ReadPiece(*read, *queue);
+            return;
+        }
+        queue->given.notify_one();
+    }
+
+    std::size_t mostWaiting() const { return 2 * threads.size(); }
+
+    // Whether the oldest piece is placed: joined at once, its text serves the next piece.
+    bool frontPlaced() {
+        const std::lock_guard lock(queue->mutex);
+        return !pieces.empty() && pieces.front()->placed;
+    }
+
+    // The oldest piece once it is placed.
+    std::unique_ptr<Piece> next() {
+        std::unique_lock lock(queue->mutex);
+        queue->changed.wait(lock, [&] { return pieces.front()->placed; });
+        std::unique_ptr<Piece> piece = std::move(pieces.front());
+        pieces.erase(pieces.begin());
+        return piece;
+    }
+
+    // The rest of a piece that met no memory was read here: the pieces after it may be placed.
+    void placedTo(Position position) {
+        std::unique_lock lock(queue->mutex);
+        queue->position = position;
+        queue->stalled = false;
+        PlaceReadPieces(*queue, lock);
+    }
+
+    // A thread that cannot be had (its stack, or its state, finds no memory) leaves the pieces to
+    // fewer helpers, or to this thread alone.
+    void start() {
+        try {
+            threads.emplace_back(Help, shared);
+        } catch (const std::system_error&) {
+            wanted = static_cast<unsigned>(threads.size());
+        } catch (const std::bad_alloc&) {
+            wanted = static_cast<unsigned>(threads.size());
+        }
+    }
+
+    // Ends the threads: they are waited for while pieces not joined may still be read.
+    void stop() {
+        if (queue == nullptr) return;
+        {
+            const std::lock_guard lock(queue->mutex);
+            queue->closed = true;
+        }
+        queue->given.notify_all();
+        queue->changed.notify_all();
+        for (std::thread& thread : threads) {
+            if (pieces.empty()) {
+                thread.detach();
+            } else {
+                thread.join();
+            }
+        }
+        threads.clear();
+    }
+
+    ~Helpers() { stop(); }
+};
+
+// Takes the room that the helpers' containers need: a piece is given only while no more than twice
+// the helpers wait, so they hold a few for each helper at most. False where it cannot be had.
+bool Prepare(Helpers& helpers, unsigned wanted) {
+    const std::size_t most = 2 * std::size_t{wanted} + 2;
+    return Built([&] {
+        helpers.shared = std::make_shared<PieceQueue>();
+        PieceQueue& queue = *helpers.shared;
+        queue.waiting.reserve(most);
+        queue.unplaced.reserve(most);
+        queue.roomy.reserve(most);
+        helpers.threads.reserve(wanted);
+        helpers.pieces.reserve(most);
+        helpers.spareTexts.reserve(most);
+        helpers.queue = &queue;
+        helpers.wanted = wanted;
+        return true;
+    });
+}
+
+// Puts the piece's entries and blocks after the list's; its user flags are the caller's to gather.
+void JoinPiece(NodeList& list, Piece& piece) {
+    NodeList& joined = piece.list;
+    if (joined.head != nullptr) {
+        joined.head->previous = list.tail;
+        (list.tail == nullptr ? list.head : list.tail->next) = joined.head;
+        list.tail = joined.tail;
+        list.count += joined.count;
+    }
+    if (joined.blocks != nullptr) {
+        NodeBlock* oldest = joined.blocks;
+        while (HeaderOf(oldest).previous != nullptr) oldest = HeaderOf(oldest).previous;
+        HeaderOf(oldest).previous = list.blocks;
+        list.blocks = joined.blocks;
+    }
+    joined = NodeList{};
+}
+
+// Gives back the blocks of a piece that was never joined, but for the one it carved on, which holds
+// entries of the list: that one goes to the list.
+void GiveBackPiece(NodeList& list, Piece& piece) {
+    NodeList& unjoined = piece.list;
+    if (piece.carvedOn != nullptr) {
+        NodeBlock** link = &unjoined.blocks;
+        while (*link != piece.carvedOn) link = &HeaderOf(*link).previous;
+        *link = nullptr;
+        HeaderOf(piece.carvedOn).previous = list.blocks;
+        list.blocks = piece.carvedOn;
+    }
+    ReleaseNodelist(unjoined);
+}
+
+// Joins the oldest piece once it is placed; where its user flags find no room, or a helper met no
+// memory for an entry, the dialog says so here (the rest of the piece then read here). False when the
+// user ended the reading there.
+bool JoinNextPiece(Helpers& helpers, NodeList& list) {
+    const std::unique_ptr<Piece> piece = helpers.next();
+    const UserFlagTexts flags = std::move(piece->list.userFlags);
+    JoinPiece(list, *piece);
+    // The flags' texts are in the joined entries now, so that the table may keep them even where the
+    // user ends the reading here.
+    const auto gathered = [&] {
+        for (std::string_view text : flags.slots) {
+            if (!GatherUserFlag(list.userFlags, text)) return StatusNotEnoughMemory;
+        }
+        return StatusSuccess;
+    };
+    if (CheckedFileStep(ReadingLabel, FindMode::Normal, gathered) != StatusSuccess) return false;
+    if (piece->failedLine == nullptr) {
+        if (helpers.spareTexts.size() < helpers.spareTexts.capacity()) {
+            helpers.spareTexts.push_back(std::move(piece->text));
+        }
+        return true;
+    }
+    NodelistReader reader;
+    reader.currentZone = piece->position.zone;
+    reader.currentNet = piece->position.net;
+    ReadPieceText(reader, *piece, piece->failedLine);
+    const bool whole = ReadLines(reader, list, nullptr);
+    EndPieceText(reader);
+    if (whole) helpers.placedTo({reader.currentZone, reader.currentNet});
+    return whole;
+}
+
+// Puts the gathered bytes, read from just before what waits to be read, back before it: a failed
+// fetch is then made again, and the dialog shows its failure, as it would have without the pieces.
+// False when the memory for that cannot be had and the user ended the reading.
+bool GiveBackGathered(TextFile& file, std::vector<uint8_t>& gathered) {
+    if (file.handle == host::NoFile) {
+        // The text lies whole in memory, the gathered bytes just before what waits.
+        file.readNext -= gathered.size();
+        return true;
+    }
+    const auto waiting = static_cast<std::size_t>(file.readEnd - file.readNext);
+    const auto roomed = [&] {
+        return RoomFor(gathered, gathered.size() + waiting) ? StatusSuccess : StatusNotEnoughMemory;
+    };
+    if (CheckedFileStep(ReadingLabel, FindMode::Normal, roomed) != StatusSuccess) return false;
+    gathered.insert(gathered.end(), file.readNext, file.readEnd);
+    file.buffer = std::move(gathered);
+    file.readNext = file.buffer.data();
+    file.readEnd = file.readNext + file.buffer.size();
+    return true;
+}
+
+// Cuts the text into pieces for the helpers and joins them as they are read. Where the memory for the
+// next piece cannot be had, the rest is left to be read as one reading would read it.
+bool ReadPieces(NodelistReader& reader, const PiecePlan& plan, NodeList& list, Helpers& helpers) {
+    // A text holds a piece and the fetch that brought its end; it grows further only for lines that
+    // end no entry.
+    const std::size_t textRoom = plan.pieceBytes + 2 * LongestFetch;
+    std::vector<uint8_t> gathered;
+    if (!RoomFor(gathered, textRoom)) return true;
+    for (bool cutting = true; cutting;) {
+        const uint8_t* begin = nullptr;
+        const uint8_t* end = nullptr;
+        if (ReadRun(reader.file, begin, end) != StatusSuccess || begin == end) break;
+        const std::size_t needed = gathered.size() + static_cast<std::size_t>(end - begin);
+        if (needed > gathered.capacity() && !RoomFor(gathered, std::max(textRoom, needed + needed / 2))) {
+            reader.file.readNext = begin;
+            break;
+        }
+        gathered.insert(gathered.end(), begin, end);
+        while (gathered.size() >= plan.pieceBytes) {
+            const std::size_t cut = PieceEnd(gathered, plan.pieceBytes);
+            if (cut == 0) break;
+            std::vector<uint8_t> rest;
+            if (!helpers.spareTexts.empty()) {
+                rest = std::move(helpers.spareTexts.back());
+                helpers.spareTexts.pop_back();
+            }
+            std::unique_ptr<Piece> piece;
+            cutting = Built([&] {
+                          piece = std::make_unique<Piece>();
+                          return true;
+                      }) &&
+                      RoomFor(rest, std::max(textRoom, gathered.size() - cut));
+            if (!cutting) break;
+            rest.assign(gathered.begin() + static_cast<std::ptrdiff_t>(cut), gathered.end());
+            piece->text = std::move(gathered);
+            piece->text.resize(cut);
+            gathered = std::move(rest);
+            helpers.give(std::move(piece));
+            while (helpers.pieces.size() > helpers.mostWaiting() || helpers.frontPlaced()) {
+                if (!JoinNextPiece(helpers, list)) return false;
+            }
+        }
+        // Lines that end no entry for this long are read as one reading would read them.
+        if (gathered.size() > plan.pieceBytes + LongestUncut) break;
+    }
+    while (!helpers.pieces.empty()) {
+        if (!JoinNextPiece(helpers, list)) return false;
+    }
+    reader.currentZone = helpers.queue->position.zone;
+    reader.currentNet = helpers.queue->position.net;
+    return GiveBackGathered(reader.file, gathered);
+}
+
+// Reads the text in pieces up to its end (or up to a fetch that failed, or to where memory for the
+// pieces ran out); the reader is left with the lines after the last piece, zone and net as the pieces
+// left them. Where the helpers' room cannot be had, nothing is read here. False when the user ended
+// the reading.
+bool ReadInPieces(NodelistReader& reader, const PiecePlan& plan, NodeList& list) {
+    Helpers helpers;
+    if (!Prepare(helpers, plan.helpers)) return true;
+    helpers.queue->position = {reader.currentZone, reader.currentNet};
+    const bool whole = ReadPieces(reader, plan, list, helpers);
+    helpers.stop();
+    for (const std::unique_ptr<Piece>& piece : helpers.pieces) GiveBackPiece(list, *piece);
+    helpers.pieces.clear();
+    // Entries joined may lie in them, and those of pieces given back are never reached.
+    TakeRoomyBlocks(list, *helpers.queue);
+    return whole;
+}
+
 int DigitValue(char c, bool hexadecimal) {
     if (c >= '0' && c <= '9') return c - '0';
     if (!hexadecimal) return -1;
@@ -520,22 +1042,8 @@ bool ReadNodelistField(NodelistReader& reader) {
 
 NodeList ReadNodelist(NodelistReader& reader) {
     NodeList list;
-    while (!reader.atEnd && !AtEndOfFile(reader.file)) {
-        NodeFields fields;
-        LineOutcome outcome =
-            reader.atLineStart && RunWaiting(reader) ? ReadLineInRun(reader, fields) : LineOutcome::NotTaken;
-        if (outcome == LineOutcome::NotTaken) outcome = ReadLineByFields(reader, fields);
-        if (outcome == LineOutcome::Skipped) continue;
-        if (outcome == LineOutcome::EndWithoutEntry) break;
-        NodeEntry* entry = nullptr;
-        const auto allocated = [&] {
-            if (entry == nullptr) entry = NewEntry(list, fields.entry, fields.texts, fields.used);
-            return entry != nullptr && GatherUserFlags(list, *entry, fields) ? StatusSuccess
-                                                                             : StatusNotEnoughMemory;
-        };
-        if (CheckedFileStep(ReadingLabel, FindMode::Normal, allocated) != StatusSuccess) break;
-        Append(list, entry);
-    }
+    const PiecePlan plan = PlanPieces(reader);
+    if (plan.helpers == 0 || ReadInPieces(reader, plan, list)) ReadLines(reader, list, nullptr);
     return list;
 }
 

@@ -3,6 +3,7 @@
 // operation goes through the status protocol of the I/O error dialog.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -113,16 +114,24 @@ struct NodelistReader {
     bool atEnd = false;
     // The text of the field read last.
     LimitedText<50> fieldText;
+    // A long text is cut at line ends into pieces of about this many bytes, which helper threads read
+    // into lists of their own while this one fetches the next; the lists are joined in the order of
+    // the text. 0: as the size of the file suggests, and a short file is read here alone.
+    std::size_t pieceBytes = 0;
+    // The helper threads for the pieces; 0: one for each further core, up to MostReadingHelpers.
+    unsigned helpers = 0;
 };
+
+inline constexpr unsigned MostReadingHelpers = 8;
 
 // Reads one field of the reader's file into its fieldText; true when a line end (or the end of the
 // file) ended it.
 bool ReadNodelistField(NodelistReader& reader);
 // Reads the reader's file, just opened, to its end. The entries are carved one after another from
 // blocks of many entries each: a list of half a million systems is then a few hundred allocations,
-// read, walked and given back quickly, and its entries lie in the order of the list. When memory for a
-// block cannot be had, the dialog says so: Retry tries again, Ignore ends the reading with the entries
-// read so far.
+// read, walked and given back quickly, and its entries lie in the order of the list (within each
+// piece, when it is read in pieces). When memory for a block cannot be had, the dialog says so: Retry
+// tries again, Ignore ends the reading with the entries read so far.
 NodeList ReadNodelist(NodelistReader& reader);
 // Gives back every entry and leaves the list empty.
 void ReleaseNodelist(NodeList& list);

@@ -51,12 +51,26 @@ std::vector<std::string> DescribeList(const NodeList& list) {
     return described;
 }
 
-// Reads the bytes as the only nodelist of a fresh directory.
-std::vector<std::string> LoadEntries(std::string_view bytes) {
+// Reads the bytes as the only nodelist of a fresh directory; in pieces of about pieceBytes on so many
+// helpers where pieceBytes is given.
+std::vector<std::string> LoadEntries(std::string_view bytes, std::size_t pieceBytes = 0,
+                                     unsigned helpers = 0) {
     ScratchDir dir;
     dir.write("QUORLIST.001", bytes);
     NodeList list;
-    test::RunResult run = RunScripted({}, [&] { list = LoadNodelist(); });
+    test::RunResult run = RunScripted({}, [&] {
+        if (pieceBytes == 0) {
+            list = LoadNodelist();
+            return;
+        }
+        NodelistReader reader;
+        AssignFile(reader.file, "QUORLIST.001");
+        ASSERT_EQ(OpenForReading(reader.file), StatusSuccess);
+        reader.pieceBytes = pieceBytes;
+        reader.helpers = helpers;
+        list = ReadNodelist(reader);
+        CloseFile(reader.file);
+    });
     EXPECT_TRUE(run.returned) << "a dialog asked for a key";
     std::vector<std::string> described = DescribeList(list);
     ReleaseNodelist(list);
@@ -193,6 +207,17 @@ TEST_P(ReadNodelistCases, GivesTheEntriesOfItsLines) {
     EXPECT_EQ(LoadEntries(GetParam().bytes), GetParam().entries);
 }
 
+// Cut after every line that may end a piece, and after a few: zone and net pass from piece to piece,
+// and the lines that run on into the next stay whole.
+TEST_P(ReadNodelistCases, GivesTheSameEntriesReadInPieces) {
+    for (const std::size_t pieceBytes : {1, 2, 9, 40, 120}) {
+        for (const unsigned helpers : {1u, 3u}) {
+            EXPECT_EQ(LoadEntries(GetParam().bytes, pieceBytes, helpers), GetParam().entries)
+                << pieceBytes << " bytes a piece, " << helpers << " helpers";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Nodelist, ReadNodelistCases, ::testing::ValuesIn(ReadCases),
                          [](const auto& info) { return test::CaseName(info.param.title); });
 
@@ -246,6 +271,22 @@ TEST(Nodelist, NoMemoryForEntriesIsReportedAndIgnoreStopsTheReadingWithWhatItHas
     test::nothrowAllocationsBeforeFailure = -1;
     EXPECT_TRUE(run.ended);
     EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(Nodelist, NoMemoryForAHelpersEntryIsTriedAgainHereAndTheReadingGoesOn) {
+    std::string bytes = ZoneLine + HostLine;
+    std::vector<std::string> all = {"Zone 2:2/0 Europe Zone|Cityville|Ann Coord|555-0100|9600 CM",
+                                    "Host 2:100/0 Net Host|Townsend|Bo Host|555-0101|2400"};
+    for (int node = 1; node <= 5000; ++node) {
+        bytes += "," + std::to_string(node) + ",A,L,S,P,300\r\n";
+        all.push_back("Node 2:100/" + std::to_string(node) + " A|L|S|P|300");
+    }
+    // One helper makes every block, in the order of the pieces: the second one fails, in a piece
+    // after the first, whose zone and net the rest read here must take.
+    test::nothrowAllocationsBeforeFailure = 1;
+    const std::vector<std::string> read = LoadEntries(bytes, 16 * 1024, 1);
+    test::nothrowAllocationsBeforeFailure = -1;
+    EXPECT_EQ(read, all);
 }
 
 TEST(Nodelist, AnEntryTakesItsFixedPartAndItsCharactersOnly) {
@@ -551,4 +592,66 @@ TEST(ArchivedList, WithoutTheDllAnArchiveIsReportedAndIgnored) {
 #endif
 
 }  // namespace
+// Reads the bytes, as a file or as a text in memory (an archive's member), in pieces of pieceBytes on
+// three helpers; the keys answer the dialogs.
+std::vector<std::string> ReadInPieces(std::string_view bytes, bool inMemory, std::size_t pieceBytes,
+                                      std::vector<KeyEvent> keys = {}) {
+    ScratchDir dir;
+    dir.write("QUORLIST.001", bytes);
+    NodeList list;
+    RunScripted(std::move(keys), [&] {
+        NodelistReader reader;
+        if (inMemory) {
+            OpenFromMemory(reader.file, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        } else {
+            AssignFile(reader.file, "QUORLIST.001");
+            ASSERT_EQ(OpenForReading(reader.file), StatusSuccess);
+        }
+        reader.pieceBytes = pieceBytes;
+        reader.helpers = 3;
+        list = ReadNodelist(reader);
+        CloseFile(reader.file);
+    });
+    std::vector<std::string> described = DescribeList(list);
+    ReleaseNodelist(list);
+    return described;
+}
+
+TEST(Nodelist, LinesThatEndNoEntryForLongAreReadOnToTheEndOfTheText) {
+    // Over a megabyte of comments, which end no piece, between entries: the rest is read as one
+    // reading reads it, from the file or from memory alike.
+    std::string bytes = ZoneLine + HostLine + ",1,First,L,S,P,300\r\n";
+    for (int line = 0; line < 20000; ++line) bytes += ";" + std::string(60, 'c') + "\r\n";
+    for (int node = 2; node <= 3000; ++node) bytes += "," + std::to_string(node) + ",A,L,S,P,300,CM\r\n";
+    const std::vector<std::string> whole = LoadEntries(bytes);
+    ASSERT_EQ(whole.size(), 3002u);
+    for (const bool inMemory : {false, true}) {
+        EXPECT_EQ(ReadInPieces(bytes, inMemory, 4096), whole) << (inMemory ? "in memory" : "a file");
+    }
+}
+
+TEST(Nodelist, NoMemoryForEntriesAnywhereInAReadingInPiecesKeepsTheEntriesInTheirOrder) {
+    // Each system carries a user flag of its own, so that the helpers' tables of them grow too.
+    std::string bytes = ZoneLine + HostLine;
+    for (int node = 1; node <= 20000; ++node) {
+        bytes += "," + std::to_string(node) + ",A,L,S,P,300,U,X" + std::to_string(node) + "\r\n";
+    }
+    const std::vector<std::string> all = LoadEntries(bytes);
+    // The blocks of entries, made here and by the helpers in no set order: the failing one is one of
+    // them, wherever it falls. Retry reads them all; Ignore, where the dialog comes here, the first
+    // ones, none lost, none twice.
+    for (int failing = 0; failing < 24; failing += 3) {
+        for (const KeyEvent key : {KeyEvent{'r'}, KeyEvent{'i'}}) {
+            test::nothrowAllocationsBeforeFailure = failing;
+            const std::vector<std::string> read = ReadInPieces(bytes, false, 16 * 1024, {key, key});
+            test::nothrowAllocationsBeforeFailure = -1;
+            ASSERT_LE(read.size(), all.size()) << failing;
+            EXPECT_EQ(read, std::vector<std::string>(all.begin(), all.begin() + std::ssize(read))) << failing;
+            if (key == 'r') {
+                EXPECT_EQ(read.size(), all.size()) << failing;
+            }
+        }
+    }
+}
+
 }  // namespace quorvix

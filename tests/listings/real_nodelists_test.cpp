@@ -6,14 +6,18 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fileio/files.h"
 #include "listings/node_flags.h"
+#include "listings/node_search.h"
 #include "listings/nodelist.h"
 #include "listings/nodelist_sources.h"
 #include "support/test_support.h"
@@ -139,17 +143,73 @@ struct RealList {
     std::array<int, 4> countsByKind;  // zone coordinators, regional hosts, area hubs, nodes
     const char* firstAddress;
     const char* lastAddress;
+    // Digest (below) of the entries as the reader gave them before it read in pieces.
+    uint64_t digest;
 };
 
 const RealList RealLists[] = {
-    {"nodelistdb_nodelist.002", {5, 296, 310, 4432}, "2:2/0", "5:7211/1"},
-    {"nodelistdb_nodelist.216", {4, 260, 332, 5019}, "2:2/0", "4:1201/3"},
-    {"nodelistdb_nodelist.276", {0, 71, 31, 938}, "0:0/1", "0:500/7"},
-    {"fidonet_NODELIST.122", {4, 211, 171, 1832}, "2:2/0", "4:904/13"},
-    {"fidonet_z2_2014-122.txt", {4, 211, 171, 1832}, "2:2/0", "4:904/13"},
-    {"tqwnet.233", {1, 3, 3, 152}, "1337:1337/0", "1337:3/236"},
-    {"retrox.070", {1, 1, 1, 3}, "555:555/0", "555:1/103"},
+    {"nodelistdb_nodelist.002", {5, 296, 310, 4432}, "2:2/0", "5:7211/1", 0x7da9af74b1a72c6a},
+    {"nodelistdb_nodelist.216", {4, 260, 332, 5019}, "2:2/0", "4:1201/3", 0x1617c606a6cf971d},
+    {"nodelistdb_nodelist.276", {0, 71, 31, 938}, "0:0/1", "0:500/7", 0x8b60eb10ee30c008},
+    {"fidonet_NODELIST.122", {4, 211, 171, 1832}, "2:2/0", "4:904/13", 0xcc99bef2a826d3ac},
+    {"fidonet_z2_2014-122.txt", {4, 211, 171, 1832}, "2:2/0", "4:904/13", 0xcc99bef2a826d3ac},
+    {"tqwnet.233", {1, 3, 3, 152}, "1337:1337/0", "1337:3/236", 0x330591d5e6cbb1f1},
+    {"retrox.070", {1, 1, 1, 3}, "555:555/0", "555:1/103", 0x2a476088456ce573},
 };
+
+// FNV-1a over every entry (kind, address, modem type, the three flag bits, each text with its
+// length) and then the user flags gathered, in their order.
+struct Digest {
+    uint64_t value = 14695981039346656037u;
+
+    void add(const void* bytes, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            value ^= static_cast<const unsigned char*>(bytes)[i];
+            value *= 1099511628211u;
+        }
+    }
+    void addText(std::string_view text) {
+        const auto size = static_cast<uint8_t>(text.size());
+        add(&size, 1);
+        add(text.data(), text.size());
+    }
+};
+
+uint64_t DigestOf(const NodeList& list) {
+    Digest digest;
+    for (const NodeEntry* entry = list.head; entry != nullptr; entry = entry->next) {
+        const uint8_t kind = entry->kind;
+        const uint8_t modem = entry->modemType;
+        const auto bits =
+            static_cast<uint8_t>(entry->crashMail | entry->errorCorrection << 1 | entry->compression << 2);
+        digest.add(&kind, 1);
+        digest.add(&entry->zone, 2);
+        digest.add(&entry->net, 2);
+        digest.add(&entry->node, 2);
+        digest.add(&modem, 1);
+        digest.add(&bits, 1);
+        for (uint8_t text = 0; text < NodeTextCount; ++text)
+            digest.addText(entry->text(static_cast<NodeText>(text)));
+    }
+    for (const FilterFlag& flag : UserFlagsOf(list)) digest.addText(flag.name);
+    return digest.value;
+}
+
+// Reads QUORLIST.001 of the current folder in pieces of about pieceBytes on so many helpers.
+NodeList ReadInPieces(std::size_t pieceBytes, unsigned helpers) {
+    NodeList list;
+    test::RunResult run = RunScripted({}, [&] {
+        NodelistReader reader;
+        AssignFile(reader.file, "QUORLIST.001");
+        ASSERT_EQ(OpenForReading(reader.file), StatusSuccess);
+        reader.pieceBytes = pieceBytes;
+        reader.helpers = helpers;
+        list = ReadNodelist(reader);
+        CloseFile(reader.file);
+    });
+    EXPECT_TRUE(run.returned);
+    return list;
+}
 
 void PrintTo(const RealList& real, std::ostream* out) {
     *out << real.file;
@@ -200,6 +260,22 @@ TEST_P(RealNodelists, GiveTheEntriesOfTheirLines) {
     ReleaseNodelist(loaded.list);
 }
 
+TEST_P(RealNodelists, GiveTheEntriesOfEarlierReadingsWholeAndInPieces) {
+    const RealList& real = GetParam();
+    Loaded loaded;
+    ASSERT_TRUE(LoadReal(real.file, loaded));
+    EXPECT_EQ(DigestOf(loaded.list), real.digest);
+    ReleaseNodelist(loaded.list);
+    ScratchDir dir;
+    dir.write("QUORLIST.001", loaded.bytes);
+    const std::pair<std::size_t, unsigned> plans[] = {{1, 1}, {300, 3}, {4096, 2}, {65536, 4}, {200000, 8}};
+    for (const auto& [pieceBytes, helpers] : plans) {
+        NodeList list = ReadInPieces(pieceBytes, helpers);
+        EXPECT_EQ(DigestOf(list), real.digest) << pieceBytes << " bytes a piece, " << helpers << " helpers";
+        ReleaseNodelist(list);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shared, RealNodelists, ::testing::ValuesIn(RealLists),
                          [](const auto& info) { return test::CaseName(info.param.file); });
 
@@ -225,6 +301,29 @@ TEST(RealNodelistLineEnds, CarriageReturnsChangeNothing) {
     EXPECT_EQ(index, 2218u);
     ReleaseNodelist(withCr.list);
     ReleaseNodelist(withoutCr.list);
+}
+
+// A list long enough to be read in pieces as the file's size chooses them gives the entries of the
+// reading one character at a time (the way the reader goes while a test fault is waiting).
+TEST(RealNodelistPieces, ALongListReadInPiecesIsTheListReadWhole) {
+    if (!std::filesystem::is_directory(QUORVIX_NODELISTS)) GTEST_SKIP() << "no real nodelists here";
+    const std::string real = ReadWhole(std::filesystem::path(QUORVIX_NODELISTS) / "nodelistdb_nodelist.002");
+    const std::string text = real.substr(0, real.find('\x1a'));
+    std::string repeated;
+    while (repeated.size() < 3 * 1024 * 1024) repeated += text;
+    ScratchDir dir;
+    dir.write("QUORLIST.001", repeated);
+    NodeList pieces, whole;
+    ASSERT_TRUE(RunScripted({}, [&] { pieces = LoadNodelist(); }).returned);
+    InjectFileFault(FileOp::Read, INT_MAX, StatusReadFault);
+    ASSERT_TRUE(RunScripted({}, [&] { whole = LoadNodelist(); }).returned);
+    ClearFileFaults();
+    std::size_t count = 0;
+    for (const NodeEntry* entry = whole.head; entry != nullptr; entry = entry->next) ++count;
+    EXPECT_GT(count, 5043u * 5);
+    EXPECT_EQ(DigestOf(pieces), DigestOf(whole));
+    ReleaseNodelist(pieces);
+    ReleaseNodelist(whole);
 }
 
 }  // namespace

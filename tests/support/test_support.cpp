@@ -157,7 +157,7 @@ std::string ScratchDir::read(const std::string& name) const {
     return bytes.str();
 }
 
-int nothrowAllocationsBeforeFailure = -1;
+std::atomic<int> nothrowAllocationsBeforeFailure = -1;
 
 }  // namespace quorvix::test
 

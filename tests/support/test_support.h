@@ -1,6 +1,7 @@
 // Helpers for the unit tests: scripted runs of the program's actions, screen reading, scratch folders.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -80,9 +81,9 @@ class ScratchDir {
 };
 
 // Makes the nth next request for memory without exceptions (new (std::nothrow)) fail once, 0 being the
-// very next; -1 lets every one through. The program asks so for what a large file needs, and reports a
-// failure instead of throwing.
-extern int nothrowAllocationsBeforeFailure;
+// very next; -1 lets every one through (helper threads count in it too). The program asks so for what
+// a large file needs, and reports a failure instead of throwing.
+extern std::atomic<int> nothrowAllocationsBeforeFailure;
 
 // While it lives, room in a container (RoomFor) is had for no more than count elements, as if memory
 // ran out past them.
