@@ -110,4 +110,8 @@ extern const uint32_t LargestProcessId;
 // True only when no process of that number lives.
 bool ProcessGone(uint32_t id);
 
+// Whether the process's address space is limited (RLIMIT_AS): then threads' stacks and memory arenas,
+// which take address space whether used or not, come out of the room the data needs.
+bool AddressSpaceLimited();
+
 }  // namespace quorvix::host

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -260,6 +261,11 @@ const uint32_t LargestProcessId = std::numeric_limits<pid_t>::max();
 
 bool ProcessGone(uint32_t id) {
     return kill(static_cast<pid_t>(id), 0) != 0 && errno == ESRCH;
+}
+
+bool AddressSpaceLimited() {
+    rlimit limit{};
+    return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
 }
 
 }  // namespace quorvix::host

@@ -420,4 +420,9 @@ bool ProcessGone(uint32_t id) {
     return ended;
 }
 
+// Windows limits a process's committed memory (a job's limit), not its address space.
+bool AddressSpaceLimited() {
+    return false;
+}
+
 }  // namespace quorvix::host

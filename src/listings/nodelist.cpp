@@ -497,6 +497,8 @@ PiecePlan PlanPieces(const NodelistReader& reader) {
         return {};
     unsigned helpers = reader.helpers;
     if (helpers == 0) {
+        // Each helper's stack and memory arena would take address space the entries need.
+        if (host::AddressSpaceLimited()) return {};
         const unsigned cores = std::thread::hardware_concurrency();
         helpers = std::min(cores > 1 ? cores - 1 : 0, MostReadingHelpers);
     }
