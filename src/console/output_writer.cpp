@@ -95,12 +95,11 @@ void SetRegion(Frame& frame, int top, int bottom) {
 }
 
 // Line feeds and the counted moves stop at the region's margin, or scroll the region: they go only where
-// they do not meet a margin on the way. Nor is a move down from below the region, or up from above it,
-// sure to go where it is sent: pyte, which the door's tests take for a client, stops it at the margin.
+// they do not meet a margin on the way.
 bool RelativeMoveReaches(const Frame& frame, int from, int to) {
     const int top = frame.state.regionTop;
     const int bottom = RegionBottom(frame.state, frame.next.height);
-    return to > from ? to <= bottom : to >= top;
+    return to > from ? to <= bottom || from > bottom : to >= top || from < top;
 }
 
 bool IsLastCell(const Frame& frame, int row, int column) {
@@ -163,45 +162,17 @@ bool PenDoes(const Frame& frame, const TerminalCell& cell) {
     return LooksAlike(frame, written, cell);
 }
 
-// The bytes from `pen` to one that gives `cell` its look; none when it does already.
-std::size_t ChangeBytes(const Frame& frame, const Pen& pen, const TerminalCell& cell) {
-    TerminalCell written = cell;
-    written.pen = pen;
-    if (LooksAlike(frame, written, cell)) return 0;
-    bool reset = false;
-    return PenChange(&pen, Showable(frame.capabilities, cell.pen), frame.capabilities, reset).size();
-}
-
-// The pen to write a cell in: its own, or for a blank the pen in use with the blank's background where
-// that costs fewer bytes, as its foreground and most attributes do not show. The cell written after it
-// (`following`, if any) is weighed as well, so that a blank before a glyph of its own pen takes that pen.
-Pen PenFor(const Frame& frame, const TerminalCell& cell, const TerminalCell* following) {
-    const WriterState& state = frame.state;
-    const Pen own = Showable(frame.capabilities, cell.pen);
-    if (!state.penKnown || !LooksBlank(own, cell)) return own;
-    Pen kept = state.pen;
-    kept.background = own.background;
-    kept.reverse = kept.underline = false;
-    const auto cost = [&](const Pen& pen) {
-        bool reset = false;
-        const std::size_t to = PenChange(&state.pen, pen, frame.capabilities, reset).size();
-        return to + (following == nullptr ? 0 : ChangeBytes(frame, pen, *following));
-    };
-    return cost(kept) < cost(own) ? kept : own;
-}
-
 std::size_t PenBytes(const Frame& frame, const TerminalCell& cell) {
     const WriterState& state = frame.state;
     if (PenDoes(frame, cell)) return 0;
+    const Pen to = Showable(frame.capabilities, cell.pen);
     bool reset = false;
-    return PenChange(state.penKnown ? &state.pen : nullptr, PenFor(frame, cell, nullptr), frame.capabilities,
-                     reset)
-        .size();
+    return PenChange(state.penKnown ? &state.pen : nullptr, to, frame.capabilities, reset).size();
 }
 
-// `to` must be showable.
-void SetShowablePen(Frame& frame, const Pen& to) {
+void SetPen(Frame& frame, const Pen& wanted) {
     WriterState& state = frame.state;
+    const Pen to = Showable(frame.capabilities, wanted);
     if (state.penKnown && state.pen == to) return;
     bool reset = false;
     const std::string change =
@@ -210,15 +181,6 @@ void SetShowablePen(Frame& frame, const Pen& to) {
     if (reset) AfterReset(frame, change);
     state.pen = to;
     state.penKnown = true;
-}
-
-void SetPen(Frame& frame, const Pen& wanted) {
-    SetShowablePen(frame, Showable(frame.capabilities, wanted));
-}
-
-// The pen for a cell about to be written, unless the one in use does for it.
-void SetPenFor(Frame& frame, const TerminalCell& cell, const TerminalCell* following) {
-    if (!PenDoes(frame, cell)) SetShowablePen(frame, PenFor(frame, cell, following));
 }
 
 // Without smacs and rmacs the glyph's byte goes out as it is.
@@ -383,7 +345,7 @@ void MarkShown(Frame& frame, int row, int from, int to) {
 // The bottom right cell with the auto margins off for it.
 void WriteLastCell(Frame& frame, int row, int column) {
     const TerminalCell& cell = frame.next.at(row, column);
-    SetPenFor(frame, cell, nullptr);
+    SetPen(frame, cell.pen);
     SetAlternate(frame, cell.alternate);
     frame.out += frame.capabilities.autoMarginsOff;
     frame.out.append(cell.glyph.data(), cell.length);
@@ -407,8 +369,7 @@ int WriteRun(Frame& frame, int row, int column) {
     int last = end;
     while (last > column + 1 && !Changed(frame, row, last - 1)) --last;
     const int count = last - column;
-    const int following = NextChange(frame, row, last);
-    SetPenFor(frame, cell, following < frame.next.width ? &frame.next.at(row, following) : nullptr);
+    if (!PenDoes(frame, cell)) SetPen(frame, cell.pen);
     SetAlternate(frame, cell.alternate);
 
     const std::string glyph(cell.glyph.data(), cell.length);
@@ -482,70 +443,6 @@ void WriteNearestFirst(Frame& frame) {
         MoveTo(frame, bestRow, pending[static_cast<std::size_t>(bestRow)]);
         const int end = WriteRun(frame, bestRow, pending[static_cast<std::size_t>(bestRow)]);
         pending[static_cast<std::size_t>(bestRow)] = NextChange(frame, bestRow, end);
-    }
-}
-
-// The pieces in the pen in use first, row by row, then those of the first piece left in its pen, and so
-// on: where rows hold cells of two pens in turn (a border and the text inside it), each pen is set once.
-void WriteByPen(Frame& frame) {
-    const TerminalScreen& next = frame.next;
-    for (;;) {
-        int firstRow = -1;
-        int firstColumn = 0;
-        for (int row = 0; row < next.height; ++row) {
-            for (int column = NextChange(frame, row, 0); column < next.width;) {
-                if (firstRow < 0) {
-                    firstRow = row;
-                    firstColumn = column;
-                }
-                if (!PenDoes(frame, next.at(row, column))) {
-                    column = NextChange(frame, row, column + 1);
-                    continue;
-                }
-                MoveTo(frame, row, column);
-                column = NextChange(frame, row, WriteRun(frame, row, column));
-            }
-        }
-        if (firstRow < 0) return;
-        if (Changed(frame, firstRow, firstColumn)) {
-            MoveTo(frame, firstRow, firstColumn);
-            WriteRun(frame, firstRow, firstColumn);
-        }
-    }
-}
-
-// The stretches of changed cells column by column from the left, each column down, or down and up in
-// turn (`turning`) with the first towards the far end from the cursor: where the changes stand in
-// columns (the numbers of a list paged on) a line feed or a reverse index and a few backspaces reach
-// each from the last. Going down costs a byte less a row (a line feed against a reverse index), going
-// up spares the way back to the top.
-void WriteByColumns(Frame& frame, bool turning) {
-    const TerminalScreen& next = frame.next;
-    std::vector<std::pair<int, int>> pieces;  // (column, row)
-    for (int row = 0; row < next.height; ++row) {
-        for (int column = NextChange(frame, row, 0); column < next.width;
-             column = NextChange(frame, row, column + 1)) {
-            if (column == 0 || !Changed(frame, row, column - 1)) pieces.emplace_back(column, row);
-        }
-    }
-    std::sort(pieces.begin(), pieces.end());
-    bool down = !turning || !frame.state.cursorKnown || frame.state.row < next.height / 2;
-    for (std::size_t first = 0; first < pieces.size();) {
-        std::size_t end = first;
-        while (end < pieces.size() && pieces[end].first == pieces[first].first) ++end;
-        std::vector<std::pair<int, int>> column(pieces.begin() + static_cast<std::ptrdiff_t>(first),
-                                                pieces.begin() + static_cast<std::ptrdiff_t>(end));
-        std::sort(column.begin(), column.end(), [down](const auto& a, const auto& b) {
-            return down ? a.second < b.second : a.second > b.second;
-        });
-        for (const auto& [start, row] : column) {
-            if (!Changed(frame, row, start)) continue;
-            MoveTo(frame, row, start);
-            for (int at = WriteRun(frame, row, start); at < next.width && Changed(frame, row, at);)
-                at = WriteRun(frame, row, at);
-        }
-        down = turning ? !down : down;
-        first = end;
     }
 }
 
@@ -655,7 +552,7 @@ void ShiftShownRows(WriterState& state, const Band& band, const Capabilities& ca
 // The terminal scrolls the band itself, and the region stays for the next frame's scroll: no write can
 // scroll it, as the wrap waits for the next glyph in the last column, and the moves keep to its margins.
 // Where the last column wraps at once the region is given back before anything is written.
-void Scroll(Frame& frame, const Band& band, bool writeIncoming) {
+void Scroll(Frame& frame, const Band& band) {
     const Capabilities& capabilities = frame.capabilities;
     WriterState& state = frame.state;
     SetRegion(frame, band.top, band.bottom);
@@ -665,7 +562,7 @@ void Scroll(Frame& frame, const Band& band, bool writeIncoming) {
     ShiftShownRows(state, band, capabilities);
     if (WrapsAtLastCell(capabilities)) {
         SetRegion(frame, 0, frame.next.height - 1);
-    } else if (writeIncoming) {
+    } else {
         WriteRow(frame, incoming);
     }
 }
@@ -684,15 +581,12 @@ void StartOver(WriterState& state, const TerminalScreen& next, const Capabilitie
     state.cursorKnown = true;
 }
 
-// One way of writing the frame: with a band scrolled first or without, the rows from firstRow on, the
-// nearest piece first, or the pieces by their pens or by their columns.
-enum class Order { Rows, NearestFirst, ByPen, DownColumns, TurningColumns };
-
+// One way of writing the frame: with a band scrolled first or without, the rows from firstRow on or
+// the nearest piece first.
 struct Plan {
     const Band* band;
     int firstRow;
-    Order order;
-    bool wholeScreen = false;  // the scrolling region a frame kept given back first, freeing the moves
+    bool nearestFirst;
 };
 
 // The frame written onto a copy of the state in that way.
@@ -700,14 +594,9 @@ std::string Attempt(WriterState& state, const TerminalScreen& next, const Capabi
                     const AnsiForms& ansi, Expansions& expansions, const Plan& plan) {
     std::string out;
     Frame frame{state, next, capabilities, out, ansi, &expansions};
-    if (plan.wholeScreen) SetRegion(frame, 0, next.height - 1);
-    if (plan.band != nullptr) Scroll(frame, *plan.band, plan.order != Order::ByPen);
-    if (plan.order == Order::NearestFirst) {
+    if (plan.band != nullptr) Scroll(frame, *plan.band);
+    if (plan.nearestFirst) {
         WriteNearestFirst(frame);
-    } else if (plan.order == Order::ByPen) {
-        WriteByPen(frame);
-    } else if (plan.order == Order::DownColumns || plan.order == Order::TurningColumns) {
-        WriteByColumns(frame, plan.order == Order::TurningColumns);
     } else {
         WriteChanges(frame, plan.firstRow);
     }
@@ -762,32 +651,18 @@ void WriteFrame(WriterState& state, const TerminalScreen& next, const Capabiliti
     }
     const AnsiForms ansi = AnsiFormsOf(capabilities);
     Expansions expansions;
-    std::vector<Plan> plans = {{nullptr, 0, Order::Rows}};
+    std::vector<Plan> plans = {{nullptr, 0, false}};
     const int penRow = RowInPen(state, next, capabilities);
-    if (penRow > 0) plans.push_back({nullptr, penRow, Order::Rows});
+    if (penRow > 0) plans.push_back({nullptr, penRow, false});
     const bool fewPieces = FewPieces(state, next, capabilities);
-    if (fewPieces) {
-        plans.push_back({nullptr, 0, Order::NearestFirst});
-        plans.push_back({nullptr, 0, Order::ByPen});
-        plans.push_back({nullptr, 0, Order::DownColumns});
-        plans.push_back({nullptr, 0, Order::TurningColumns});
-    }
-    if (state.regionTop != 0 || state.regionBottom >= 0) {
-        const std::size_t inPlace = plans.size();
-        for (std::size_t i = 0; i < inPlace; ++i) {
-            Plan whole = plans[i];
-            whole.wholeScreen = true;
-            plans.push_back(whole);
-        }
-    }
+    if (fewPieces) plans.push_back({nullptr, 0, true});
     Band bands[2];
     for (Band& band : bands) {
         band = FindBand(state.shown, next, &band == bands ? 1 : -1);
-        if (!CanScroll(capabilities, next.height, band)) continue;
-        // Once the band has moved few pieces are left, however many there were before.
-        plans.push_back({&band, 0, Order::Rows});
-        plans.push_back({&band, 0, Order::ByPen});
-        if (fewPieces) plans.push_back({&band, 0, Order::NearestFirst});
+        if (CanScroll(capabilities, next.height, band)) {
+            plans.push_back({&band, 0, false});
+            if (fewPieces) plans.push_back({&band, 0, true});
+        }
     }
     WriterState bestState;
     std::string best;
