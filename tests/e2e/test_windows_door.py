@@ -30,6 +30,17 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def board_port(term):
+    """The port the board printed in the pane, once its whole line is there (the cursor below it): a pane
+    drawn while the number is still coming shows only its first digits."""
+    cursor_row = term.cursor()[1]
+    for number, line in enumerate(term.screen(), 1):
+        found = re.match(r"listening on (\d+)\s*$", line)
+        if found and cursor_row > number:
+            return int(found.group(1))
+    return None
+
+
 class WindowsDoorTest(unittest.TestCase):
     def setUp(self):
         if pyte is None:
@@ -192,9 +203,8 @@ class WindowsDoorTest(unittest.TestCase):
             f.write("#!/bin/sh\nexec %s \"$@\"\n" % " ".join(shlex.quote(word) for word in words))
         os.chmod(launcher, 0o755)
         with Terminal(args=self.board_command(), cwd=self.folder, binary=launcher) as term:
-            listening = re.compile(r"listening on (\d+)")
-            rows = term.wait_for(lambda t: listening.search("\n".join(t.screen())), timeout=START_TIMEOUT)
-            caller = self.answering_caller(self.connect(int(listening.search("\n".join(rows)).group(1))))
+            term.wait_for(lambda t: board_port(t) is not None, timeout=START_TIMEOUT)
+            caller = self.answering_caller(self.connect(board_port(term)))
             caller.menu()
             term.send_keys("C-c")
             caller.wait_for("^C")
