@@ -82,7 +82,10 @@ import uuid
 
 WIDTH = 80
 HEIGHT = 25
-DEFAULT_TIMEOUT = 10.0
+# How long a wait for the program may take before the test fails. Through an emulator a start alone can
+# take many seconds while the rest of the suite runs beside it (Wine took 14 s to start a unit test at full
+# parallel), so there the waits are longer; a test that passes returns as soon as it sees what it waits for.
+DEFAULT_TIMEOUT = 60.0 if os.environ.get("QUORVIX_EMULATOR") else 10.0
 POLL_INTERVAL = 0.02
 SETTLE_POLL_INTERVAL = 0.002
 FRAME_BYTES = WIDTH * HEIGHT * 2 + 4  # each cell's character and attribute, then the cursor's column, row and shape
