@@ -28,9 +28,7 @@ class TerminalsTest(TerminalTest):
         return self.start(settle=True, output=output, **options)
 
     def open_page1(self, term):
-        term.press("q")
-        term.press("j")
-        term.press("y")
+        self.open_application(term)
         term.wait_for(lambda t: PAGE1_STATUS in t.row(25))
 
     def test_keypad_transmit_mode_is_on_while_the_program_runs_and_off_on_every_way_out(self):
