@@ -9,9 +9,12 @@
 
 namespace quorvix::signal_state {
 
-// Left by the handlers for the main flow: the ending signal, and a stop asked for.
+// Left by the handlers for the main flow: the ending signal, a stop asked for, and (with job control
+// only) a resize and a continue.
 extern volatile std::sig_atomic_t endSignal;
 extern volatile std::sig_atomic_t stopPending;
+extern volatile std::sig_atomic_t resizePending;
+extern volatile std::sig_atomic_t continuePending;
 
 // The first restoreLength bytes give the terminal back; 0 while the program does not hold it.
 extern char restoreBytes[256];
@@ -23,8 +26,7 @@ void KeepSetup(const SignalSetup& setup);
 
 // Ends the main flow's key wait at once: the platform's own, safe in a signal handler.
 void WakeMainFlow();
-
-// Whether flag was set; clears it.
-bool Take(volatile std::sig_atomic_t& flag);
+// Lets the key wait block again: the platform's own.
+void ClearWake();
 
 }  // namespace quorvix::signal_state

@@ -10,12 +10,22 @@ namespace signal_state {
 
 volatile std::sig_atomic_t endSignal = 0;
 volatile std::sig_atomic_t stopPending = 0;
+volatile std::sig_atomic_t resizePending = 0;
+volatile std::sig_atomic_t continuePending = 0;
 char restoreBytes[256];
 volatile std::sig_atomic_t restoreLength = 0;
 SignalSetup held;
 
 namespace {
+
 LineModes givenModes{};
+
+bool Take(volatile std::sig_atomic_t& flag) {
+    if (flag == 0) return false;
+    flag = 0;
+    return true;
+}
+
 }  // namespace
 
 void KeepSetup(const SignalSetup& setup) {
@@ -26,13 +36,18 @@ void KeepSetup(const SignalSetup& setup) {
     }
 }
 
-bool Take(volatile std::sig_atomic_t& flag) {
-    if (flag == 0) return false;
-    flag = 0;
-    return true;
-}
-
 }  // namespace signal_state
+
+ArrivedSignals TakeArrivedSignals() {
+    using namespace signal_state;
+    ClearWake();
+    ArrivedSignals arrived;
+    arrived.endSignal = endSignal;
+    arrived.resized = Take(resizePending);
+    arrived.stopAsked = Take(stopPending);
+    arrived.continued = Take(continuePending);
+    return arrived;
+}
 
 int ArrivedEndSignal() {
     return signal_state::endSignal;

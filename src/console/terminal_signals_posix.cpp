@@ -13,15 +13,13 @@
 
 namespace quorvix {
 
-using signal_state::endSignal, signal_state::stopPending, signal_state::Take, signal_state::WakeMainFlow;
-using signal_state::held, signal_state::restoreBytes, signal_state::restoreLength;
+using signal_state::continuePending, signal_state::resizePending, signal_state::stopPending;
+using signal_state::endSignal, signal_state::held, signal_state::restoreBytes, signal_state::restoreLength;
+using signal_state::WakeMainFlow;
 
 namespace {
 
-// Left by the handlers for the main flow beside the shared notes; a byte in wakePipe ends the key wait
-// at once.
-volatile std::sig_atomic_t resizePending = 0;
-volatile std::sig_atomic_t continuePending = 0;
+// A byte here ends the key wait at once.
 int wakePipe[2] = {-1, -1};
 
 constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU};
@@ -121,16 +119,10 @@ int SignalWakeDescriptor() {
     return wakePipe[0];
 }
 
-ArrivedSignals TakeArrivedSignals() {
+void signal_state::ClearWake() {
     char drained[64];
     while (read(wakePipe[0], drained, sizeof drained) > 0) {
     }
-    ArrivedSignals arrived;
-    arrived.endSignal = endSignal;
-    arrived.resized = Take(resizePending);
-    arrived.stopAsked = Take(stopPending);
-    arrived.continued = Take(continuePending);
-    return arrived;
 }
 
 // The default action of SIGTSTP stops the process, except in a process group that no shell controls

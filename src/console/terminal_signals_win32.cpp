@@ -6,8 +6,8 @@
 
 namespace quorvix {
 
-using signal_state::endSignal, signal_state::stopPending, signal_state::Take, signal_state::WakeMainFlow;
-using signal_state::held, signal_state::restoreBytes, signal_state::restoreLength;
+using signal_state::endSignal, signal_state::held, signal_state::restoreBytes, signal_state::restoreLength;
+using signal_state::WakeMainFlow;
 
 namespace {
 
@@ -74,12 +74,8 @@ void* SignalWakeEvent() {
     return wakeEvent;
 }
 
-ArrivedSignals TakeArrivedSignals() {
+void signal_state::ClearWake() {
     if (wakeEvent != nullptr) ResetEvent(wakeEvent);
-    ArrivedSignals arrived;
-    arrived.endSignal = endSignal;
-    arrived.stopAsked = Take(stopPending);
-    return arrived;
 }
 
 // Windows has no job control: there is nothing to stop.
