@@ -344,11 +344,15 @@ class DoorTestCase(unittest.TestCase):
         self.assertEqual((bar.data, bar.fg, bar.bg), ("A", "black", "white"))
 
     def leave_by_the_menu(self, process, caller):
-        """X on the menu ends the run and the call; no telnet command after the offers but the one
-        asking for the window's size, no UTF-8, every line end CR LF. Gives all the caller was sent."""
+        """X on the menu: the closing words, and the run ends with 0."""
         caller.send(b"x")
         caller.wait_for(CLOSING)
         self.assertEqual(self.exit_code(process), 0)
+
+    def leave_the_call_by_the_menu(self, process, caller):
+        """X on the menu ends the run and the telnet call; no telnet command after the offers but the one
+        asking for the window's size, no UTF-8, every line end CR LF. Gives all the caller was sent."""
+        self.leave_by_the_menu(process, caller)
         caller.wait_closed()
         self.assertEqual(caller.commands[5:], [(DO, NAWS)], "the answers to our offers needed no answer")
         data = bytes(caller.data)

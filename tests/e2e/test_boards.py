@@ -9,7 +9,7 @@ import socket
 import subprocess
 import unittest
 
-from door_caller import CLOSING, MENU_LAST_ROW, Caller, door32_sys
+from door_caller import MENU_LAST_ROW, Caller, door32_sys
 from test_door import DoorTest, loopback_call
 
 PG_DN = b"\x1b[6~"
@@ -68,9 +68,7 @@ class BoardsTest(DoorTest):
             with self.subTest(title):
                 process, caller = self.pty_caller(name, text)
                 caller.menu()
-                caller.send(b"x")
-                caller.wait_for(CLOSING)
-                self.assertEqual(self.exit_code(process), 0)
+                self.leave_by_the_menu(process, caller)
                 self.assertEqual(process.stderr.read(), b"")
 
     def test_magicka_appends_the_node_and_the_socket(self):
@@ -85,9 +83,7 @@ class BoardsTest(DoorTest):
         board_end.close()
         caller = Caller(client.fileno(), client.fileno(), telnet=True)
         caller.menu()
-        caller.send(b"x")
-        caller.wait_for(CLOSING)
-        self.assertEqual(self.exit_code(process), 0)
+        self.leave_by_the_menu(process, caller)
 
     def test_a_handle_that_is_no_callers_socket_is_refused_in_one_line_and_logged(self):
         def listening():

@@ -76,7 +76,7 @@ class SocketDoorTest(DoorTest):
         caller.wait_for(lambda c: c.cell(20, 9).bg == "white")
         item = caller.cell(28, 10)
         self.assertEqual((item.fg, item.bold), ("brown", True), "yellow as bold brown")
-        data = self.leave_by_the_menu(process, caller)
+        data = self.leave_the_call_by_the_menu(process, caller)
         for sequence in (b"\x1b[?1049h", b"\x1b[>c", b" q", b"\x1b=", b"\x1b[?1h"):
             self.assertNotIn(sequence, data, "no alternate screen, secondary query, cursor style or keypad mode")
 

@@ -101,7 +101,7 @@ class WindowsDoorTest(DoorTestCase):
         caller.wait_for("Quorvix General Information/Screen 2 of 2")
         caller.send(b"\x1b")
         caller.wait_for(lambda c: MENU_LAST_ROW in c.row(18) and c.cell(20, 9).bg == "white")
-        self.leave_by_the_menu(board, caller)
+        self.leave_the_call_by_the_menu(board, caller)
 
     def test_a_24_row_syncterm_window_gets_the_whole_screen_and_its_keys_make_the_application_file(self):
         # SyncTERM's answers (NAWS, the cursor reports, the device attributes) come back through the
