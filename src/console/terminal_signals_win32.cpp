@@ -1,24 +1,19 @@
 #include <windows.h>
 
-#include <cstring>
-
 #include "console/console.h"
+#include "console/signal_state.h"
 #include "console/terminal_signals.h"
 
 namespace quorvix {
 
+using signal_state::endSignal, signal_state::held, signal_state::restoreBytes, signal_state::restoreLength;
+using signal_state::WakeMainFlow;
+
 namespace {
 
-// Left by the control handler, which Windows runs on a thread of its own, for the main flow; the wake
-// event ends the key wait at once.
-volatile std::sig_atomic_t endSignal = 0;
-volatile std::sig_atomic_t stopPending = 0;
+// The control handler, which Windows runs on a thread of its own, leaves its notes for the main flow
+// and sets this event, which ends the key wait at once.
 HANDLE wakeEvent = nullptr;
-
-char restoreBytes[256];
-volatile std::sig_atomic_t restoreLength = 0;  // 0 while the program does not hold the line
-SignalSetup held;
-LineModes givenModes{};
 
 // Windows ends the process once the handler of a close returns, and at the latest after five seconds:
 // the main flow has this long to end the run itself before the handler ends it.
@@ -42,11 +37,11 @@ void RestoreLineNow() {
 BOOL WINAPI OnControlEvent(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
         BreakFlag = 1;
-        SetEvent(wakeEvent);
+        WakeMainFlow();
         return TRUE;
     }
     endSignal = HangUpSignal;
-    SetEvent(wakeEvent);
+    WakeMainFlow();
     Sleep(EndingGrace);
     RestoreLineNow();
     ExitProcess(128 + HangUpSignal);
@@ -57,22 +52,16 @@ LONG WINAPI OnFatal(EXCEPTION_POINTERS*) {
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-bool Take(volatile std::sig_atomic_t& flag) {
-    if (flag == 0) return false;
-    flag = 0;
-    return true;
-}
-
 }  // namespace
+
+void signal_state::WakeMainFlow() {
+    if (wakeEvent != nullptr) SetEvent(wakeEvent);
+}
 
 bool InstallSignals(const SignalSetup& setup) {
     if (wakeEvent == nullptr) wakeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (wakeEvent == nullptr) return false;
-    held = setup;
-    if (setup.modes != nullptr) {
-        givenModes = *setup.modes;
-        held.modes = &givenModes;
-    }
+    signal_state::KeepSetup(setup);
     // A board that ignores Ctrl-C in its console passes that on to the door it starts: the door takes
     // the break key all the same, as a handler of SIGINT does where the signal was ignored.
     SetConsoleCtrlHandler(nullptr, FALSE);
@@ -85,28 +74,8 @@ void* SignalWakeEvent() {
     return wakeEvent;
 }
 
-ArrivedSignals TakeArrivedSignals() {
+void signal_state::ClearWake() {
     if (wakeEvent != nullptr) ResetEvent(wakeEvent);
-    ArrivedSignals arrived;
-    arrived.endSignal = endSignal;
-    arrived.stopAsked = Take(stopPending);
-    return arrived;
-}
-
-int ArrivedEndSignal() {
-    return endSignal;
-}
-
-void HoldTerminal(std::string_view bytes) {
-    restoreLength = 0;
-    const std::size_t length = bytes.size() < sizeof restoreBytes ? bytes.size() : sizeof restoreBytes;
-    if (length > 0) std::memcpy(restoreBytes, bytes.data(), length);
-    restoreLength = static_cast<std::sig_atomic_t>(length);
-}
-
-void NoteStopAsked() {
-    stopPending = 1;
-    if (wakeEvent != nullptr) SetEvent(wakeEvent);
 }
 
 // Windows has no job control: there is nothing to stop.

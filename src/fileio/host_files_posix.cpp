@@ -52,6 +52,21 @@ const char* FolderPath(const std::string& folder) {
     return folder.empty() ? "." : folder.c_str();
 }
 
+// The call made again for as long as a signal interrupts it: its last result.
+template <typename Call>
+auto Uninterrupted(Call call) {
+    auto result = call();
+    while (result < 0 && errno == EINTR) result = call();
+    return result;
+}
+
+// A read's or a write's result: the error, or how many bytes went into count.
+Error Counted(ssize_t result, std::size_t& count) {
+    if (result < 0) return errno;
+    count = static_cast<std::size_t>(result);
+    return 0;
+}
+
 }  // namespace
 
 std::span<const ErrorStatus> ErrorTable() {
@@ -175,30 +190,15 @@ Error CreateNew(const std::string& name, FileHandle& file) {
 }
 
 Error Read(FileHandle file, uint8_t* bytes, std::size_t size, std::size_t& count) {
-    ssize_t got;
-    do {
-        got = read(Descriptor(file), bytes, size);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) return errno;
-    count = static_cast<std::size_t>(got);
-    return 0;
+    return Counted(Uninterrupted([&] { return read(Descriptor(file), bytes, size); }), count);
 }
 
 Error Write(FileHandle file, const uint8_t* bytes, std::size_t size, std::size_t& written) {
-    ssize_t count;
-    do {
-        count = write(Descriptor(file), bytes, size);
-    } while (count < 0 && errno == EINTR);
-    if (count < 0) return errno;
-    written = static_cast<std::size_t>(count);
-    return 0;
+    return Counted(Uninterrupted([&] { return write(Descriptor(file), bytes, size); }), written);
 }
 
 Error Sync(FileHandle file) {
-    int synced;
-    do {
-        synced = fsync(Descriptor(file));
-    } while (synced != 0 && errno == EINTR);
+    const int synced = Uninterrupted([&] { return fsync(Descriptor(file)); });
     // EINVAL: the file cannot be synchronised at all, so nothing is lost by that.
     return synced != 0 && errno != EINVAL ? errno : 0;
 }

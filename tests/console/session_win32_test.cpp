@@ -5,6 +5,7 @@
 
 #include "console/session_io.h"
 #include "console/terminal_signals.h"
+#include "support/loopback_win32.h"
 
 namespace quorvix {
 namespace {
@@ -20,19 +21,10 @@ struct Line {
     explicit Line(bool isSocket) : socket(isSocket) {
         session.socket = socket;
         if (socket) {
-            WSADATA data;
-            WSAStartup(MAKEWORD(2, 2), &data);
-            const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            int size = sizeof address;
-            bind(listener, reinterpret_cast<sockaddr*>(&address), size);
-            listen(listener, 1);
-            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-            const SOCKET peer = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-            connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            const SOCKET accepted = accept(listener, nullptr, nullptr);
+            sockaddr_in address;
+            const SOCKET listener = test::ListenOnLoopback(address, 1);
+            SOCKET peer = INVALID_SOCKET;
+            const SOCKET accepted = test::ConnectOnLoopback(listener, address, peer);
             closesocket(listener);
             session.input = session.output = reinterpret_cast<HANDLE>(accepted);
             peerReads = peerWrites = reinterpret_cast<HANDLE>(peer);

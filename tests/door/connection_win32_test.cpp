@@ -7,6 +7,7 @@
 #include <string>
 
 #include "door/connection.h"
+#include "support/loopback_win32.h"
 
 namespace quorvix {
 namespace {
@@ -24,25 +25,11 @@ struct Loopback {
     SOCKET listener = INVALID_SOCKET;
     sockaddr_in address{};
 
-    Loopback() {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int size = sizeof address;
-        bind(listener, reinterpret_cast<sockaddr*>(&address), size);
-        listen(listener, 4);
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-    }
+    Loopback() { listener = test::ListenOnLoopback(address, 4); }
     ~Loopback() { closesocket(listener); }
 
     // The board's end of a caller's connection; the caller's end is kept in caller.
-    SOCKET Accepted(SOCKET& caller) {
-        caller = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        return accept(listener, nullptr, nullptr);
-    }
+    SOCKET Accepted(SOCKET& caller) { return test::ConnectOnLoopback(listener, address, caller); }
 };
 
 struct HandleCase {

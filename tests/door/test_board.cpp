@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/loopback_win32.h"
+
 namespace {
 
 // The board's own console is the sysop's, not the caller's: its break keys are the door's to take.
@@ -72,16 +74,9 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     SetConsoleCtrlHandler(IgnoreBreakKeys, TRUE);
-    WSADATA data;
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return Fail("WSAStartup");
-    const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int size = sizeof address;
-    if (listener == INVALID_SOCKET || bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        return Fail("listening");
+    sockaddr_in address;
+    const SOCKET listener = quorvix::test::ListenOnLoopback(address, 1);
+    if (listener == INVALID_SOCKET) return Fail("listening");
     std::printf("listening on %u\n", ntohs(address.sin_port));
     std::fflush(stdout);
 

@@ -604,6 +604,12 @@ class TerminalTest(unittest.TestCase):
             terminal.settle()
         return terminal
 
+    def open_application(self, terminal):
+        """From the opening screen of a terminal started with settle=True into the application's first
+        field, through the menu and the question before it."""
+        for key in "qjy":
+            terminal.press(key)
+
     def open_menu(self, terminal):
         """Leaves the opening screen with Enter and waits for the main menu."""
         terminal.wait_for("Press any key to continue . . .")

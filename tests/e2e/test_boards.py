@@ -9,7 +9,8 @@ import socket
 import subprocess
 import unittest
 
-from test_door import CLOSING, MENU_LAST_ROW, Caller, DoorTest, door32_sys, loopback_call
+from door_caller import MENU_LAST_ROW, Caller, door32_sys
+from test_door import DoorTest, loopback_call
 
 PG_DN = b"\x1b[6~"
 
@@ -48,10 +49,7 @@ class BoardsTest(DoorTest):
 
     def apply(self, caller):
         """From the menu through the application with the preset names to the closing screen."""
-        caller.send(b"j")
-        caller.wait_for("Are you ready to continue with the application")
-        caller.send(b"y")
-        caller.wait_for("Last name:")
+        self.open_the_application(caller)
         for page in range(3):
             caller.send(PG_DN)
         caller.wait_for("<Y>es, generate a .APL file")
@@ -70,9 +68,7 @@ class BoardsTest(DoorTest):
             with self.subTest(title):
                 process, caller = self.pty_caller(name, text)
                 caller.menu()
-                caller.send(b"x")
-                caller.wait_for(CLOSING)
-                self.assertEqual(self.exit_code(process), 0)
+                self.leave_by_the_menu(process, caller)
                 self.assertEqual(process.stderr.read(), b"")
 
     def test_magicka_appends_the_node_and_the_socket(self):
@@ -87,9 +83,7 @@ class BoardsTest(DoorTest):
         board_end.close()
         caller = Caller(client.fileno(), client.fileno(), telnet=True)
         caller.menu()
-        caller.send(b"x")
-        caller.wait_for(CLOSING)
-        self.assertEqual(self.exit_code(process), 0)
+        self.leave_by_the_menu(process, caller)
 
     def test_a_handle_that_is_no_callers_socket_is_refused_in_one_line_and_logged(self):
         def listening():
@@ -154,10 +148,7 @@ class BoardsTest(DoorTest):
     def test_a_caller_with_no_last_name_is_sent_back_to_it(self):
         process, caller = self.pty_caller("door32.sys", enigma_door32_sys("Nightowl"))
         caller.menu()
-        caller.send(b"j")
-        caller.wait_for("Are you ready to continue with the application")
-        caller.send(b"y")
-        caller.wait_for("Last name:")
+        self.open_the_application(caller)
         caller.send(PG_DN)
         caller.wait_for("Please give your last name: it names your application file.")
         caller.send(b"Owl" + PG_DN)

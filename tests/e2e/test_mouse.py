@@ -53,9 +53,7 @@ class MouseTest(TerminalTest):
 
     def test_a_paste_goes_into_the_field_as_characters(self):
         term = self.start(settle=True)
-        term.press("q")
-        term.press("j")
-        term.press("y")
+        self.open_application(term)
         # Control characters are dropped and none of the pasted letters acts as a key.
         screen = term.press_bytes(b"\x1b[200~Quill\x01feather\x1bx\x1b[201~")
         self.assertEqual(screen.text_at(13, 4, 13), "Quillfeatherx", screen.dump())
@@ -75,9 +73,7 @@ class MouseTest(TerminalTest):
 
     def test_a_click_on_a_letter_of_another_field_edits_there(self):
         term = self.start(settle=True)
-        term.press("q")
-        term.press("j")
-        term.press("y")
+        self.open_application(term)
         for key in "Tennant":
             term.press(key)
         term.press("Tab")
@@ -109,9 +105,7 @@ class MouseTest(TerminalTest):
 
     def test_the_break_and_quit_keys_in_a_paste_are_text(self):
         term = self.start(settle=True)
-        term.press("q")
-        term.press("j")
-        term.press("y")
+        self.open_application(term)
         screen = term.press_bytes(b"\x1b[200~Quill\x03feather\x1c!\x1a\x1b[201~")
         self.assertEqual(screen.text_at(13, 4, 14), "Quillfeather! ", screen.dump())
         self.assertFalse(term.has_ended())
@@ -120,9 +114,7 @@ class MouseTest(TerminalTest):
 
     def test_a_malformed_mouse_report_types_nothing(self):
         term = self.start(settle=True)
-        term.press("q")
-        term.press("j")
-        term.press("y")
+        self.open_application(term)
         term.send_bytes(b"\x1b[<0;-5;-5M")
         screen = term.press("a")
         self.assertEqual(screen.text_at(13, 4, 8), "a       ", screen.dump())

@@ -266,9 +266,7 @@ class TerminalLookTest(TerminalTest):
         if made.returncode != 0:
             self.skipTest("no Latin-1 locale can be made here")
         term = self.start(settle=True, lang="en_US.ISO-8859-1", env={"LOCPATH": locales})
-        term.press("q")
-        term.press("j")
-        term.press("y")
+        self.open_application(term)
         term.press_bytes(b"\xe9")  # Latin-1 e acute
         frame = term.last_frame()
         self.assertEqual(frame[2 * (3 * 80 + 12)], 0x82, "e acute is code page byte 82 in the first field")

@@ -1,6 +1,6 @@
 """What other terminals catch out: keypad-transmit mode and st's own key forms, insert mode where DECSCUSR
-is not taken or not described, the user's cursor shape given back as the terminal reports it, the size
-notice in narrow windows and the resize request where the terminal only resizes its grid."""
+is not taken or not described, the user's cursor shape given back as the terminal reports it, and the size
+notice in narrow windows."""
 
 import os
 import signal
@@ -14,7 +14,6 @@ STYLE_QUERY = b"\x1bP$q q\x1b\\"
 BLOCK = b"\x1b[1 q"
 UNDERLINE = b"\x1b[3 q"
 VERY_VISIBLE = b"\x1b[?12;25h"  # xterm-256color's cvvis
-GROW = b"\x1b[8;25;80t"
 PAGE1_STATUS = "<PgDn> for next screen, <Esc> to exit w/o creating application file"
 PAGE2_STATUS = "<PgUp> for previous screen, <PgDn> for next screen, <Esc> to exit"
 
@@ -29,9 +28,7 @@ class TerminalsTest(TerminalTest):
         return self.start(settle=True, output=output, **options)
 
     def open_page1(self, term):
-        term.press("q")
-        term.press("j")
-        term.press("y")
+        self.open_application(term)
         term.wait_for(lambda t: PAGE1_STATUS in t.row(25))
 
     def test_keypad_transmit_mode_is_on_while_the_program_runs_and_off_on_every_way_out(self):
@@ -122,16 +119,6 @@ class TerminalsTest(TerminalTest):
         for row, words in zip((5, 6), rows):
             left = (40 - len(words)) // 2
             self.assertEqual(lines[row].rstrip(), " " * left + words, "\n".join(lines))
-
-    def test_konsole_is_not_asked_to_resize(self):
-        term = self.start(size=(80, 24), env={"KONSOLE_VERSION": "221203", "XTERM_VERSION": "XTerm(379)"},
-                          output=os.path.join(self.folder, "output"))
-        term.wait_for("Quorvix needs a terminal of at least 80 x 25 (now 80 x 24)")
-        term.resize(80, 25)
-        term.wait_for("Press any key to continue . . .")
-        term.send_keys("C-c")
-        self.assertEqual(term.exit_code(), 255)
-        self.assertNotIn(b"\x1b[8;", term.output_bytes())
 
 
 if __name__ == "__main__":

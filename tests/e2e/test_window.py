@@ -60,15 +60,20 @@ class SmallWindowTest(TerminalTest):
         term.wait_for_output(size_back(80, 24), after=GROW)
         modes_alike(self, term)
 
-    def test_a_terminal_that_does_not_say_it_takes_the_request_is_never_asked(self):
-        # pterm passes for xterm (TERM=xterm and nothing of its own) and can abort on the request.
-        term = self.start_small(env={}, term="xterm")
-        term.wait_for("Quorvix needs a terminal of at least 80 x 25 (now 80 x 24)")
-        term.resize(80, 25)
-        term.wait_for("Press any key to continue . . .")
-        term.send_keys("C-c")
-        self.assertEqual(term.exit_code(), 255)
-        self.assertNotIn(b"\x1b[8;", term.output_bytes())
+    def test_a_terminal_that_does_not_take_the_request_is_never_asked(self):
+        # pterm passes for xterm (TERM=xterm and nothing of its own) and can abort on the request; konsole
+        # resizes its grid but not its window, also where it inherited xterm's variable.
+        cases = (("pterm", "xterm", {}), ("konsole", "xterm-256color", {"KONSOLE_VERSION": "221203", **XTERM}))
+        for name, term_type, env in cases:
+            with self.subTest(name):
+                term = self.start(size=(80, 24), env=env, term=term_type, output=os.path.join(self.folder, name))
+                term.wait_for("Quorvix needs a terminal of at least 80 x 25 (now 80 x 24)")
+                term.resize(80, 25)
+                term.wait_for("Press any key to continue . . .")
+                term.send_keys("C-c")
+                self.assertEqual(term.exit_code(), 255)
+                self.assertNotIn(b"\x1b[8;", term.output_bytes())
+                term.close()
 
     def test_a_window_large_enough_is_never_asked(self):
         term = self.start(output=os.path.join(self.folder, "output"))

@@ -6,18 +6,12 @@ set -u
 export LC_ALL=C
 
 dir=$1
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/check_common.sh"
 
 # Every line ends in CR LF, there is no other control character, and nothing but printable ASCII.
 check_line_ends() {
     local file=$1 trailer=$2
-    local body
-    body=$(mktemp)
+    local body=$work/body
     if [ -n "$trailer" ]; then
         [ "$(tail -c 1 "$file" | od -An -tx1 | tr -d ' ')" = 1a ] || fail "$file does not end with Ctrl-Z"
         head -c -1 "$file" >"$body"
@@ -33,7 +27,6 @@ check_line_ends() {
     lfs=$(tr -cd '\n' <"$body" | wc -c)
     pairs=$(grep -c $'\r$' "$body")
     [ "$crs" -eq "$lfs" ] && [ "$pairs" -eq "$lfs" ] || fail "$file: $crs CR, $lfs LF, $pairs CR LF pairs"
-    rm -f "$body"
 }
 
 # The viewer's window is 78 columns wide and writing its last column wraps, so 77 is the widest line
@@ -95,8 +88,4 @@ done
 newest=$(printf '%s\n' "${nodelists[@]}" | sort | tail -n 1)
 grep -q "Day number ${newest##*.} " "$newest" || fail "$newest does not say it is day ${newest##*.}"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "examples in order: ${nodelists[*]##*/} QUORVIX.CNF QUORVIX.BBS"
+finish "examples in order: ${nodelists[*]##*/} QUORVIX.CNF QUORVIX.BBS"

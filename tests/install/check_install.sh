@@ -10,15 +10,8 @@ source_dir=$2
 cmake=${3:-cmake}
 config=${4:-}
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/check_common.sh"
 prefix=$work/prefix
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # Every code the program can end with must be documented: the fixed ones, and 128 + N for every signal
 # the terminal front end ends on (its ending and its fatal signals, read from the source).
@@ -160,8 +153,4 @@ for source in "$source_dir"/examples/QUORLIST.[0-9][0-9][0-9]; do
     cmp -s "$examples/$name" "$source" || fail "$examples/$name is missing or differs"
 done
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "install tree in order: $(cd "$prefix" && find . -type f | sort | tr '\n' ' ')"
+finish "install tree in order: $(cd "$prefix" && find . -type f | sort | tr '\n' ' ')"

@@ -14,21 +14,9 @@ for tool in dpkg-deb lintian; do
     fi
 done
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/check_common.sh"
 
-if ! (cd "$build_dir" && "$cpack" -G DEB -B "$work/out") >"$work/cpack.log" 2>&1; then
-    cat "$work/cpack.log" >&2
-    echo "FAIL: cpack could not build the package" >&2
-    exit 1
-fi
-package=$(find "$work/out" -maxdepth 1 -name 'quorvix_*.deb' | head -1)
-[ -n "$package" ] || { echo "FAIL: cpack made no quorvix_*.deb" >&2; exit 1; }
+build_package "$build_dir" "$cpack" DEB 'quorvix_*.deb' package
 
 dpkg-deb -c "$package" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
 for path in /usr/bin/quorvix /usr/share/man/man1/quorvix.1.gz /usr/share/doc/quorvix/copyright \
@@ -73,5 +61,4 @@ if grep -q '^E: ' "$work/lintian.log"; then
     fail "lintian reports errors"
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "The package $(basename "$package") holds its files and lintian reports no errors"
+finish "The package $(basename "$package") holds its files and lintian reports no errors"

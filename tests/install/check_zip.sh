@@ -10,21 +10,10 @@ cpack=$2
 cmake=$3
 shift 3
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/check_common.sh"
 
-if ! (cd "$build_dir" && "$cpack" -G ZIP -B "$work/out") >"$work/cpack.log" 2>&1; then
-    cat "$work/cpack.log" >&2
-    echo "FAIL: cpack could not build the zip" >&2
-    exit 1
-fi
-zip=$(find "$work/out" -maxdepth 1 -name 'quorvix-*-windows-x86_64.zip' | head -1)
-[ -n "$zip" ] || { echo "FAIL: cpack made no quorvix-*-windows-x86_64.zip" >&2; exit 1; }
+build_package "$build_dir" "$cpack" ZIP 'quorvix-*-windows-x86_64.zip' zip
+zip=$package
 folder=$(basename "$zip" .zip)
 
 (cd "$work" && "$cmake" -E tar tf "$zip") | grep -v '/$' | sort >"$work/members"
@@ -42,5 +31,4 @@ if [ -f "$manual" ]; then
     grep -q '@QUORVIX_\|@PROJECT_' "$manual" && fail "the manual page text holds unfilled placeholders"
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "The zip $(basename "$zip") holds its $# files"
+finish "The zip $(basename "$zip") holds its $# files"
