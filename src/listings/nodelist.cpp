@@ -42,6 +42,7 @@ struct NodeFields {
     uint8_t userFlagCount = 0;
     uint8_t userFlagAt[TextsRoom / 2];
     uint8_t userFlagLength[TextsRoom / 2];
+    uint32_t userFlagHash[TextsRoom / 2];  // UserFlagHash of each
 };
 
 // Stores the next text in order, cut to its maximum.
@@ -190,9 +191,8 @@ bool KindOfLine(std::string_view firstField, NodeKind& kind) {
 
 constexpr std::array<FlagEffectRule, FlagEffectCount> FlagEffectRules = FlagEffectRulesOf();
 
-// The flag written as the rule's name, or with the small final "b" that lists write for a "B". Always
-// inlined, so that the name is a constant where it is compared.
-[[gnu::always_inline]] inline bool WrittenAs(std::string_view flag, std::string_view name) {
+// The flag written as the rule's name, or with the small final "b" that lists write for a "B".
+bool WrittenAs(std::string_view flag, std::string_view name) {
     if (flag == name) return true;
     return name.ends_with('B') && flag.size() == name.size() && flag.back() == 'b' &&
            flag.substr(0, flag.size() - 1) == name.substr(0, name.size() - 1);
@@ -217,19 +217,17 @@ void ApplyRule(const FlagEffectRule& rule, NodeEntry& entry) {
     }
 }
 
-// The first rule that the flag is written as applies. Every flag of every line is looked up here, so
-// the rules are compared one after another as constants rather than in a loop over the table.
-template <std::size_t... Rule>
-void ApplyFirstRule(std::string_view flag, NodeEntry& entry, std::index_sequence<Rule...>) {
-    static_cast<void>(
-        ((WrittenAs(flag, FlagEffectRules[Rule].name) && (ApplyRule(FlagEffectRules[Rule], entry), true)) ||
-         ...));
+// Sets in the entry what the flag's text, as its line wrote it, stands for, where the rows' rule of
+// its name is one: crash mail, the modem type, error correction, compression. Rules' names differ
+// in more than letter case, so the one the name finds is the only one the text can be written as.
+void ApplyFlag(std::string_view flag, FlagNameRows rows, NodeEntry& entry) {
+    if (rows.effectRule == 0) return;
+    const FlagEffectRule& rule = FlagEffectRules[rows.effectRule - 1];
+    if (WrittenAs(flag, rule.name)) ApplyRule(rule, entry);
 }
 
-// Sets in the entry what the flag's text, as its line wrote it, stands for: crash mail, the modem
-// type, error correction, compression.
 void ApplyFlag(std::string_view flag, NodeEntry& entry) {
-    ApplyFirstRule(flag, entry, std::make_index_sequence<FlagEffectCount>{});
+    ApplyFlag(flag, LookUpFlagName(flag), entry);
 }
 
 void SetAddress(NodelistReader& reader, NodeEntry& entry, uint16_t number) {
@@ -296,7 +294,8 @@ bool GatherUserFlags(NodeList& list, const NodeEntry& entry, const NodeFields& f
     }
     for (uint8_t i = 0; i < fields.userFlagCount && gathered; ++i) {
         gathered =
-            GatherUserFlag(list.userFlags, flags.substr(fields.userFlagAt[i], fields.userFlagLength[i]));
+            GatherUserFlag(list.userFlags, flags.substr(fields.userFlagAt[i], fields.userFlagLength[i]),
+                           fields.userFlagHash[i]);
     }
     return gathered;
 }
@@ -353,10 +352,72 @@ bool AppendFlagInRun(NodeFields& fields, std::string_view field, bool first, con
     return count == field.size();
 }
 
+// Reads the flags as ReadFlagsInRun does where the entry keeps them as the line holds them: no more
+// characters than the flags keep, and no field longer than a field is read. Their text is then the
+// rest of the line, copied at once, and each flag's name is looked up once, for what it sets and for
+// its common bit. False for the others, the entry then as before but for what its flags set, which
+// a reading of them all from the first sets alike.
+bool ReadWholeFlagsInRun(LineFields& line, NodeFields& fields, const TextFile& file) {
+    const uint8_t* const start = line.next;
+    const auto size = static_cast<std::size_t>(line.end - start);
+    if (size > TextMaxima[TextFlags]) return false;
+    NodeEntry& entry = fields.entry;
+    bool afterU = false;
+    uint32_t commonFlags = 0;
+    uint32_t userFlagBits = 0;
+    uint8_t users = 0;
+    for (const uint8_t* at = start; line.more;) {
+        const uint8_t* stop = FirstOf(at, line.end, line.readable, ',', ':');
+        const uint8_t* colon = nullptr;
+        if (stop != line.end && *stop == ':') {
+            colon = stop;
+            stop = FirstOf(stop + 1, line.end, line.readable, ',', ',');
+        }
+        const auto length = static_cast<std::size_t>(stop - at);
+        if (length > FieldRoom) return false;
+        const std::string_view flag(reinterpret_cast<const char*>(at), length);
+        const bool last = stop == line.end;
+        if (flag == "U") {
+            afterU = true;
+        } else if (!flag.empty() || !last) {  // an empty text after the last comma is no flag
+            const std::string_view name =
+                colon == nullptr ? flag : flag.substr(0, static_cast<std::size_t>(colon - at));
+            const FlagNameRows rows = LookUpFlagName(name);
+            // A rule's name holds no ':'.
+            if (colon == nullptr && rows.effectRule != 0) ApplyFlag(flag, rows, entry);
+            if (IsUserFlag(flag, afterU)) {
+                commonFlags |= CarriesUserFlags;
+                const uint32_t hash = UserFlagHash(flag);
+                userFlagBits |= UserFlagBitOfHash(hash);
+                if (!flag.empty()) {
+                    fields.userFlagAt[users] = static_cast<uint8_t>(at - start);
+                    fields.userFlagLength[users] = static_cast<uint8_t>(length);
+                    fields.userFlagHash[users++] = hash;
+                }
+            } else {
+                commonFlags |= rows.commonBit;
+            }
+        }
+        if (last) break;
+        at = stop + 1;
+    }
+    CopyPlain(start, size, file.readEnd, fields.texts + fields.used);
+    entry.textLengths[TextFlags] = static_cast<uint8_t>(size);
+    fields.used += size;
+    entry.commonFlags |= commonFlags;
+    entry.userFlagBits |= userFlagBits;
+    fields.userFlagCount = users;
+    fields.userFlagsPlaced = true;
+    line.next = line.end;
+    line.more = false;
+    return true;
+}
+
 // Reads the flags' fields on to the line's end into the entry, its common flags with them as
 // CommonFlagsOf gives them from the flags it keeps. A flag's field as the line holds it will do for
 // both: the flags that change the entry and the common ones hold no "_".
 void ReadFlagsInRun(LineFields& line, NodeFields& fields, const TextFile& file) {
+    if (ReadWholeFlagsInRun(line, fields, file)) return;
     bool afterU = false;
     bool whole = true;
     NodeEntry& entry = fields.entry;
@@ -373,9 +434,11 @@ void ReadFlagsInRun(LineFields& line, NodeFields& fields, const TextFile& file) 
         const NodeFlag made = MakeFlag(flag, afterU);
         entry.commonFlags |= CommonFlagBit(made);
         if (!made.user) continue;
-        entry.userFlagBits |= UserFlagBit(flag);
+        const uint32_t hash = UserFlagHash(flag);
+        entry.userFlagBits |= UserFlagBitOfHash(hash);
         if (whole && !flag.empty()) {
             fields.userFlagAt[fields.userFlagCount] = at;
+            fields.userFlagHash[fields.userFlagCount] = hash;
             fields.userFlagLength[fields.userFlagCount++] = static_cast<uint8_t>(flag.size());
         }
     }
@@ -736,9 +799,17 @@ struct Helpers {
         return !pieces.empty() && pieces.front()->placed;
     }
 
-    // The oldest piece once it is placed.
+    // The oldest piece once it is placed. Until then this thread reads the pieces that wait for a
+    // helper, the oldest first, rather than wait itself.
     std::unique_ptr<Piece> next() {
         std::unique_lock lock(queue->mutex);
+        while (!pieces.front()->placed && !queue->waiting.empty()) {
+            Piece* waiting = queue->waiting.front();
+            queue->waiting.erase(queue->waiting.begin());
+            lock.unlock();
+            ReadPiece(*waiting, *queue);
+            lock.lock();
+        }
         queue->changed.wait(lock, [&] { return pieces.front()->placed; });
         std::unique_ptr<Piece> piece = std::move(pieces.front());
         pieces.erase(pieces.begin());
@@ -891,6 +962,39 @@ bool GiveBackGathered(TextFile& file, std::vector<uint8_t>& gathered) {
     return true;
 }
 
+// What cutting a piece from the front of the gathered text gave.
+enum class CutOutcome : uint8_t { Given, NoLineEnd, NoMemory, ReadingEnded };
+
+// Cuts a piece of at least `least` bytes from the front of the gathered text, where a line may end
+// one, and gives it to the helpers; then joins the pieces that are placed, and waits for the oldest
+// while too many wait. The text left keeps room for textRoom bytes.
+CutOutcome CutPiece(std::vector<uint8_t>& gathered, std::size_t least, std::size_t textRoom, Helpers& helpers,
+                    NodeList& list) {
+    const std::size_t cut = PieceEnd(gathered, least);
+    if (cut == 0) return CutOutcome::NoLineEnd;
+    std::vector<uint8_t> rest;
+    if (!helpers.spareTexts.empty()) {
+        rest = std::move(helpers.spareTexts.back());
+        helpers.spareTexts.pop_back();
+    }
+    std::unique_ptr<Piece> piece;
+    const bool roomed = Built([&] {
+                            piece = std::make_unique<Piece>();
+                            return true;
+                        }) &&
+                        RoomFor(rest, std::max(textRoom, gathered.size() - cut));
+    if (!roomed) return CutOutcome::NoMemory;
+    rest.assign(gathered.begin() + static_cast<std::ptrdiff_t>(cut), gathered.end());
+    piece->text = std::move(gathered);
+    piece->text.resize(cut);
+    gathered = std::move(rest);
+    helpers.give(std::move(piece));
+    while (helpers.pieces.size() > helpers.mostWaiting() || helpers.frontPlaced()) {
+        if (!JoinNextPiece(helpers, list)) return CutOutcome::ReadingEnded;
+    }
+    return CutOutcome::Given;
+}
+
 // Cuts the text into pieces for the helpers and joins them as they are read. Where the memory for the
 // next piece cannot be had, the rest is left to be read as one reading would read it.
 bool ReadPieces(NodelistReader& reader, const PiecePlan& plan, NodeList& list, Helpers& helpers) {
@@ -899,7 +1003,8 @@ bool ReadPieces(NodelistReader& reader, const PiecePlan& plan, NodeList& list, H
     const std::size_t textRoom = plan.pieceBytes + 2 * LongestFetch;
     std::vector<uint8_t> gathered;
     if (!RoomFor(gathered, textRoom)) return true;
-    for (bool cutting = true; cutting;) {
+    CutOutcome outcome = CutOutcome::Given;
+    while (outcome != CutOutcome::NoMemory) {
         const uint8_t* begin = nullptr;
         const uint8_t* end = nullptr;
         if (ReadRun(reader.file, begin, end) != StatusSuccess || begin == end) break;
@@ -910,31 +1015,20 @@ bool ReadPieces(NodelistReader& reader, const PiecePlan& plan, NodeList& list, H
         }
         gathered.insert(gathered.end(), begin, end);
         while (gathered.size() >= plan.pieceBytes) {
-            const std::size_t cut = PieceEnd(gathered, plan.pieceBytes);
-            if (cut == 0) break;
-            std::vector<uint8_t> rest;
-            if (!helpers.spareTexts.empty()) {
-                rest = std::move(helpers.spareTexts.back());
-                helpers.spareTexts.pop_back();
-            }
-            std::unique_ptr<Piece> piece;
-            cutting = Built([&] {
-                          piece = std::make_unique<Piece>();
-                          return true;
-                      }) &&
-                      RoomFor(rest, std::max(textRoom, gathered.size() - cut));
-            if (!cutting) break;
-            rest.assign(gathered.begin() + static_cast<std::ptrdiff_t>(cut), gathered.end());
-            piece->text = std::move(gathered);
-            piece->text.resize(cut);
-            gathered = std::move(rest);
-            helpers.give(std::move(piece));
-            while (helpers.pieces.size() > helpers.mostWaiting() || helpers.frontPlaced()) {
-                if (!JoinNextPiece(helpers, list)) return false;
-            }
+            outcome = CutPiece(gathered, plan.pieceBytes, textRoom, helpers, list);
+            if (outcome == CutOutcome::ReadingEnded) return false;
+            if (outcome != CutOutcome::Given) break;
         }
         // Lines that end no entry for this long are read as one reading would read them.
         if (gathered.size() > plan.pieceBytes + LongestUncut) break;
+    }
+    // The last of the text goes to the helpers as well, in a share for each, so that this thread is
+    // not left to read up to a whole piece alone after they are done.
+    const std::size_t share =
+        std::clamp<std::size_t>(gathered.size() / (std::size_t{plan.helpers} + 1), 1, plan.pieceBytes);
+    while (outcome == CutOutcome::Given && gathered.size() > share) {
+        outcome = CutPiece(gathered, share, textRoom, helpers, list);
+        if (outcome == CutOutcome::ReadingEnded) return false;
     }
     while (!helpers.pieces.empty()) {
         if (!JoinNextPiece(helpers, list)) return false;
