@@ -659,7 +659,7 @@ Position PlaceEntries(Piece& piece, Position before, Position read) {
 // where the pieces placed left zone and net.
 struct PieceQueue {
     std::mutex mutex;
-    // A piece given wakes one helper; a piece placed, the thread that joins the pieces.
+    // A piece given wakes one helper; a piece read or placed, the thread that joins the pieces.
     std::condition_variable given;
     std::condition_variable changed;
     // Their room is taken before the first piece is given (see Prepare), so that they never grow.
@@ -669,7 +669,7 @@ struct PieceQueue {
     // A thread places pieces; or a piece that met no memory waits for the rest of it to be read.
     bool placing = false;
     bool stalled = false;
-    bool closed = false;
+    unsigned reading = 0;  // pieces taken from those waiting and not yet read
     // The blocks that pieces read to their end left with room: the next pieces carve on in them, so
     // that the pieces leave no more room unused than one reading would.
     std::vector<NodeBlock*> roomy;
@@ -746,28 +746,49 @@ void ReadPiece(Piece& piece, PieceQueue& queue) {
     PlaceReadPieces(queue, lock);
 }
 
+// Reads the oldest piece that waits for a helper, the lock held before and after but not meanwhile.
+void ReadWaitingPiece(PieceQueue& queue, std::unique_lock<std::mutex>& lock) {
+    Piece* piece = queue.waiting.front();
+    queue.waiting.erase(queue.waiting.begin());
+    ++queue.reading;
+    lock.unlock();
+    ReadPiece(*piece, queue);
+    lock.lock();
+    --queue.reading;
+    queue.changed.notify_all();
+}
+
 void Help(const std::shared_ptr<PieceQueue> shared) {
     PieceQueue& queue = *shared;
     std::unique_lock lock(queue.mutex);
     for (;;) {
-        queue.given.wait(lock, [&] { return !queue.waiting.empty() || queue.closed; });
-        if (queue.closed) return;
-        Piece* piece = queue.waiting.front();
-        queue.waiting.erase(queue.waiting.begin());
-        lock.unlock();
-        ReadPiece(*piece, queue);
-        lock.lock();
+        queue.given.wait(lock, [&] { return !queue.waiting.empty(); });
+        ReadWaitingPiece(queue, lock);
     }
 }
 
-// The helpers and the pieces given to them, in the order of the text. Its containers take their room
-// before the first piece (see Prepare), so that they never grow while the pieces are read.
+// The helper threads, started as readings want them and kept for the next ones, all waiting on one
+// queue: to start and end them took a reading of a few megabytes longer than the rest of it. One
+// reading at a time has them; another one meanwhile is read on its own thread.
+struct HelperPool {
+    std::mutex mutex;
+    bool taken = false;  // guarded by the mutex
+    // Shared with the threads, which wait on it as long as the program runs.
+    std::shared_ptr<PieceQueue> queue;
+    unsigned threads = 0;
+};
+
+HelperPool& Pool() {
+    static HelperPool pool;
+    return pool;
+}
+
+// The helpers of one reading and the pieces given to them, in the order of the text. Its containers
+// take their room before the first piece (see Prepare), so that they never grow while the pieces are
+// read.
 struct Helpers {
-    // Shared with the threads, which outlive a reading whose pieces were all joined: they end on their
-    // own, which takes the system longer than the rest of a short reading.
-    std::shared_ptr<PieceQueue> shared;
+    HelperPool* pool = nullptr;  // while this reading has it
     PieceQueue* queue = nullptr;
-    std::vector<std::thread> threads;
     std::vector<std::unique_ptr<Piece>> pieces;
     unsigned wanted = 0;
     // The texts of joined pieces, kept for the next ones: memory that is written already costs less
@@ -776,22 +797,22 @@ struct Helpers {
 
     // Without a helper thread the piece is read here, and joined before the next one is given.
     void give(std::unique_ptr<Piece> piece) {
-        if (threads.size() < wanted) start();
+        if (pool->threads < wanted) start();
         Piece* read = piece.get();
         pieces.push_back(std::move(piece));
         {
             const std::lock_guard lock(queue->mutex);
             queue->unplaced.push_back(read);
-            if (!threads.empty()) queue->waiting.push_back(read);
+            if (pool->threads != 0) queue->waiting.push_back(read);
         }
-        if (threads.empty()) {
+        if (pool->threads == 0) {
             ReadPiece(*read, *queue);
             return;
         }
         queue->given.notify_one();
     }
 
-    std::size_t mostWaiting() const { return 2 * threads.size(); }
+    std::size_t mostWaiting() const { return 2 * std::size_t{std::min(pool->threads, wanted)}; }
 
     // Whether the oldest piece is placed: joined at once, its text serves the next piece.
     bool frontPlaced() {
@@ -799,17 +820,12 @@ struct Helpers {
         return !pieces.empty() && pieces.front()->placed;
     }
 
-    // The oldest piece once it is placed. Until then this thread reads the pieces that wait for a
-    // helper, the oldest first, rather than wait itself.
-    std::unique_ptr<Piece> next() {
+    // The oldest piece once it is placed. Until then, once the whole text is given, this thread
+    // reads the pieces that wait for a helper, the oldest first, rather than wait itself.
+    std::unique_ptr<Piece> next(bool textGiven) {
         std::unique_lock lock(queue->mutex);
-        while (!pieces.front()->placed && !queue->waiting.empty()) {
-            Piece* waiting = queue->waiting.front();
-            queue->waiting.erase(queue->waiting.begin());
-            lock.unlock();
-            ReadPiece(*waiting, *queue);
-            lock.lock();
-        }
+        while (textGiven && !pieces.front()->placed && !queue->waiting.empty())
+            ReadWaitingPiece(*queue, lock);
         queue->changed.wait(lock, [&] { return pieces.front()->placed; });
         std::unique_ptr<Piece> piece = std::move(pieces.front());
         pieces.erase(pieces.begin());
@@ -828,47 +844,53 @@ struct Helpers {
     // fewer helpers, or to this thread alone.
     void start() {
         try {
-            threads.emplace_back(Help, shared);
+            std::thread(Help, pool->queue).detach();
+            ++pool->threads;
         } catch (const std::system_error&) {
-            wanted = static_cast<unsigned>(threads.size());
+            wanted = pool->threads;
         } catch (const std::bad_alloc&) {
-            wanted = static_cast<unsigned>(threads.size());
+            wanted = pool->threads;
         }
     }
 
-    // Ends the threads: they are waited for while pieces not joined may still be read.
+    // Takes back the pieces that wait for a helper, unread, and waits until no helper reads or
+    // places one of this reading's: the pieces not joined may then be given back.
     void stop() {
         if (queue == nullptr) return;
-        {
-            const std::lock_guard lock(queue->mutex);
-            queue->closed = true;
-        }
-        queue->given.notify_all();
-        queue->changed.notify_all();
-        for (std::thread& thread : threads) {
-            if (pieces.empty()) {
-                thread.detach();
-            } else {
-                thread.join();
-            }
-        }
-        threads.clear();
+        std::unique_lock lock(queue->mutex);
+        queue->waiting.clear();
+        queue->changed.wait(lock, [&] { return queue->reading == 0 && !queue->placing; });
+        queue->unplaced.clear();
     }
 
-    ~Helpers() { stop(); }
+    ~Helpers() {
+        stop();
+        if (pool == nullptr) return;
+        const std::lock_guard lock(pool->mutex);
+        pool->taken = false;
+    }
 };
 
-// Takes the room that the helpers' containers need: a piece is given only while no more than twice
-// the helpers wait, so they hold a few for each helper at most. False where it cannot be had.
+// Takes the pool of helpers for this reading and the room that the containers need: a piece is given
+// only while no more than twice the helpers wait, so they hold a few for each helper at most. False
+// where another reading has the pool or the room cannot be had.
 bool Prepare(Helpers& helpers, unsigned wanted) {
+    HelperPool& pool = Pool();
+    {
+        const std::lock_guard lock(pool.mutex);
+        if (pool.taken) return false;
+        pool.taken = true;
+    }
+    helpers.pool = &pool;
     const std::size_t most = 2 * std::size_t{wanted} + 2;
     return Built([&] {
-        helpers.shared = std::make_shared<PieceQueue>();
-        PieceQueue& queue = *helpers.shared;
+        if (pool.queue == nullptr) pool.queue = std::make_shared<PieceQueue>();
+        PieceQueue& queue = *pool.queue;
+        const std::lock_guard lock(queue.mutex);
         queue.waiting.reserve(most);
         queue.unplaced.reserve(most);
         queue.roomy.reserve(most);
-        helpers.threads.reserve(wanted);
+        queue.stalled = false;
         helpers.pieces.reserve(most);
         helpers.spareTexts.reserve(most);
         helpers.queue = &queue;
@@ -909,11 +931,11 @@ void GiveBackPiece(NodeList& list, Piece& piece) {
     ReleaseNodelist(unjoined);
 }
 
-// Joins the oldest piece once it is placed; where its user flags find no room, or a helper met no
-// memory for an entry, the dialog says so here (the rest of the piece then read here). False when the
-// user ended the reading there.
-bool JoinNextPiece(Helpers& helpers, NodeList& list) {
-    const std::unique_ptr<Piece> piece = helpers.next();
+// Joins the oldest piece once it is placed (reading waiting ones meanwhile once the text is given);
+// where its user flags find no room, or a helper met no memory for an entry, the dialog says so here
+// (the rest of the piece then read here). False when the user ended the reading there.
+bool JoinNextPiece(Helpers& helpers, NodeList& list, bool textGiven) {
+    const std::unique_ptr<Piece> piece = helpers.next(textGiven);
     const UserFlagTexts flags = std::move(piece->list.userFlags);
     JoinPiece(list, *piece);
     // The flags' texts are in the joined entries now, so that the table may keep them even where the
@@ -990,7 +1012,7 @@ CutOutcome CutPiece(std::vector<uint8_t>& gathered, std::size_t least, std::size
     gathered = std::move(rest);
     helpers.give(std::move(piece));
     while (helpers.pieces.size() > helpers.mostWaiting() || helpers.frontPlaced()) {
-        if (!JoinNextPiece(helpers, list)) return CutOutcome::ReadingEnded;
+        if (!JoinNextPiece(helpers, list, false)) return CutOutcome::ReadingEnded;
     }
     return CutOutcome::Given;
 }
@@ -1031,7 +1053,7 @@ bool ReadPieces(NodelistReader& reader, const PiecePlan& plan, NodeList& list, H
         if (outcome == CutOutcome::ReadingEnded) return false;
     }
     while (!helpers.pieces.empty()) {
-        if (!JoinNextPiece(helpers, list)) return false;
+        if (!JoinNextPiece(helpers, list, true)) return false;
     }
     reader.currentZone = helpers.queue->position.zone;
     reader.currentNet = helpers.queue->position.net;
