@@ -83,6 +83,13 @@ uint16_t LowBits(NumberConversion number) {
     return character;
 }
 
+// Whether the text is over, as AtEndOfFile tells it: asked before every line, so a waiting character
+// answers without the call.
+bool TextEnded(TextFile& file) {
+    if (file.readNext != file.readEnd && file.mode == FileMode::Input) return *file.readNext == CtrlZ;
+    return AtEndOfFile(file);
+}
+
 // True while the next characters wait in the read-ahead and no test fault is due: the reader may then
 // take them without a call per character, since only a fetch can fail.
 bool RunWaiting(const NodelistReader& reader) {
@@ -450,6 +457,24 @@ void ReadFlagsInRun(LineFields& line, NodeFields& fields, const TextFile& file) 
     }
 }
 
+// The number of a field as the line holds it, as TextToNumber gives it for the field's text: at once
+// for the digits alone that a number field nearly always is.
+NumberConversion FieldNumber(std::string_view field, const TextFile& file) {
+    constexpr std::size_t mostDigits = 9;  // within 31 bits
+    if (!field.empty() && field.size() <= mostDigits) {
+        uint32_t value = 0;
+        bool digits = true;
+        for (const char c : field) {
+            digits = digits && c >= '0' && c <= '9';
+            value = value * 10 + static_cast<uint32_t>(c - '0');
+        }
+        if (digits) return {static_cast<int32_t>(value), true};
+    }
+    char text[FieldRoom + VectorWidth];
+    CopyField(field, field.size(), file, text);
+    return TextToNumber({text, field.size()});
+}
+
 // Reads a line that lies wholly among the waiting characters in one pass: its fields are found by
 // their commas and each text is copied once. It gives what the field-by-field reading gives, and
 // leaves to it (NotTaken, nothing read) the lines that reading treats in ways of its own: one with a
@@ -475,9 +500,7 @@ LineOutcome ReadLineInRun(NodelistReader& reader, NodeFields& fields) {
         *field = line.take();
     }
     fields.entry.kind = kind;
-    char digits[FieldRoom + VectorWidth];
-    CopyField(number, number.size(), file, digits);
-    SetAddress(reader, fields.entry, LowBits(TextToNumber({digits, number.size()})));
+    SetAddress(reader, fields.entry, LowBits(FieldNumber(number, file)));
     for (uint8_t which = 0; which < TextFlags; ++which) {
         const std::size_t count = std::min<std::size_t>(texts[which].size(), TextMaxima[which]);
         CopyField(texts[which], count, file, fields.texts + fields.used);
@@ -513,7 +536,7 @@ LineOutcome ReadLineByFields(NodelistReader& reader, NodeFields& fields) {
 // nothing), the reading stops and failedLine takes the start of the line. False when it stopped
 // before the end.
 bool ReadLines(NodelistReader& reader, NodeList& list, const uint8_t** failedLine) {
-    while (!reader.atEnd && !AtEndOfFile(reader.file)) {
+    while (!reader.atEnd && !TextEnded(reader.file)) {
         const uint8_t* lineStart = reader.file.readNext;
         NodeFields fields;
         LineOutcome outcome =
