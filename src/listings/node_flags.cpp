@@ -79,47 +79,6 @@ void AppendField(std::string& line, std::string_view text) {
     for (char c : text) line += c == ' ' ? '_' : c;
 }
 
-// A name of one to four characters as one number, letter case aside, with its length; 0 for any
-// other. Every load compares each flag with the common ones, so they are compared as numbers.
-constexpr uint64_t NameKey(std::string_view name) {
-    if (name.empty() || name.size() > 4) return 0;
-    uint64_t key = name.size();
-    for (char c : name) key = key << 8 | static_cast<uint8_t>(LowerCase(c));
-    return key;
-}
-
-// The common flags' names by their keys, in a table with room to spare: a name is looked up from the
-// slot its key hashes to, on to the first empty slot.
-struct KeySlot {
-    uint64_t key = 0;
-    uint8_t row = 0;
-};
-constexpr std::size_t KeySlots = 64;
-static_assert(CommonFlagCount < KeySlots / 2);
-
-constexpr std::size_t SlotOf(uint64_t key) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 58);
-}
-
-constexpr std::array<KeySlot, KeySlots> CommonFlagSlots = [] {
-    std::array<KeySlot, KeySlots> slots{};
-    for (std::size_t row = 0; row < CommonFlagCount; ++row) {
-        const uint64_t key = NameKey(FlagTable[row].name);
-        std::size_t slot = SlotOf(key);
-        while (slots[slot].key != 0) slot = (slot + 1) % KeySlots;
-        slots[slot] = {key, static_cast<uint8_t>(row)};
-    }
-    return slots;
-}();
-
-constexpr bool EveryCommonNameHasAKey() {
-    for (std::size_t row = 0; row < CommonFlagCount; ++row) {
-        if (NameKey(FlagTable[row].name) == 0) return false;
-    }
-    return true;
-}
-static_assert(EveryCommonNameHasAKey(), "every common flag's name has one to four characters");
-
 }  // namespace
 
 bool SameFlagName(std::string_view a, std::string_view b) {
@@ -127,12 +86,7 @@ bool SameFlagName(std::string_view a, std::string_view b) {
 }
 
 uint32_t CommonFlagBit(std::string_view name) {
-    const uint64_t key = NameKey(name);
-    if (key == 0) return 0;
-    for (std::size_t slot = SlotOf(key); CommonFlagSlots[slot].key != 0; slot = (slot + 1) % KeySlots) {
-        if (CommonFlagSlots[slot].key == key) return uint32_t{1} << CommonFlagSlots[slot].row;
-    }
-    return 0;
+    return LookUpFlagName(name).commonBit;
 }
 
 uint32_t CommonFlagsOf(std::string_view flags) {

@@ -17,9 +17,9 @@ std::string_view NodeEntry::text(NodeText which) const {
 
 namespace {
 
-void Place(std::vector<std::string_view>& slots, std::string_view text) {
+void Place(std::vector<std::string_view>& slots, std::string_view text, uint32_t hash) {
     const std::size_t mask = slots.size() - 1;
-    std::size_t slot = UserFlagHash(text) & mask;
+    std::size_t slot = hash & mask;
     while (!slots[slot].empty()) slot = (slot + 1) & mask;
     slots[slot] = text;
 }
@@ -27,11 +27,14 @@ void Place(std::vector<std::string_view>& slots, std::string_view text) {
 }  // namespace
 
 bool GatherUserFlag(UserFlagTexts& texts, std::string_view text) {
+    return GatherUserFlag(texts, text, UserFlagHash(text));
+}
+
+bool GatherUserFlag(UserFlagTexts& texts, std::string_view text, uint32_t hash) {
     if (text.empty()) return true;
     if (!texts.slots.empty()) {
         const std::size_t mask = texts.slots.size() - 1;
-        for (std::size_t slot = UserFlagHash(text) & mask; !texts.slots[slot].empty();
-             slot = (slot + 1) & mask) {
+        for (std::size_t slot = hash & mask; !texts.slots[slot].empty(); slot = (slot + 1) & mask) {
             if (texts.slots[slot] == text) return true;
         }
     }
@@ -42,11 +45,11 @@ bool GatherUserFlag(UserFlagTexts& texts, std::string_view text) {
         if (!RoomFor(grown, size)) return false;
         grown.resize(size);
         for (std::string_view kept : texts.slots) {
-            if (!kept.empty()) Place(grown, kept);
+            if (!kept.empty()) Place(grown, kept, UserFlagHash(kept));
         }
         texts.slots = std::move(grown);
     }
-    Place(texts.slots, text);
+    Place(texts.slots, text, hash);
     ++texts.count;
     return true;
 }

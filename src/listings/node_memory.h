@@ -68,5 +68,7 @@ inline NodeEntry* NewEntry(NodeList& list, const NodeEntry& fixed, const char* t
 // false when the memory for a larger table cannot be had (a list can carry as many distinct user flags
 // as its size allows).
 bool GatherUserFlag(UserFlagTexts& texts, std::string_view text);
+// The same with the text's UserFlagHash, where the caller has it already.
+bool GatherUserFlag(UserFlagTexts& texts, std::string_view text, uint32_t hash);
 
 }  // namespace quorvix

@@ -42,6 +42,7 @@ struct NodeFields {
     uint8_t userFlagCount = 0;
     uint8_t userFlagAt[TextsRoom / 2];
     uint8_t userFlagLength[TextsRoom / 2];
+    uint32_t userFlagHash[TextsRoom / 2];  // UserFlagHash of each
 };
 
 // Stores the next text in order, cut to its maximum.
@@ -80,6 +81,13 @@ uint16_t LowBits(NumberConversion number) {
     // succeeded is the end of the file (or a stored end mark, which ends a DOS text file as well).
     if (character == CtrlZ && status == StatusSuccess) reader.atEnd = true;
     return character;
+}
+
+// Whether the text is over, as AtEndOfFile tells it: asked before every line, so a waiting character
+// answers without the call.
+bool TextEnded(TextFile& file) {
+    if (file.readNext != file.readEnd && file.mode == FileMode::Input) return *file.readNext == CtrlZ;
+    return AtEndOfFile(file);
 }
 
 // True while the next characters wait in the read-ahead and no test fault is due: the reader may then
@@ -190,9 +198,8 @@ bool KindOfLine(std::string_view firstField, NodeKind& kind) {
 
 constexpr std::array<FlagEffectRule, FlagEffectCount> FlagEffectRules = FlagEffectRulesOf();
 
-// The flag written as the rule's name, or with the small final "b" that lists write for a "B". Always
-// inlined, so that the name is a constant where it is compared.
-[[gnu::always_inline]] inline bool WrittenAs(std::string_view flag, std::string_view name) {
+// The flag written as the rule's name, or with the small final "b" that lists write for a "B".
+bool WrittenAs(std::string_view flag, std::string_view name) {
     if (flag == name) return true;
     return name.ends_with('B') && flag.size() == name.size() && flag.back() == 'b' &&
            flag.substr(0, flag.size() - 1) == name.substr(0, name.size() - 1);
@@ -217,19 +224,17 @@ void ApplyRule(const FlagEffectRule& rule, NodeEntry& entry) {
     }
 }
 
-// The first rule that the flag is written as applies. Every flag of every line is looked up here, so
-// the rules are compared one after another as constants rather than in a loop over the table.
-template <std::size_t... Rule>
-void ApplyFirstRule(std::string_view flag, NodeEntry& entry, std::index_sequence<Rule...>) {
-    static_cast<void>(
-        ((WrittenAs(flag, FlagEffectRules[Rule].name) && (ApplyRule(FlagEffectRules[Rule], entry), true)) ||
-         ...));
+// Sets in the entry what the flag's text, as its line wrote it, stands for, where the rows' rule of
+// its name is one: crash mail, the modem type, error correction, compression. Rules' names differ
+// in more than letter case, so the one the name finds is the only one the text can be written as.
+void ApplyFlag(std::string_view flag, FlagNameRows rows, NodeEntry& entry) {
+    if (rows.effectRule == 0) return;
+    const FlagEffectRule& rule = FlagEffectRules[rows.effectRule - 1];
+    if (WrittenAs(flag, rule.name)) ApplyRule(rule, entry);
 }
 
-// Sets in the entry what the flag's text, as its line wrote it, stands for: crash mail, the modem
-// type, error correction, compression.
 void ApplyFlag(std::string_view flag, NodeEntry& entry) {
-    ApplyFirstRule(flag, entry, std::make_index_sequence<FlagEffectCount>{});
+    ApplyFlag(flag, LookUpFlagName(flag), entry);
 }
 
 void SetAddress(NodelistReader& reader, NodeEntry& entry, uint16_t number) {
@@ -296,7 +301,8 @@ bool GatherUserFlags(NodeList& list, const NodeEntry& entry, const NodeFields& f
     }
     for (uint8_t i = 0; i < fields.userFlagCount && gathered; ++i) {
         gathered =
-            GatherUserFlag(list.userFlags, flags.substr(fields.userFlagAt[i], fields.userFlagLength[i]));
+            GatherUserFlag(list.userFlags, flags.substr(fields.userFlagAt[i], fields.userFlagLength[i]),
+                           fields.userFlagHash[i]);
     }
     return gathered;
 }
@@ -353,10 +359,72 @@ bool AppendFlagInRun(NodeFields& fields, std::string_view field, bool first, con
     return count == field.size();
 }
 
+// Reads the flags as ReadFlagsInRun does where the entry keeps them as the line holds them: no more
+// characters than the flags keep, and no field longer than a field is read. Their text is then the
+// rest of the line, copied at once, and each flag's name is looked up once, for what it sets and for
+// its common bit. False for the others, the entry then as before but for what its flags set, which
+// a reading of them all from the first sets alike.
+bool ReadWholeFlagsInRun(LineFields& line, NodeFields& fields, const TextFile& file) {
+    const uint8_t* const start = line.next;
+    const auto size = static_cast<std::size_t>(line.end - start);
+    if (size > TextMaxima[TextFlags]) return false;
+    NodeEntry& entry = fields.entry;
+    bool afterU = false;
+    uint32_t commonFlags = 0;
+    uint32_t userFlagBits = 0;
+    uint8_t users = 0;
+    for (const uint8_t* at = start; line.more;) {
+        const uint8_t* stop = FirstOf(at, line.end, line.readable, ',', ':');
+        const uint8_t* colon = nullptr;
+        if (stop != line.end && *stop == ':') {
+            colon = stop;
+            stop = FirstOf(stop + 1, line.end, line.readable, ',', ',');
+        }
+        const auto length = static_cast<std::size_t>(stop - at);
+        if (length > FieldRoom) return false;
+        const std::string_view flag(reinterpret_cast<const char*>(at), length);
+        const bool last = stop == line.end;
+        if (flag == "U") {
+            afterU = true;
+        } else if (!flag.empty() || !last) {  // an empty text after the last comma is no flag
+            const std::string_view name =
+                colon == nullptr ? flag : flag.substr(0, static_cast<std::size_t>(colon - at));
+            const FlagNameRows rows = LookUpFlagName(name);
+            // A rule's name holds no ':'.
+            if (colon == nullptr && rows.effectRule != 0) ApplyFlag(flag, rows, entry);
+            if (IsUserFlag(flag, afterU)) {
+                commonFlags |= CarriesUserFlags;
+                const uint32_t hash = UserFlagHash(flag);
+                userFlagBits |= UserFlagBitOfHash(hash);
+                if (!flag.empty()) {
+                    fields.userFlagAt[users] = static_cast<uint8_t>(at - start);
+                    fields.userFlagLength[users] = static_cast<uint8_t>(length);
+                    fields.userFlagHash[users++] = hash;
+                }
+            } else {
+                commonFlags |= rows.commonBit;
+            }
+        }
+        if (last) break;
+        at = stop + 1;
+    }
+    CopyPlain(start, size, file.readEnd, fields.texts + fields.used);
+    entry.textLengths[TextFlags] = static_cast<uint8_t>(size);
+    fields.used += size;
+    entry.commonFlags |= commonFlags;
+    entry.userFlagBits |= userFlagBits;
+    fields.userFlagCount = users;
+    fields.userFlagsPlaced = true;
+    line.next = line.end;
+    line.more = false;
+    return true;
+}
+
 // Reads the flags' fields on to the line's end into the entry, its common flags with them as
 // CommonFlagsOf gives them from the flags it keeps. A flag's field as the line holds it will do for
 // both: the flags that change the entry and the common ones hold no "_".
 void ReadFlagsInRun(LineFields& line, NodeFields& fields, const TextFile& file) {
+    if (ReadWholeFlagsInRun(line, fields, file)) return;
     bool afterU = false;
     bool whole = true;
     NodeEntry& entry = fields.entry;
@@ -373,9 +441,11 @@ void ReadFlagsInRun(LineFields& line, NodeFields& fields, const TextFile& file) 
         const NodeFlag made = MakeFlag(flag, afterU);
         entry.commonFlags |= CommonFlagBit(made);
         if (!made.user) continue;
-        entry.userFlagBits |= UserFlagBit(flag);
+        const uint32_t hash = UserFlagHash(flag);
+        entry.userFlagBits |= UserFlagBitOfHash(hash);
         if (whole && !flag.empty()) {
             fields.userFlagAt[fields.userFlagCount] = at;
+            fields.userFlagHash[fields.userFlagCount] = hash;
             fields.userFlagLength[fields.userFlagCount++] = static_cast<uint8_t>(flag.size());
         }
     }
@@ -385,6 +455,24 @@ void ReadFlagsInRun(LineFields& line, NodeFields& fields, const TextFile& file) 
         entry.commonFlags = CommonFlagsOf(FlagsOf(fields));
         entry.userFlagBits = UserFlagBitsOf(FlagsOf(fields));
     }
+}
+
+// The number of a field as the line holds it, as TextToNumber gives it for the field's text: at once
+// for the digits alone that a number field nearly always is.
+NumberConversion FieldNumber(std::string_view field, const TextFile& file) {
+    constexpr std::size_t mostDigits = 9;  // within 31 bits
+    if (!field.empty() && field.size() <= mostDigits) {
+        uint32_t value = 0;
+        bool digits = true;
+        for (const char c : field) {
+            digits = digits && c >= '0' && c <= '9';
+            value = value * 10 + static_cast<uint32_t>(c - '0');
+        }
+        if (digits) return {static_cast<int32_t>(value), true};
+    }
+    char text[FieldRoom + VectorWidth];
+    CopyField(field, field.size(), file, text);
+    return TextToNumber({text, field.size()});
 }
 
 // Reads a line that lies wholly among the waiting characters in one pass: its fields are found by
@@ -412,9 +500,7 @@ LineOutcome ReadLineInRun(NodelistReader& reader, NodeFields& fields) {
         *field = line.take();
     }
     fields.entry.kind = kind;
-    char digits[FieldRoom + VectorWidth];
-    CopyField(number, number.size(), file, digits);
-    SetAddress(reader, fields.entry, LowBits(TextToNumber({digits, number.size()})));
+    SetAddress(reader, fields.entry, LowBits(FieldNumber(number, file)));
     for (uint8_t which = 0; which < TextFlags; ++which) {
         const std::size_t count = std::min<std::size_t>(texts[which].size(), TextMaxima[which]);
         CopyField(texts[which], count, file, fields.texts + fields.used);
@@ -450,7 +536,7 @@ LineOutcome ReadLineByFields(NodelistReader& reader, NodeFields& fields) {
 // nothing), the reading stops and failedLine takes the start of the line. False when it stopped
 // before the end.
 bool ReadLines(NodelistReader& reader, NodeList& list, const uint8_t** failedLine) {
-    while (!reader.atEnd && !AtEndOfFile(reader.file)) {
+    while (!reader.atEnd && !TextEnded(reader.file)) {
         const uint8_t* lineStart = reader.file.readNext;
         NodeFields fields;
         LineOutcome outcome =
@@ -596,7 +682,7 @@ Position PlaceEntries(Piece& piece, Position before, Position read) {
 // where the pieces placed left zone and net.
 struct PieceQueue {
     std::mutex mutex;
-    // A piece given wakes one helper; a piece placed, the thread that joins the pieces.
+    // A piece given wakes one helper; a piece read or placed, the thread that joins the pieces.
     std::condition_variable given;
     std::condition_variable changed;
     // Their room is taken before the first piece is given (see Prepare), so that they never grow.
@@ -606,7 +692,7 @@ struct PieceQueue {
     // A thread places pieces; or a piece that met no memory waits for the rest of it to be read.
     bool placing = false;
     bool stalled = false;
-    bool closed = false;
+    unsigned reading = 0;  // pieces taken from those waiting and not yet read
     // The blocks that pieces read to their end left with room: the next pieces carve on in them, so
     // that the pieces leave no more room unused than one reading would.
     std::vector<NodeBlock*> roomy;
@@ -683,28 +769,49 @@ void ReadPiece(Piece& piece, PieceQueue& queue) {
     PlaceReadPieces(queue, lock);
 }
 
+// Reads the oldest piece that waits for a helper, the lock held before and after but not meanwhile.
+void ReadWaitingPiece(PieceQueue& queue, std::unique_lock<std::mutex>& lock) {
+    Piece* piece = queue.waiting.front();
+    queue.waiting.erase(queue.waiting.begin());
+    ++queue.reading;
+    lock.unlock();
+    ReadPiece(*piece, queue);
+    lock.lock();
+    --queue.reading;
+    queue.changed.notify_all();
+}
+
 void Help(const std::shared_ptr<PieceQueue> shared) {
     PieceQueue& queue = *shared;
     std::unique_lock lock(queue.mutex);
     for (;;) {
-        queue.given.wait(lock, [&] { return !queue.waiting.empty() || queue.closed; });
-        if (queue.closed) return;
-        Piece* piece = queue.waiting.front();
-        queue.waiting.erase(queue.waiting.begin());
-        lock.unlock();
-        ReadPiece(*piece, queue);
-        lock.lock();
+        queue.given.wait(lock, [&] { return !queue.waiting.empty(); });
+        ReadWaitingPiece(queue, lock);
     }
 }
 
-// The helpers and the pieces given to them, in the order of the text. Its containers take their room
-// before the first piece (see Prepare), so that they never grow while the pieces are read.
+// The helper threads, started as readings want them and kept for the next ones, all waiting on one
+// queue: to start and end them took a reading of a few megabytes longer than the rest of it. One
+// reading at a time has them; another one meanwhile is read on its own thread.
+struct HelperPool {
+    std::mutex mutex;
+    bool taken = false;  // guarded by the mutex
+    // Shared with the threads, which wait on it as long as the program runs.
+    std::shared_ptr<PieceQueue> queue;
+    unsigned threads = 0;
+};
+
+HelperPool& Pool() {
+    static HelperPool pool;
+    return pool;
+}
+
+// The helpers of one reading and the pieces given to them, in the order of the text. Its containers
+// take their room before the first piece (see Prepare), so that they never grow while the pieces are
+// read.
 struct Helpers {
-    // Shared with the threads, which outlive a reading whose pieces were all joined: they end on their
-    // own, which takes the system longer than the rest of a short reading.
-    std::shared_ptr<PieceQueue> shared;
+    HelperPool* pool = nullptr;  // while this reading has it
     PieceQueue* queue = nullptr;
-    std::vector<std::thread> threads;
     std::vector<std::unique_ptr<Piece>> pieces;
     unsigned wanted = 0;
     // The texts of joined pieces, kept for the next ones: memory that is written already costs less
@@ -713,22 +820,22 @@ struct Helpers {
 
     // Without a helper thread the piece is read here, and joined before the next one is given.
     void give(std::unique_ptr<Piece> piece) {
-        if (threads.size() < wanted) start();
+        if (pool->threads < wanted) start();
         Piece* read = piece.get();
         pieces.push_back(std::move(piece));
         {
             const std::lock_guard lock(queue->mutex);
             queue->unplaced.push_back(read);
-            if (!threads.empty()) queue->waiting.push_back(read);
+            if (pool->threads != 0) queue->waiting.push_back(read);
         }
-        if (threads.empty()) {
+        if (pool->threads == 0) {
             ReadPiece(*read, *queue);
             return;
         }
         queue->given.notify_one();
     }
 
-    std::size_t mostWaiting() const { return 2 * threads.size(); }
+    std::size_t mostWaiting() const { return 2 * std::size_t{std::min(pool->threads, wanted)}; }
 
     // Whether the oldest piece is placed: joined at once, its text serves the next piece.
     bool frontPlaced() {
@@ -736,9 +843,12 @@ struct Helpers {
         return !pieces.empty() && pieces.front()->placed;
     }
 
-    // The oldest piece once it is placed.
-    std::unique_ptr<Piece> next() {
+    // The oldest piece once it is placed. Until then, once the whole text is given, this thread
+    // reads the pieces that wait for a helper, the oldest first, rather than wait itself.
+    std::unique_ptr<Piece> next(bool textGiven) {
         std::unique_lock lock(queue->mutex);
+        while (textGiven && !pieces.front()->placed && !queue->waiting.empty())
+            ReadWaitingPiece(*queue, lock);
         queue->changed.wait(lock, [&] { return pieces.front()->placed; });
         std::unique_ptr<Piece> piece = std::move(pieces.front());
         pieces.erase(pieces.begin());
@@ -757,47 +867,53 @@ struct Helpers {
     // fewer helpers, or to this thread alone.
     void start() {
         try {
-            threads.emplace_back(Help, shared);
+            std::thread(Help, pool->queue).detach();
+            ++pool->threads;
         } catch (const std::system_error&) {
-            wanted = static_cast<unsigned>(threads.size());
+            wanted = pool->threads;
         } catch (const std::bad_alloc&) {
-            wanted = static_cast<unsigned>(threads.size());
+            wanted = pool->threads;
         }
     }
 
-    // Ends the threads: they are waited for while pieces not joined may still be read.
+    // Takes back the pieces that wait for a helper, unread, and waits until no helper reads or
+    // places one of this reading's: the pieces not joined may then be given back.
     void stop() {
         if (queue == nullptr) return;
-        {
-            const std::lock_guard lock(queue->mutex);
-            queue->closed = true;
-        }
-        queue->given.notify_all();
-        queue->changed.notify_all();
-        for (std::thread& thread : threads) {
-            if (pieces.empty()) {
-                thread.detach();
-            } else {
-                thread.join();
-            }
-        }
-        threads.clear();
+        std::unique_lock lock(queue->mutex);
+        queue->waiting.clear();
+        queue->changed.wait(lock, [&] { return queue->reading == 0 && !queue->placing; });
+        queue->unplaced.clear();
     }
 
-    ~Helpers() { stop(); }
+    ~Helpers() {
+        stop();
+        if (pool == nullptr) return;
+        const std::lock_guard lock(pool->mutex);
+        pool->taken = false;
+    }
 };
 
-// Takes the room that the helpers' containers need: a piece is given only while no more than twice
-// the helpers wait, so they hold a few for each helper at most. False where it cannot be had.
+// Takes the pool of helpers for this reading and the room that the containers need: a piece is given
+// only while no more than twice the helpers wait, so they hold a few for each helper at most. False
+// where another reading has the pool or the room cannot be had.
 bool Prepare(Helpers& helpers, unsigned wanted) {
+    HelperPool& pool = Pool();
+    {
+        const std::lock_guard lock(pool.mutex);
+        if (pool.taken) return false;
+        pool.taken = true;
+    }
+    helpers.pool = &pool;
     const std::size_t most = 2 * std::size_t{wanted} + 2;
     return Built([&] {
-        helpers.shared = std::make_shared<PieceQueue>();
-        PieceQueue& queue = *helpers.shared;
+        if (pool.queue == nullptr) pool.queue = std::make_shared<PieceQueue>();
+        PieceQueue& queue = *pool.queue;
+        const std::lock_guard lock(queue.mutex);
         queue.waiting.reserve(most);
         queue.unplaced.reserve(most);
         queue.roomy.reserve(most);
-        helpers.threads.reserve(wanted);
+        queue.stalled = false;
         helpers.pieces.reserve(most);
         helpers.spareTexts.reserve(most);
         helpers.queue = &queue;
@@ -838,11 +954,11 @@ void GiveBackPiece(NodeList& list, Piece& piece) {
     ReleaseNodelist(unjoined);
 }
 
-// Joins the oldest piece once it is placed; where its user flags find no room, or a helper met no
-// memory for an entry, the dialog says so here (the rest of the piece then read here). False when the
-// user ended the reading there.
-bool JoinNextPiece(Helpers& helpers, NodeList& list) {
-    const std::unique_ptr<Piece> piece = helpers.next();
+// Joins the oldest piece once it is placed (reading waiting ones meanwhile once the text is given);
+// where its user flags find no room, or a helper met no memory for an entry, the dialog says so here
+// (the rest of the piece then read here). False when the user ended the reading there.
+bool JoinNextPiece(Helpers& helpers, NodeList& list, bool textGiven) {
+    const std::unique_ptr<Piece> piece = helpers.next(textGiven);
     const UserFlagTexts flags = std::move(piece->list.userFlags);
     JoinPiece(list, *piece);
     // The flags' texts are in the joined entries now, so that the table may keep them even where the
@@ -891,6 +1007,39 @@ bool GiveBackGathered(TextFile& file, std::vector<uint8_t>& gathered) {
     return true;
 }
 
+// What cutting a piece from the front of the gathered text gave.
+enum class CutOutcome : uint8_t { Given, NoLineEnd, NoMemory, ReadingEnded };
+
+// Cuts a piece of at least `least` bytes from the front of the gathered text, where a line may end
+// one, and gives it to the helpers; then joins the pieces that are placed, and waits for the oldest
+// while too many wait. The text left keeps room for textRoom bytes.
+CutOutcome CutPiece(std::vector<uint8_t>& gathered, std::size_t least, std::size_t textRoom, Helpers& helpers,
+                    NodeList& list) {
+    const std::size_t cut = PieceEnd(gathered, least);
+    if (cut == 0) return CutOutcome::NoLineEnd;
+    std::vector<uint8_t> rest;
+    if (!helpers.spareTexts.empty()) {
+        rest = std::move(helpers.spareTexts.back());
+        helpers.spareTexts.pop_back();
+    }
+    std::unique_ptr<Piece> piece;
+    const bool roomed = Built([&] {
+                            piece = std::make_unique<Piece>();
+                            return true;
+                        }) &&
+                        RoomFor(rest, std::max(textRoom, gathered.size() - cut));
+    if (!roomed) return CutOutcome::NoMemory;
+    rest.assign(gathered.begin() + static_cast<std::ptrdiff_t>(cut), gathered.end());
+    piece->text = std::move(gathered);
+    piece->text.resize(cut);
+    gathered = std::move(rest);
+    helpers.give(std::move(piece));
+    while (helpers.pieces.size() > helpers.mostWaiting() || helpers.frontPlaced()) {
+        if (!JoinNextPiece(helpers, list, false)) return CutOutcome::ReadingEnded;
+    }
+    return CutOutcome::Given;
+}
+
 // Cuts the text into pieces for the helpers and joins them as they are read. Where the memory for the
 // next piece cannot be had, the rest is left to be read as one reading would read it.
 bool ReadPieces(NodelistReader& reader, const PiecePlan& plan, NodeList& list, Helpers& helpers) {
@@ -899,7 +1048,8 @@ bool ReadPieces(NodelistReader& reader, const PiecePlan& plan, NodeList& list, H
     const std::size_t textRoom = plan.pieceBytes + 2 * LongestFetch;
     std::vector<uint8_t> gathered;
     if (!RoomFor(gathered, textRoom)) return true;
-    for (bool cutting = true; cutting;) {
+    CutOutcome outcome = CutOutcome::Given;
+    while (outcome != CutOutcome::NoMemory) {
         const uint8_t* begin = nullptr;
         const uint8_t* end = nullptr;
         if (ReadRun(reader.file, begin, end) != StatusSuccess || begin == end) break;
@@ -910,34 +1060,23 @@ bool ReadPieces(NodelistReader& reader, const PiecePlan& plan, NodeList& list, H
         }
         gathered.insert(gathered.end(), begin, end);
         while (gathered.size() >= plan.pieceBytes) {
-            const std::size_t cut = PieceEnd(gathered, plan.pieceBytes);
-            if (cut == 0) break;
-            std::vector<uint8_t> rest;
-            if (!helpers.spareTexts.empty()) {
-                rest = std::move(helpers.spareTexts.back());
-                helpers.spareTexts.pop_back();
-            }
-            std::unique_ptr<Piece> piece;
-            cutting = Built([&] {
-                          piece = std::make_unique<Piece>();
-                          return true;
-                      }) &&
-                      RoomFor(rest, std::max(textRoom, gathered.size() - cut));
-            if (!cutting) break;
-            rest.assign(gathered.begin() + static_cast<std::ptrdiff_t>(cut), gathered.end());
-            piece->text = std::move(gathered);
-            piece->text.resize(cut);
-            gathered = std::move(rest);
-            helpers.give(std::move(piece));
-            while (helpers.pieces.size() > helpers.mostWaiting() || helpers.frontPlaced()) {
-                if (!JoinNextPiece(helpers, list)) return false;
-            }
+            outcome = CutPiece(gathered, plan.pieceBytes, textRoom, helpers, list);
+            if (outcome == CutOutcome::ReadingEnded) return false;
+            if (outcome != CutOutcome::Given) break;
         }
         // Lines that end no entry for this long are read as one reading would read them.
         if (gathered.size() > plan.pieceBytes + LongestUncut) break;
     }
+    // The last of the text goes to the helpers as well, in a share for each, so that this thread is
+    // not left to read up to a whole piece alone after they are done.
+    const std::size_t share =
+        std::clamp<std::size_t>(gathered.size() / (std::size_t{plan.helpers} + 1), 1, plan.pieceBytes);
+    while (outcome == CutOutcome::Given && gathered.size() > share) {
+        outcome = CutPiece(gathered, share, textRoom, helpers, list);
+        if (outcome == CutOutcome::ReadingEnded) return false;
+    }
     while (!helpers.pieces.empty()) {
-        if (!JoinNextPiece(helpers, list)) return false;
+        if (!JoinNextPiece(helpers, list, true)) return false;
     }
     reader.currentZone = helpers.queue->position.zone;
     reader.currentNet = helpers.queue->position.net;

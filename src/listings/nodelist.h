@@ -118,7 +118,8 @@ struct NodelistReader {
     // into lists of their own while this one fetches the next; the lists are joined in the order of
     // the text. 0: as the size of the file suggests, and a short file is read here alone.
     std::size_t pieceBytes = 0;
-    // The helper threads for the pieces; 0: one for each further core, up to MostReadingHelpers.
+    // The helper threads for the pieces; 0: one for each further core, up to MostReadingHelpers. The
+    // threads are kept for later readings, and those an earlier reading started may help too.
     unsigned helpers = 0;
 };
 

@@ -439,6 +439,26 @@ TEST(NodeFlags, CommonFlagsAreTheBitsOfTheirRows) {
         EXPECT_EQ(CommonFlagBit(FlagMeanings[row].name), uint32_t{1} << row) << FlagMeanings[row].name;
 }
 
+TEST(NodeFlags, ANameOneCharacterAwayFromACommonOneHasNoBit) {
+    // Letter case aside means only the letters: the characters that sit 0x20 away from a letter or
+    // a digit (@ and `, [ and {, control characters and digits) and those past 0x7F tell names apart.
+    for (std::size_t row = 0; row < CommonFlagCount; ++row) {
+        const std::string name(FlagMeanings[row].name);
+        for (std::size_t at = 0; at < name.size(); ++at) {
+            const auto c = static_cast<uint8_t>(name[at]);
+            for (const uint8_t other : {static_cast<uint8_t>(c ^ 0x20), static_cast<uint8_t>(c ^ 0x80),
+                                        static_cast<uint8_t>(c ^ 0xA0)}) {
+                std::string changed = name;
+                changed[at] = static_cast<char>(other);
+                const bool sameLetter = std::isalpha(c) != 0 && other == (c ^ 0x20);
+                EXPECT_EQ(CommonFlagBit(changed), sameLetter ? uint32_t{1} << row : 0u)
+                    << name << " with byte " << at << " as " << int{other};
+            }
+        }
+        EXPECT_EQ(CommonFlagBit(name + name.back()), 0u) << name;
+    }
+}
+
 TEST(NodeFlags, AnEntryKeepsTheCommonFlagsOfTheFlagsItKeeps) {
     // The reader's one pass over a line and its field-by-field reading (a carriage return inside the
     // line) give the bits of the flags as kept, also where the flags are cut at 255 characters.

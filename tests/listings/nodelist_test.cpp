@@ -139,6 +139,14 @@ const ReadCase ReadCases[] = {
     {"a node number with a letter is 0",
      HostLine + ",12a,A,L,S,P,300\r\n",
      {"Host 0:100/0 Net Host|Townsend|Bo Host|555-0101|2400", "Node 0:100/0 A|L|S|P|300"}},
+    {"node numbers are read as numbers are, then cut to 16 bits",
+     ",65535,A,L,S,P,300\r\n,65537,B,L,S,P,300\r\n,999999999,C,L,S,P,300\r\n,2147483649,D,L,S,P,300\r\n"
+     ",_7,E,L,S,P,300\r\n,$1F,F,L,S,P,300\r\n,-1,G,L,S,P,300\r\n,+3,H,L,S,P,300\r\n,007,I,L,S,P,300\r\n"
+     ",,J,L,S,P,300\r\n",
+     {"Node 0:0/65535 A|L|S|P|300", "Node 0:0/1 B|L|S|P|300", "Node 0:0/51711 C|L|S|P|300",
+      "Node 0:0/0 D|L|S|P|300", "Node 0:0/7 E|L|S|P|300", "Node 0:0/31 F|L|S|P|300",
+      "Node 0:0/65535 G|L|S|P|300", "Node 0:0/3 H|L|S|P|300", "Node 0:0/7 I|L|S|P|300",
+      "Node 0:0/0 J|L|S|P|300"}},
     {"keywords in another case make no entry",
      "zone,3,A,L,S,P,300\r\nHOST,5,B,L,S,P,300\r\n,1,C,L,S,P,300\r\n",
      {"Node 0:0/1 C|L|S|P|300"}},
