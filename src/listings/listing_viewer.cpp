@@ -10,7 +10,7 @@
 #include "console/limited_text.h"
 #include "fileio/files.h"
 #include "fileio/io_dialog.h"
-#include "listings/text_scan.h"
+#include "listings/line_ends.h"
 #include "screens/catalogue.h"
 
 namespace quorvix {
@@ -21,6 +21,9 @@ constexpr uint8_t ListingAttribute = 0x0E;
 constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
 constexpr std::size_t PageLines = 23;
+// The file is read a piece at a time, so that a long load takes the break key between pieces, and
+// each piece is looked at for its line ends while it is still in the cache.
+constexpr std::size_t ReadPiece = std::size_t{1} << 20;
 
 struct ListingFrame {
     std::string_view fileName;
@@ -94,25 +97,31 @@ bool AddLineStart(Listing& listing, std::size_t start) {
     return true;
 }
 
-// The first CR or LF from the position on, or the end: a listing has a line end every few dozen
-// characters, so one search for both costs far less than a search for each or a look at every
-// character.
-const uint8_t* FindLineEnd(const uint8_t* from, const uint8_t* end) {
-    return FirstOf(from, end, end, CR, LF);
-}
-
-// Notes the line ends of the text not yet looked at.
+// Notes the line ends of the text not yet looked at: a block's worth at a time, straight into the
+// block of line starts.
 uint16_t IndexLines(Listing& listing) {
+    static const LineScan scan = FastestLineScan();
     const uint8_t* text = listing.text;
     const uint8_t* end = text + listing.size;
-    for (const uint8_t* lineEnd = FindLineEnd(text + listing.indexed, end); lineEnd != end;
-         lineEnd = FindLineEnd(lineEnd + 1, end)) {
-        const auto position = static_cast<std::size_t>(lineEnd - text);
-        const bool endsLine = *lineEnd == CR || IsLoneLineFeed(text, position);
-        if (endsLine && !AddLineStart(listing, position + (*lineEnd == CR ? 2 : 1))) {
+    const uint8_t* from = text + listing.indexed;
+    for (;;) {
+        const std::size_t index = listing.lineCount - 1;
+        const std::size_t block = index >> BlockShift;
+        const std::size_t used = index & (BlockStarts - 1);
+        // A block is had when its first start is noted, so only a line end that comes gets one.
+        uint32_t* starts = block < listing.blockSlots ? listing.startBlocks[block] : nullptr;
+        std::size_t noted = 0;
+        const uint8_t* stop =
+            NoteLineStarts(scan, text, from, end, starts == nullptr ? nullptr : starts + used,
+                           starts == nullptr ? 0 : BlockStarts - used, noted);
+        listing.lineCount += noted;
+        if (stop == end) break;
+        const auto position = static_cast<std::size_t>(stop - text);
+        if (!AddLineStart(listing, position + (*stop == CR ? 2 : 1))) {
             listing.indexed = position;  // a retry notes this line end again
             return StatusNotEnoughMemory;
         }
+        from = stop + 1;
     }
     listing.indexed = listing.size;
     return StatusSuccess;
@@ -208,17 +217,35 @@ void LoadListing(std::string_view fileName, Listing& listing) {
         0) {
         return;
     }
-    do {
-        const uint8_t* begin = nullptr;
-        const uint8_t* end = nullptr;
-        if (CheckedFileStep(readingLabel, FindMode::Normal, [&] { return ReadRun(file, begin, end); }) != 0) {
+    // Where the room for the file's size is used up, the file has grown since: what follows is read
+    // aside and appended, which makes more room.
+    uint8_t aside[4096];
+    for (bool atEnd = false; !atEnd;) {
+        const bool hasRoom = listing.size < listing.capacity;
+        uint8_t* to = hasRoom ? listing.text + listing.size : aside;
+        const std::size_t room =
+            hasRoom ? std::min(listing.capacity - listing.size, ReadPiece) : sizeof aside;
+        std::size_t count = 0;
+        const uint8_t* begin = to;
+        const uint8_t* end = to;
+        if (CheckedFileStep(readingLabel, FindMode::Normal,
+                            [&] { return ReadInto(file, to, room, count); }) != 0) {
             // As a failed read of one character does, an ignored failure leaves a Ctrl-Z in the text.
             begin = &CtrlZ;
             end = begin + 1;
+        } else {
+            // The text ends at the end of the file or before its first Ctrl-Z.
+            const void* mark = std::memchr(to, CtrlZ, count);
+            end = mark != nullptr ? static_cast<const uint8_t*>(mark) : to + count;
+            atEnd = count == 0 || mark != nullptr;
+        }
+        if (begin == listing.text + listing.size) {
+            listing.size += static_cast<std::size_t>(end - begin);
+            begin = end;
         }
         const auto added = [&] { return AddListingText(listing, begin, end); };
         if (CheckedFileStep(readingLabel, FindMode::Normal, added) != 0) break;  // what was read is shown
-    } while (!AtEndOfFile(file));
+    }
     // Nothing was written, so a failed close loses nothing: it is not reported.
     CloseFile(file);
 }
