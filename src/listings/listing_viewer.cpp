@@ -1,14 +1,18 @@
 #include "listings/listing_viewer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "console/console.h"
 #include "console/crunched.h"
 #include "console/limited_text.h"
 #include "fileio/files.h"
+#include "fileio/host_files.h"
 #include "fileio/io_dialog.h"
 #include "listings/line_ends.h"
 #include "screens/catalogue.h"
@@ -24,6 +28,9 @@ constexpr std::size_t PageLines = 23;
 // The file is read a piece at a time, so that a long load takes the break key between pieces, and
 // each piece is looked at for its line ends while it is still in the cache.
 constexpr std::size_t ReadPiece = std::size_t{1} << 20;
+// The pieces in which the pages of a text at least ReadiedFrom long are made ready ahead of the reading.
+constexpr std::size_t ReadiedPiece = std::size_t{4} << 20;
+constexpr std::size_t ReadiedFrom = std::size_t{8} << 20;
 
 struct ListingFrame {
     std::string_view fileName;
@@ -127,6 +134,44 @@ uint16_t IndexLines(Listing& listing) {
     return StatusSuccess;
 }
 
+// While a long file is read into the text, a helper thread has the text's pages made ready from its end
+// down, so that the reading, which comes up from the start, meets fewer page faults: the two share that
+// work until they meet. Not under an address-space limit, where the thread's stack would take room that
+// the text needs.
+struct PageReadier {
+    std::atomic<std::size_t> reached{0};  // where the reading has come to
+    std::thread helper;
+
+    PageReadier() = default;
+    PageReadier(const PageReadier&) = delete;
+    PageReadier& operator=(const PageReadier&) = delete;
+    ~PageReadier() { stop(); }
+
+    void start(uint8_t* text, std::size_t size) {
+        if (size < ReadiedFrom || host::AddressSpaceLimited()) return;
+        // A thread that cannot be had leaves the pages to the reading.
+        try {
+            helper = std::thread([this, text, size] { ready(text, size); });
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
+
+    void ready(uint8_t* text, std::size_t size) {
+        for (std::size_t top = size; top >= ReadiedPiece; top -= ReadiedPiece) {
+            const std::size_t bottom = top - ReadiedPiece;
+            if (bottom < reached.load(std::memory_order_relaxed) + ReadPiece) return;
+            if (!host::ReadyForWriting(text + bottom, ReadiedPiece)) return;
+        }
+    }
+
+    // The helper ends at its next piece; a reading that ended early leaves it nothing to do.
+    void stop() {
+        reached.store(SIZE_MAX / 2, std::memory_order_relaxed);
+        if (helper.joinable()) helper.join();
+    }
+};
+
 void DrawFrame(std::string_view fileName) {
     for (const ListingFrame& frame : ListingFrames) {
         if (frame.fileName == fileName) DrawCrunched(*frame.image, 0);
@@ -220,8 +265,12 @@ void LoadListing(std::string_view fileName, Listing& listing) {
     // Where the room for the file's size is used up, the file has grown since: what follows is read
     // aside and appended, which makes more room.
     uint8_t aside[4096];
+    PageReadier readier;
+    readier.start(listing.text, listing.capacity);
     for (bool atEnd = false; !atEnd;) {
         const bool hasRoom = listing.size < listing.capacity;
+        // The text may move to make more room: the helper is done with it first.
+        if (!hasRoom) readier.stop();
         uint8_t* to = hasRoom ? listing.text + listing.size : aside;
         const std::size_t room =
             hasRoom ? std::min(listing.capacity - listing.size, ReadPiece) : sizeof aside;
@@ -242,6 +291,7 @@ void LoadListing(std::string_view fileName, Listing& listing) {
         if (begin == listing.text + listing.size) {
             listing.size += static_cast<std::size_t>(end - begin);
             begin = end;
+            readier.reached.store(listing.size, std::memory_order_relaxed);
         }
         const auto added = [&] { return AddListingText(listing, begin, end); };
         if (CheckedFileStep(readingLabel, FindMode::Normal, added) != 0) break;  // what was read is shown
