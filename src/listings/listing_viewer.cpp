@@ -140,6 +140,7 @@ uint16_t IndexLines(Listing& listing) {
 // the text needs.
 struct PageReadier {
     std::atomic<std::size_t> reached{0};  // where the reading has come to
+    std::atomic<bool> ended{false};
     std::thread helper;
 
     PageReadier() = default;
@@ -149,9 +150,11 @@ struct PageReadier {
 
     void start(uint8_t* text, std::size_t size) {
         if (size < ReadiedFrom || host::AddressSpaceLimited()) return;
+        // The last piece is made ready here: where the host cannot, no thread is started for the rest.
+        if (!host::ReadyForWriting(text + size - ReadiedPiece, ReadiedPiece)) return;
         // A thread that cannot be had leaves the pages to the reading.
         try {
-            helper = std::thread([this, text, size] { ready(text, size); });
+            helper = std::thread([this, text, size] { ready(text, size - ReadiedPiece); });
         } catch (const std::system_error&) {
         } catch (const std::bad_alloc&) {
         }
@@ -160,14 +163,15 @@ struct PageReadier {
     void ready(uint8_t* text, std::size_t size) {
         for (std::size_t top = size; top >= ReadiedPiece; top -= ReadiedPiece) {
             const std::size_t bottom = top - ReadiedPiece;
+            if (ended.load(std::memory_order_relaxed)) return;
             if (bottom < reached.load(std::memory_order_relaxed) + ReadPiece) return;
             if (!host::ReadyForWriting(text + bottom, ReadiedPiece)) return;
         }
     }
 
-    // The helper ends at its next piece; a reading that ended early leaves it nothing to do.
+    // The helper ends at its next piece: a reading that ended early leaves it nothing to do.
     void stop() {
-        reached.store(SIZE_MAX / 2, std::memory_order_relaxed);
+        ended.store(true, std::memory_order_relaxed);
         if (helper.joinable()) helper.join();
     }
 };
@@ -287,11 +291,11 @@ void LoadListing(std::string_view fileName, Listing& listing) {
             const void* mark = std::memchr(to, CtrlZ, count);
             end = mark != nullptr ? static_cast<const uint8_t*>(mark) : to + count;
             atEnd = count == 0 || mark != nullptr;
-        }
-        if (begin == listing.text + listing.size) {
-            listing.size += static_cast<std::size_t>(end - begin);
-            begin = end;
-            readier.reached.store(listing.size, std::memory_order_relaxed);
+            if (hasRoom) {  // read into the text already: only its lines are left to note
+                listing.size += static_cast<std::size_t>(end - begin);
+                begin = end;
+                readier.reached.store(listing.size, std::memory_order_relaxed);
+            }
         }
         const auto added = [&] { return AddListingText(listing, begin, end); };
         if (CheckedFileStep(readingLabel, FindMode::Normal, added) != 0) break;  // what was read is shown
