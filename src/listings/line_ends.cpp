@@ -13,7 +13,6 @@ namespace {
 
 constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
-constexpr std::size_t BlockWidth = 64;
 
 // Where the scans note their starts, and how many they may still note.
 struct Notes {
@@ -22,6 +21,20 @@ struct Notes {
     std::size_t room;
     std::size_t noted = 0;
 };
+
+// One character at a time: the plain scan, and the last few characters of the others.
+const uint8_t* NotePlainly(Notes& notes, const uint8_t* from, const uint8_t* end) {
+    for (const uint8_t* at = from; at != end; ++at) {
+        if (*at != CR && (*at != LF || (at != notes.text && at[-1] == CR))) continue;
+        if (notes.noted == notes.room) return at;
+        notes.starts[notes.noted++] = static_cast<uint32_t>(at - notes.text) + (*at == CR ? 2 : 1);
+    }
+    return end;
+}
+
+#if defined(__x86_64__)
+
+constexpr std::size_t BlockWidth = 64;
 
 // Notes the line ends of the 64 characters at block, whose CRs and LFs the masks have a bit for each
 // (the lowest for the first character); crBefore is 1 when the character before the block is a CR.
@@ -40,21 +53,9 @@ inline const uint8_t* NoteBlock(Notes& notes, const uint8_t* block, uint64_t crs
     return nullptr;
 }
 
-// One character at a time: the plain scan, and the last few characters of the others.
-const uint8_t* NotePlainly(Notes& notes, const uint8_t* from, const uint8_t* end) {
-    for (const uint8_t* at = from; at != end; ++at) {
-        if (*at != CR && (*at != LF || (at != notes.text && at[-1] == CR))) continue;
-        if (notes.noted == notes.room) return at;
-        notes.starts[notes.noted++] = static_cast<uint32_t>(at - notes.text) + (*at == CR ? 2 : 1);
-    }
-    return end;
-}
-
 uint64_t CrBefore(const Notes& notes, const uint8_t* from) {
     return from != notes.text && from[-1] == CR ? 1 : 0;
 }
-
-#if defined(__x86_64__)
 
 uint64_t Mask16(__m128i chunk, __m128i wanted) {
     return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
