@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -295,6 +298,23 @@ TEST_F(ListingViewerTest, AListingOfManyPiecesIsReadWhole) {
             << c.what;
     }
 }
+
+#ifdef __linux__
+// A file whose size the host cannot tell (/proc's files say 0) is read whole all the same: the text
+// grows as it is read.
+TEST_F(ListingViewerTest, AFileOfUnknownSizeIsReadWhole) {
+    std::ifstream in("/proc/self/mountinfo", std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (expected.empty()) GTEST_SKIP() << "no /proc/self/mountinfo to read";
+    std::filesystem::create_symlink("/proc/self/mountinfo", "QUORVIX.CNF");
+    Listing listing;
+    RunResult result = RunScripted({}, [&] { LoadListing("QUORVIX.CNF", listing); });
+    ASSERT_TRUE(result.returned);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(listing.text), listing.size), expected);
+    EXPECT_EQ(listing.lineCount,
+              static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\n')) + 1);
+}
+#endif
 
 TEST_F(ListingViewerTest, IgnoredReadKeepsTheCtrlZ) {
     InjectFileFault(FileOp::Read, 1, 161);
