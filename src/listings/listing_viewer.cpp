@@ -136,12 +136,14 @@ uint16_t IndexLines(Listing& listing) {
 
 // While a long file is read into the text, a helper thread has the text's pages made ready from its end
 // down, so that the reading, which comes up from the start, meets fewer page faults: the two share that
-// work until they meet. Not under an address-space limit, where the thread's stack would take room that
-// the text needs.
+// work until they meet. Under an address-space limit, where the thread's stack would take room that the
+// text needs, or where no thread can be had, the reading has each piece made ready before it reads into
+// it: the host makes a piece's pages ready in one go faster than a read meets their faults one by one.
 struct PageReadier {
     std::atomic<std::size_t> reached{0};  // where the reading has come to
     std::atomic<bool> ended{false};
     std::thread helper;
+    bool alone = false;
 
     PageReadier() = default;
     PageReadier(const PageReadier&) = delete;
@@ -149,14 +151,17 @@ struct PageReadier {
     ~PageReadier() { stop(); }
 
     void start(uint8_t* text, std::size_t size) {
-        if (size < ReadiedFrom || host::AddressSpaceLimited()) return;
-        // The last piece is made ready here: where the host cannot, no thread is started for the rest.
+        if (size < ReadiedFrom) return;
+        // The last piece is made ready here: where the host cannot, nothing more is tried.
         if (!host::ReadyForWriting(text + size - ReadiedPiece, ReadiedPiece)) return;
-        // A thread that cannot be had leaves the pages to the reading.
+        alone = host::AddressSpaceLimited();
+        if (alone) return;
         try {
             helper = std::thread([this, text, size] { ready(text, size - ReadiedPiece); });
         } catch (const std::system_error&) {
+            alone = true;
         } catch (const std::bad_alloc&) {
+            alone = true;
         }
     }
 
@@ -167,6 +172,11 @@ struct PageReadier {
             if (bottom < reached.load(std::memory_order_relaxed) + ReadPiece) return;
             if (!host::ReadyForWriting(text + bottom, ReadiedPiece)) return;
         }
+    }
+
+    // The room the reading is about to read into.
+    void readying(uint8_t* to, std::size_t room) {
+        if (alone) host::ReadyForWriting(to, room);
     }
 
     // The helper ends at its next piece: a reading that ended early leaves it nothing to do.
@@ -278,6 +288,7 @@ void LoadListing(std::string_view fileName, Listing& listing) {
         uint8_t* to = hasRoom ? listing.text + listing.size : aside;
         const std::size_t room =
             hasRoom ? std::min(listing.capacity - listing.size, ReadPiece) : sizeof aside;
+        if (hasRoom) readier.readying(to, room);
         std::size_t count = 0;
         const uint8_t* begin = to;
         const uint8_t* end = to;
