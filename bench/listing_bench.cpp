@@ -2,8 +2,10 @@
 // GNU `wc -l` counting the same file's lines as a process of its own, in the same run; then the peak
 // heap of one load against the file's size, for that listing and for a file of nothing but line
 // feeds. Prints the time ratio and the memory ratios beside their goals after the usual benchmark
-// table.
+// table, and the first page on one thread, as under an address-space limit, where no helper makes the
+// text's pages ready.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -80,8 +82,24 @@ void FirstPage(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes(ListingName)));
 }
 
+// Under an address-space limit, which the load takes for a sign to stay on one thread.
+void FirstPageOnOneThread(benchmark::State& state) {
+    rlimit saved{};
+    getrlimit(RLIMIT_AS, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = std::min<rlim_t>(saved.rlim_max, rlim_t{1} << 46);
+    if (setrlimit(RLIMIT_AS, &limited) != 0) state.SkipWithError("the address space could not be limited");
+    for (auto _ : state) ShowFirstPage(ListingName);
+    setrlimit(RLIMIT_AS, &saved);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes(ListingName)));
+}
+
 BENCHMARK(WcLines)->Name("WcLines/100MB")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FirstPage)->Name("ListingFirstPage/100MB")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FirstPageOnOneThread)
+    ->Name("ListingFirstPage/100MB/one thread")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void PrintRatio() {
     const double count = recorder.Seconds("WcLines/100MB/real_time");
@@ -90,6 +108,12 @@ void PrintRatio() {
     std::printf("key D to the first page %.1f ms, wc -l as a process %.1f ms\n", page * 1e3, count * 1e3);
     quorvix::bench::ReportGoal("key D to the first page against wc -l, 100 MB listing", page / count,
                                quorvix::bench::Goal::AtMost, 4, "x");
+    const double alone = recorder.Seconds("ListingFirstPage/100MB/one thread/real_time");
+    if (alone > 0) {
+        std::printf(
+            "on one thread (under an address-space limit) %.1f ms, %.2f x wc -l (no goal of its own)\n",
+            alone * 1e3, alone / count);
+    }
 }
 
 void ReportPeak(const char* name, const char* what) {

@@ -114,4 +114,9 @@ bool ProcessGone(uint32_t id);
 // which take address space whether used or not, come out of the room the data needs.
 bool AddressSpaceLimited();
 
+// Has the host give the memory its pages now, ready to be written: a read into them then meets no page
+// faults. Only the whole pages inside it are made ready, and what they hold stays. False where the host
+// cannot (Windows has no such call), and then it is no use to try again.
+bool ReadyForWriting(uint8_t* bytes, std::size_t size);
+
 }  // namespace quorvix::host

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -266,6 +267,21 @@ bool ProcessGone(uint32_t id) {
 bool AddressSpaceLimited() {
     rlimit limit{};
     return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
+bool ReadyForWriting(uint8_t* bytes, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    static const auto pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(bytes);
+    const uintptr_t first = (start + pageSize - 1) / pageSize * pageSize;
+    const uintptr_t last = (start + size) / pageSize * pageSize;
+    if (last <= first) return true;
+    return madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE) == 0;
+#else
+    static_cast<void>(bytes);
+    static_cast<void>(size);
+    return false;
+#endif
 }
 
 }  // namespace quorvix::host

@@ -425,4 +425,8 @@ bool AddressSpaceLimited() {
     return false;
 }
 
+bool ReadyForWriting(uint8_t*, std::size_t) {
+    return false;
+}
+
 }  // namespace quorvix::host

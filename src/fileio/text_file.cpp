@@ -338,6 +338,27 @@ uint16_t ReadRun(TextFile& file, const uint8_t*& begin, const uint8_t*& end) {
     return StatusSuccess;
 }
 
+uint16_t ReadInto(TextFile& file, uint8_t* to, std::size_t size, std::size_t& count) {
+    count = 0;
+    if (const uint16_t status = InjectedFault(FileOp::Read)) return status;
+    if (file.mode != FileMode::Input) return StatusNotOpenForInput;
+    if (file.readNext == file.readEnd && !file.hostEnd && file.handle != host::NoFile) {
+        CheckInterruptions();
+        if (const host::Error error = host::Read(file.handle, to, size, count)) {
+            count = 0;
+            return StatusFromHostError(error, FileOp::Read);
+        }
+        if (count == 0 && size > 0) file.hostEnd = true;
+        return StatusSuccess;
+    }
+    if (const uint16_t status = FillBuffer(file)) return status;
+    count = std::min(size, static_cast<std::size_t>(file.readEnd - file.readNext));
+    if (count == 0) return StatusSuccess;
+    std::memcpy(to, file.readNext, count);
+    file.readNext += count;
+    return StatusSuccess;
+}
+
 uint64_t FileSize(const TextFile& file) {
     if (file.mode != FileMode::Input) return 0;
     return file.handle == host::NoFile ? file.buffer.size() : host::Size(file.handle);

@@ -82,6 +82,12 @@ inline uint16_t ReadChar(TextFile& file, uint8_t& character) {
 // fetching more first when none is waiting: an empty run at the end of the file or at a stored 26.
 // On a file not open for input it fails with 104 and an empty run; a failed fetch leaves the run empty.
 uint16_t ReadRun(TextFile& file, const uint8_t*& begin, const uint8_t*& end);
+// Delivers the next bytes of a file open for reading as stored, Ctrl-Z included, into to: those waiting
+// in the read-ahead first, else at most size straight from the host file, so that a large text is read
+// without a copy; count 0 at the end of the file. A read from the host takes the break key and the
+// ending signals as a fetch does. On a file not open for input it fails with 104; a failed read
+// delivers nothing.
+uint16_t ReadInto(TextFile& file, uint8_t* to, std::size_t size, std::size_t& count);
 // True when no character is left or the next is 26; false on a file that is not open for input.
 bool AtEndOfFile(TextFile& file);
 // The size of the host file open for input (of the bytes of one open over memory); 0 when it cannot be

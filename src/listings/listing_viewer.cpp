@@ -1,16 +1,20 @@
 #include "listings/listing_viewer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "console/console.h"
 #include "console/crunched.h"
 #include "console/limited_text.h"
 #include "fileio/files.h"
+#include "fileio/host_files.h"
 #include "fileio/io_dialog.h"
-#include "listings/text_scan.h"
+#include "listings/line_ends.h"
 #include "screens/catalogue.h"
 
 namespace quorvix {
@@ -21,6 +25,12 @@ constexpr uint8_t ListingAttribute = 0x0E;
 constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
 constexpr std::size_t PageLines = 23;
+// The file is read a piece at a time, so that a long load takes the break key between pieces, and
+// each piece is looked at for its line ends while it is still in the cache.
+constexpr std::size_t ReadPiece = std::size_t{1} << 20;
+// The pieces in which the pages of a text at least ReadiedFrom long are made ready ahead of the reading.
+constexpr std::size_t ReadiedPiece = std::size_t{4} << 20;
+constexpr std::size_t ReadiedFrom = std::size_t{8} << 20;
 
 struct ListingFrame {
     std::string_view fileName;
@@ -94,29 +104,87 @@ bool AddLineStart(Listing& listing, std::size_t start) {
     return true;
 }
 
-// The first CR or LF from the position on, or the end: a listing has a line end every few dozen
-// characters, so one search for both costs far less than a search for each or a look at every
-// character.
-const uint8_t* FindLineEnd(const uint8_t* from, const uint8_t* end) {
-    return FirstOf(from, end, end, CR, LF);
-}
-
-// Notes the line ends of the text not yet looked at.
+// Notes the line ends of the text not yet looked at: a block's worth at a time, straight into the
+// block of line starts.
 uint16_t IndexLines(Listing& listing) {
+    static const LineScan scan = FastestLineScan();
     const uint8_t* text = listing.text;
     const uint8_t* end = text + listing.size;
-    for (const uint8_t* lineEnd = FindLineEnd(text + listing.indexed, end); lineEnd != end;
-         lineEnd = FindLineEnd(lineEnd + 1, end)) {
-        const auto position = static_cast<std::size_t>(lineEnd - text);
-        const bool endsLine = *lineEnd == CR || IsLoneLineFeed(text, position);
-        if (endsLine && !AddLineStart(listing, position + (*lineEnd == CR ? 2 : 1))) {
+    const uint8_t* from = text + listing.indexed;
+    for (;;) {
+        const std::size_t index = listing.lineCount - 1;
+        const std::size_t block = index >> BlockShift;
+        const std::size_t used = index & (BlockStarts - 1);
+        // A block is had when its first start is noted, so only a line end that comes gets one.
+        uint32_t* starts = block < listing.blockSlots ? listing.startBlocks[block] : nullptr;
+        std::size_t noted = 0;
+        const uint8_t* stop =
+            NoteLineStarts(scan, text, from, end, starts == nullptr ? nullptr : starts + used,
+                           starts == nullptr ? 0 : BlockStarts - used, noted);
+        listing.lineCount += noted;
+        if (stop == end) break;
+        const auto position = static_cast<std::size_t>(stop - text);
+        if (!AddLineStart(listing, position + (*stop == CR ? 2 : 1))) {
             listing.indexed = position;  // a retry notes this line end again
             return StatusNotEnoughMemory;
         }
+        from = stop + 1;
     }
     listing.indexed = listing.size;
     return StatusSuccess;
 }
+
+// While a long file is read into the text, a helper thread has the text's pages made ready from its end
+// down, so that the reading, which comes up from the start, meets fewer page faults: the two share that
+// work until they meet. Under an address-space limit, where the thread's stack would take room that the
+// text needs, or where no thread can be had, the reading has each piece made ready before it reads into
+// it: the host makes a piece's pages ready in one go faster than a read meets their faults one by one.
+struct PageReadier {
+    std::atomic<std::size_t> reached{0};  // where the reading has come to
+    std::atomic<bool> ended{false};
+    std::thread helper;
+    bool alone = false;
+
+    PageReadier() = default;
+    PageReadier(const PageReadier&) = delete;
+    PageReadier& operator=(const PageReadier&) = delete;
+    ~PageReadier() { stop(); }
+
+    void start(uint8_t* text, std::size_t size) {
+        if (size < ReadiedFrom) return;
+        // The last piece is made ready here: where the host cannot, nothing more is tried.
+        if (!host::ReadyForWriting(text + size - ReadiedPiece, ReadiedPiece)) return;
+        alone = host::AddressSpaceLimited();
+        if (alone) return;
+        try {
+            helper = std::thread([this, text, size] { ready(text, size - ReadiedPiece); });
+        } catch (const std::system_error&) {
+            alone = true;
+        } catch (const std::bad_alloc&) {
+            alone = true;
+        }
+    }
+
+    void ready(uint8_t* text, std::size_t size) {
+        for (std::size_t top = size; top >= ReadiedPiece; top -= ReadiedPiece) {
+            const std::size_t bottom = top - ReadiedPiece;
+            if (ended.load(std::memory_order_relaxed)) return;
+            if (bottom < reached.load(std::memory_order_relaxed) + ReadPiece) return;
+            if (!host::ReadyForWriting(text + bottom, ReadiedPiece)) return;
+        }
+    }
+
+    // The room the reading is about to read into.
+    void readying(uint8_t* to, std::size_t room) {
+        if (alone) host::ReadyForWriting(to, room);
+    }
+
+    // The helper ends at its next piece: a reading that ended early leaves it nothing to do.
+    void stop() {
+        ended.store(true, std::memory_order_relaxed);
+        if (helper.joinable()) helper.join();
+    }
+};
 
 void DrawFrame(std::string_view fileName) {
     for (const ListingFrame& frame : ListingFrames) {
@@ -208,17 +276,41 @@ void LoadListing(std::string_view fileName, Listing& listing) {
         0) {
         return;
     }
-    do {
-        const uint8_t* begin = nullptr;
-        const uint8_t* end = nullptr;
-        if (CheckedFileStep(readingLabel, FindMode::Normal, [&] { return ReadRun(file, begin, end); }) != 0) {
+    // Where the room for the file's size is used up, the file has grown since: what follows is read
+    // aside and appended, which makes more room.
+    uint8_t aside[4096];
+    PageReadier readier;
+    readier.start(listing.text, listing.capacity);
+    for (bool atEnd = false; !atEnd;) {
+        const bool hasRoom = listing.size < listing.capacity;
+        // The text may move to make more room: the helper is done with it first.
+        if (!hasRoom) readier.stop();
+        uint8_t* to = hasRoom ? listing.text + listing.size : aside;
+        const std::size_t room =
+            hasRoom ? std::min(listing.capacity - listing.size, ReadPiece) : sizeof aside;
+        if (hasRoom) readier.readying(to, room);
+        std::size_t count = 0;
+        const uint8_t* begin = to;
+        const uint8_t* end = to;
+        if (CheckedFileStep(readingLabel, FindMode::Normal,
+                            [&] { return ReadInto(file, to, room, count); }) != 0) {
             // As a failed read of one character does, an ignored failure leaves a Ctrl-Z in the text.
             begin = &CtrlZ;
             end = begin + 1;
+        } else {
+            // The text ends at the end of the file or before its first Ctrl-Z.
+            const void* mark = std::memchr(to, CtrlZ, count);
+            end = mark != nullptr ? static_cast<const uint8_t*>(mark) : to + count;
+            atEnd = count == 0 || mark != nullptr;
+            if (hasRoom) {  // read into the text already: only its lines are left to note
+                listing.size += static_cast<std::size_t>(end - begin);
+                begin = end;
+                readier.reached.store(listing.size, std::memory_order_relaxed);
+            }
         }
         const auto added = [&] { return AddListingText(listing, begin, end); };
         if (CheckedFileStep(readingLabel, FindMode::Normal, added) != 0) break;  // what was read is shown
-    } while (!AtEndOfFile(file));
+    }
     // Nothing was written, so a failed close loses nothing: it is not reported.
     CloseFile(file);
 }

@@ -353,6 +353,50 @@ TEST_F(FilesTest, InjectedReadFaultDeliversCtrlZAndLosesNothing) {
     CloseFile(file);
 }
 
+// Reads straight into the caller's memory deliver the bytes as stored, Ctrl-Z included, and first what
+// a read of one character left waiting; from a file and from memory alike.
+TEST_F(FilesTest, ReadsIntoMemoryDeliverTheBytesAsStored) {
+    std::string bytes(200000, 'x');
+    for (std::size_t i = 0; i < bytes.size(); i += 997) bytes[i] = static_cast<char>(i % 251);
+    bytes[150000] = '\x1a';
+    dir.write("BIG.BIN", bytes);
+    for (const bool fromMemory : {false, true}) {
+        SCOPED_TRACE(fromMemory ? "from memory" : "from the file");
+        TextFile file;
+        AssignFile(file, "BIG.BIN");
+        if (fromMemory) {
+            OpenFromMemory(file, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        } else {
+            ASSERT_EQ(OpenForReading(file), 0);
+        }
+        uint8_t character = 0;
+        ASSERT_EQ(ReadChar(file, character), 0);
+        std::string read(1, static_cast<char>(character));
+        InjectFileFault(FileOp::Read, 2, 161);
+        for (int reads = 0;; ++reads) {
+            ASSERT_LT(reads, 1000);
+            std::vector<uint8_t> room(70000, '?');
+            std::size_t count = 1;
+            const uint16_t status = ReadInto(file, room.data(), room.size(), count);
+            if (status != 0) {
+                EXPECT_EQ(status, 161);
+                EXPECT_EQ(count, 0u) << "a failed read delivers nothing";
+                continue;
+            }
+            ASSERT_LE(count, room.size());
+            if (count == 0) break;
+            read.append(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(count));
+        }
+        EXPECT_TRUE(read == bytes) << read.size() << " bytes read";
+        std::size_t count = 1;
+        EXPECT_EQ(ReadInto(file, &character, 1, count), 0);
+        EXPECT_EQ(count, 0u) << "the end stays the end";
+        EXPECT_EQ(CloseFile(file), 0);
+        EXPECT_EQ(ReadInto(file, &character, 1, count), 104);
+        EXPECT_EQ(count, 0u);
+    }
+}
+
 TEST_F(FilesTest, InjectedFaultsFailOnceAtTheirCall) {
     dir.write("A.TXT", "x");
     dir.write("QUORLIST.001", "x");

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -253,6 +257,64 @@ TEST_F(ListingViewerTest, RetriedOpenAndReadLoseNothing) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(listing.text), listing.size), text);
     EXPECT_EQ(listing.lineCount, 10001u);
 }
+
+struct PieceCase {
+    const char* what;
+    std::size_t ctrlZ;  // where a Ctrl-Z stands in place of a character, or npos
+    int failingRead;    // 0 for none; Retry follows
+};
+
+// A file of many read pieces, long enough for its pages to be made ready ahead of the reading, is read
+// whole; a Ctrl-Z past the first piece ends the text there, and a read that fails in a later piece and
+// is retried loses nothing.
+TEST_F(ListingViewerTest, AListingOfManyPiecesIsReadWhole) {
+    const std::string text = NumberedLines(800000);
+    ASSERT_GT(text.size(), std::size_t{9} << 20);
+    const PieceCase cases[] = {
+        {"the whole file", std::string::npos, 0},
+        {"a Ctrl-Z in the third piece", 2500001, 0},
+        {"a Ctrl-Z on a CR", text.find('\r', 5000000), 0},
+        {"a failed read in the fifth piece", std::string::npos, 5},
+    };
+    for (const PieceCase& c : cases) {
+        std::string contents = text;
+        if (c.ctrlZ != std::string::npos) contents[c.ctrlZ] = '\x1a';
+        const std::string expected = contents.substr(0, c.ctrlZ);
+        dir.write("QUORVIX.CNF", contents);
+        if (c.failingRead != 0) InjectFileFault(FileOp::Read, c.failingRead, 161);
+        Listing listing;
+        RunResult result =
+            RunScripted(c.failingRead != 0 ? std::vector<KeyEvent>{'R'} : std::vector<KeyEvent>{},
+                        [&] { LoadListing("QUORVIX.CNF", listing); });
+        ASSERT_TRUE(result.returned) << c.what;
+        EXPECT_TRUE(std::string_view(reinterpret_cast<const char*>(listing.text), listing.size) == expected)
+            << c.what << ": " << listing.size << " characters";
+        const auto lines = static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\r')) + 1;
+        ASSERT_EQ(listing.lineCount, lines) << c.what;
+        const std::size_t last = lines - 1;
+        EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(listing.text) + LineStart(listing, last),
+                                   LineEnd(listing, last) - LineStart(listing, last)),
+                  "Line " + std::to_string(last))
+            << c.what;
+    }
+}
+
+#ifdef __linux__
+// A file whose size the host cannot tell (/proc's files say 0) is read whole all the same: the text
+// grows as it is read.
+TEST_F(ListingViewerTest, AFileOfUnknownSizeIsReadWhole) {
+    std::ifstream in("/proc/self/mountinfo", std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (expected.empty()) GTEST_SKIP() << "no /proc/self/mountinfo to read";
+    std::filesystem::create_symlink("/proc/self/mountinfo", "QUORVIX.CNF");
+    Listing listing;
+    RunResult result = RunScripted({}, [&] { LoadListing("QUORVIX.CNF", listing); });
+    ASSERT_TRUE(result.returned);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(listing.text), listing.size), expected);
+    EXPECT_EQ(listing.lineCount,
+              static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\n')) + 1);
+}
+#endif
 
 TEST_F(ListingViewerTest, IgnoredReadKeepsTheCtrlZ) {
     InjectFileFault(FileOp::Read, 1, 161);
