@@ -95,11 +95,12 @@ void SetRegion(Frame& frame, int top, int bottom) {
 }
 
 // Line feeds and the counted moves stop at the region's margin, or scroll the region: they go only where
-// they do not meet a margin on the way.
+// they do not meet a margin on the way. Nor is a move down from below the region, or up from above it,
+// sure to go where it is sent: pyte, which the door's tests take for a client, stops it at the margin.
 bool RelativeMoveReaches(const Frame& frame, int from, int to) {
     const int top = frame.state.regionTop;
     const int bottom = RegionBottom(frame.state, frame.next.height);
-    return to > from ? to <= bottom || from > bottom : to >= top || from < top;
+    return to > from ? to <= bottom : to >= top;
 }
 
 bool IsLastCell(const Frame& frame, int row, int column) {
