@@ -163,17 +163,45 @@ bool PenDoes(const Frame& frame, const TerminalCell& cell) {
     return LooksAlike(frame, written, cell);
 }
 
+// The bytes from `pen` to one that gives `cell` its look; none when it does already.
+std::size_t ChangeBytes(const Frame& frame, const Pen& pen, const TerminalCell& cell) {
+    TerminalCell written = cell;
+    written.pen = pen;
+    if (LooksAlike(frame, written, cell)) return 0;
+    bool reset = false;
+    return PenChange(&pen, Showable(frame.capabilities, cell.pen), frame.capabilities, reset).size();
+}
+
+// The pen to write a cell in: its own, or for a blank the pen in use with the blank's background where
+// that costs fewer bytes, as its foreground and most attributes do not show. The cell written after it
+// (`following`, if any) is weighed as well, so that a blank before a glyph of its own pen takes that pen.
+Pen PenFor(const Frame& frame, const TerminalCell& cell, const TerminalCell* following) {
+    const WriterState& state = frame.state;
+    const Pen own = Showable(frame.capabilities, cell.pen);
+    if (!state.penKnown || !LooksBlank(own, cell)) return own;
+    Pen kept = state.pen;
+    kept.background = own.background;
+    kept.reverse = kept.underline = false;
+    const auto cost = [&](const Pen& pen) {
+        bool reset = false;
+        const std::size_t to = PenChange(&state.pen, pen, frame.capabilities, reset).size();
+        return to + (following == nullptr ? 0 : ChangeBytes(frame, pen, *following));
+    };
+    return cost(kept) < cost(own) ? kept : own;
+}
+
 std::size_t PenBytes(const Frame& frame, const TerminalCell& cell) {
     const WriterState& state = frame.state;
     if (PenDoes(frame, cell)) return 0;
-    const Pen to = Showable(frame.capabilities, cell.pen);
     bool reset = false;
-    return PenChange(state.penKnown ? &state.pen : nullptr, to, frame.capabilities, reset).size();
+    return PenChange(state.penKnown ? &state.pen : nullptr, PenFor(frame, cell, nullptr), frame.capabilities,
+                     reset)
+        .size();
 }
 
-void SetPen(Frame& frame, const Pen& wanted) {
+// `to` must be showable.
+void SetShowablePen(Frame& frame, const Pen& to) {
     WriterState& state = frame.state;
-    const Pen to = Showable(frame.capabilities, wanted);
     if (state.penKnown && state.pen == to) return;
     bool reset = false;
     const std::string change =
@@ -182,6 +210,15 @@ void SetPen(Frame& frame, const Pen& wanted) {
     if (reset) AfterReset(frame, change);
     state.pen = to;
     state.penKnown = true;
+}
+
+void SetPen(Frame& frame, const Pen& wanted) {
+    SetShowablePen(frame, Showable(frame.capabilities, wanted));
+}
+
+// The pen for a cell about to be written, unless the one in use does for it.
+void SetPenFor(Frame& frame, const TerminalCell& cell, const TerminalCell* following) {
+    if (!PenDoes(frame, cell)) SetShowablePen(frame, PenFor(frame, cell, following));
 }
 
 // Without smacs and rmacs the glyph's byte goes out as it is.
@@ -346,7 +383,7 @@ void MarkShown(Frame& frame, int row, int from, int to) {
 // The bottom right cell with the auto margins off for it.
 void WriteLastCell(Frame& frame, int row, int column) {
     const TerminalCell& cell = frame.next.at(row, column);
-    SetPen(frame, cell.pen);
+    SetPenFor(frame, cell, nullptr);
     SetAlternate(frame, cell.alternate);
     frame.out += frame.capabilities.autoMarginsOff;
     frame.out.append(cell.glyph.data(), cell.length);
@@ -370,7 +407,8 @@ int WriteRun(Frame& frame, int row, int column) {
     int last = end;
     while (last > column + 1 && !Changed(frame, row, last - 1)) --last;
     const int count = last - column;
-    if (!PenDoes(frame, cell)) SetPen(frame, cell.pen);
+    const int following = NextChange(frame, row, last);
+    SetPenFor(frame, cell, following < frame.next.width ? &frame.next.at(row, following) : nullptr);
     SetAlternate(frame, cell.alternate);
 
     const std::string glyph(cell.glyph.data(), cell.length);

@@ -257,7 +257,10 @@ std::vector<Case> PenCases() {
          "\x1b[m\x0f\x1b[31m\x1b[44mX"},
         {"without off codes a reset", AnsiBbsCapabilities, Showing(Blank(), boldRed),
          First("X", Colours(Indexed(1), {})), "\x1b[0;31mX"},
-        // A blank shows only its background, but where a glyph of its pen follows it takes the whole pen.
+        // A blank shows only its background: the pen in use keeps its foreground and bold, unless a glyph
+        // of the blank's own pen follows it.
+        {"a blank takes only its background", Xterm, Showing(At(Blank(), 1, 0), boldRed),
+         At(With(Blank(), 1, 0, "   ", Colours(Indexed(2), Indexed(4))), 1, 3), "\x1b[44m   "},
         {"a blank before a glyph of its pen takes the whole pen", Xterm, Showing(At(Blank(), 1, 0), boldRed),
          At(With(Blank(), 1, 0, "  X", Colours(Indexed(2), Indexed(4))), 1, 3), "\x1b[0;32;44m  X"},
         {"a reverse blank takes its own pen", Xterm, Showing(At(Blank(), 1, 0), redOnBlue),
