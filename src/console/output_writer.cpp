@@ -485,6 +485,71 @@ void WriteNearestFirst(Frame& frame) {
     }
 }
 
+// The pieces in the pen in use first, row by row, then those of the first piece left in its pen, and so
+// on: where rows hold cells of two pens in turn (a border and the text inside it), each pen is set once.
+void WriteByPen(Frame& frame) {
+    const TerminalScreen& next = frame.next;
+    for (;;) {
+        int firstRow = -1;
+        int firstColumn = 0;
+        for (int row = 0; row < next.height; ++row) {
+            for (int column = NextChange(frame, row, 0); column < next.width;) {
+                if (firstRow < 0) {
+                    firstRow = row;
+                    firstColumn = column;
+                }
+                if (!PenDoes(frame, next.at(row, column))) {
+                    column = NextChange(frame, row, column + 1);
+                    continue;
+                }
+                MoveTo(frame, row, column);
+                column = NextChange(frame, row, WriteRun(frame, row, column));
+            }
+        }
+        if (firstRow < 0) return;
+        if (Changed(frame, firstRow, firstColumn)) {
+            MoveTo(frame, firstRow, firstColumn);
+            WriteRun(frame, firstRow, firstColumn);
+        }
+    }
+}
+
+// The stretches of changed cells column by column from the left, each column down, or down and up in
+// turn (`turning`) with the first towards the far end from the cursor: where the changes stand in
+// columns (the numbers of a list paged on) a line feed or a reverse index and a few backspaces reach
+// each from the last. Going down costs a byte less a row (a line feed against a reverse index), going
+// up spares the way back to the top.
+void WriteByColumns(Frame& frame, bool turning) {
+    const TerminalScreen& next = frame.next;
+    std::vector<std::pair<int, int>> pieces;  // (column, row)
+    for (int row = 0; row < next.height; ++row) {
+        for (int column = NextChange(frame, row, 0); column < next.width;
+             column = NextChange(frame, row, column + 1)) {
+            if (column == 0 || !Changed(frame, row, column - 1)) pieces.emplace_back(column, row);
+        }
+    }
+    std::sort(pieces.begin(), pieces.end());
+    bool down = !turning || !frame.state.cursorKnown || frame.state.row < next.height / 2;
+    for (std::size_t first = 0; first < pieces.size();) {
+        std::size_t end = first;
+        while (end < pieces.size() && pieces[end].first == pieces[first].first) ++end;
+        std::vector<std::pair<int, int>> column(pieces.begin() + static_cast<std::ptrdiff_t>(first),
+                                                pieces.begin() + static_cast<std::ptrdiff_t>(end));
+        std::sort(column.begin(), column.end(), [down](const auto& a, const auto& b) {
+            return down ? a.second < b.second : a.second > b.second;
+        });
+        // Each run of a stretch from where the cursor is: an erase leaves it at the erased run's start.
+        for (const auto& [start, row] : column) {
+            for (int at = start; at < next.width && Changed(frame, row, at);) {
+                MoveTo(frame, row, at);
+                at = WriteRun(frame, row, at);
+            }
+        }
+        down = turning ? !down : down;
+        first = end;
+    }
+}
+
 // Enough pieces to change that their order may pay, and few enough that weighing each against every row
 // stays cheap (400 pieces on 25 rows).
 bool FewPieces(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities) {
@@ -591,7 +656,7 @@ void ShiftShownRows(WriterState& state, const Band& band, const Capabilities& ca
 // The terminal scrolls the band itself, and the region stays for the next frame's scroll: no write can
 // scroll it, as the wrap waits for the next glyph in the last column, and the moves keep to its margins.
 // Where the last column wraps at once the region is given back before anything is written.
-void Scroll(Frame& frame, const Band& band) {
+void Scroll(Frame& frame, const Band& band, bool writeIncoming) {
     const Capabilities& capabilities = frame.capabilities;
     WriterState& state = frame.state;
     SetRegion(frame, band.top, band.bottom);
@@ -601,7 +666,7 @@ void Scroll(Frame& frame, const Band& band) {
     ShiftShownRows(state, band, capabilities);
     if (WrapsAtLastCell(capabilities)) {
         SetRegion(frame, 0, frame.next.height - 1);
-    } else {
+    } else if (writeIncoming) {
         WriteRow(frame, incoming);
     }
 }
@@ -620,12 +685,14 @@ void StartOver(WriterState& state, const TerminalScreen& next, const Capabilitie
     state.cursorKnown = true;
 }
 
-// One way of writing the frame: with a band scrolled first or without, the rows from firstRow on or
-// the nearest piece first.
+// One way of writing the frame: with a band scrolled first or without, the rows from firstRow on, the
+// nearest piece first, or the pieces by their pens or by their columns.
+enum class Order { Rows, NearestFirst, ByPen, DownColumns, TurningColumns };
+
 struct Plan {
     const Band* band;
     int firstRow;
-    bool nearestFirst;
+    Order order;
 };
 
 // The frame written onto a copy of the state in that way.
@@ -633,9 +700,13 @@ std::string Attempt(WriterState& state, const TerminalScreen& next, const Capabi
                     const AnsiForms& ansi, Expansions& expansions, const Plan& plan) {
     std::string out;
     Frame frame{state, next, capabilities, out, ansi, &expansions};
-    if (plan.band != nullptr) Scroll(frame, *plan.band);
-    if (plan.nearestFirst) {
+    if (plan.band != nullptr) Scroll(frame, *plan.band, plan.order != Order::ByPen);
+    if (plan.order == Order::NearestFirst) {
         WriteNearestFirst(frame);
+    } else if (plan.order == Order::ByPen) {
+        WriteByPen(frame);
+    } else if (plan.order == Order::DownColumns || plan.order == Order::TurningColumns) {
+        WriteByColumns(frame, plan.order == Order::TurningColumns);
     } else {
         WriteChanges(frame, plan.firstRow);
     }
@@ -690,18 +761,24 @@ void WriteFrame(WriterState& state, const TerminalScreen& next, const Capabiliti
     }
     const AnsiForms ansi = AnsiFormsOf(capabilities);
     Expansions expansions;
-    std::vector<Plan> plans = {{nullptr, 0, false}};
+    std::vector<Plan> plans = {{nullptr, 0, Order::Rows}};
     const int penRow = RowInPen(state, next, capabilities);
-    if (penRow > 0) plans.push_back({nullptr, penRow, false});
+    if (penRow > 0) plans.push_back({nullptr, penRow, Order::Rows});
     const bool fewPieces = FewPieces(state, next, capabilities);
-    if (fewPieces) plans.push_back({nullptr, 0, true});
+    if (fewPieces) {
+        plans.push_back({nullptr, 0, Order::NearestFirst});
+        plans.push_back({nullptr, 0, Order::ByPen});
+        plans.push_back({nullptr, 0, Order::DownColumns});
+        plans.push_back({nullptr, 0, Order::TurningColumns});
+    }
     Band bands[2];
     for (Band& band : bands) {
         band = FindBand(state.shown, next, &band == bands ? 1 : -1);
-        if (CanScroll(capabilities, next.height, band)) {
-            plans.push_back({&band, 0, false});
-            if (fewPieces) plans.push_back({&band, 0, true});
-        }
+        if (!CanScroll(capabilities, next.height, band)) continue;
+        // Once the band has moved few pieces are left, however many there were before.
+        plans.push_back({&band, 0, Order::Rows});
+        plans.push_back({&band, 0, Order::ByPen});
+        if (fewPieces) plans.push_back({&band, 0, Order::NearestFirst});
     }
     WriterState bestState;
     std::string best;

@@ -312,10 +312,46 @@ TerminalScreen Numbered(char digit, int rows) {
     return screen;
 }
 
+// A column of numbers paged on beside text that changes.
+TerminalScreen ErasedColumn(char digit, std::string_view text, int rows) {
+    TerminalScreen screen = BlankScreen(40, rows);
+    for (int row = 0; row < screen.height; ++row) {
+        Put(screen, row, 1, std::string(1, digit));
+        Put(screen, row, 10, text);
+    }
+    return screen;
+}
+
 std::vector<Case> OrderCases() {
+    const Pen border = Colours(Indexed(7), Indexed(4));
+    const Pen text = Colours(Indexed(11), Indexed(4));
+    const auto framed = [&](const std::vector<std::string>& rows) {
+        TerminalScreen screen = BlankScreen(20, static_cast<int>(rows.size()) + 2, MakeCell(" ", text));
+        for (int row = 0; row < screen.height; ++row) {
+            Put(screen, row, 0, "|", border);
+            Put(screen, row, 19, "|", border);
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) Put(screen, static_cast<int>(i) + 1, 2, rows[i], text);
+        return screen;
+    };
     return {
         {"numbers standing in columns, down one and up the next", Xterm, Showing(At(Numbered('1', 4), 0, 1)),
          At(Numbered('2', 4), 0, 1), "2\n\b2\n\b2\n\b2\x1b[28C2\x1bM\b2\x1bM\b2\x1bM\b2\r "},
+        // An erase leaves the cursor at the start of the blanks: the glyph after them needs a move.
+        {"erases up a column, then the glyphs after them down it", Separate,
+         Showing(At(ErasedColumn('1', "abcdefghijklmnopqrst", 4), 0, 1)),
+         At(ErasedColumn('2', "                   Z", 4), 0, 1),
+         "2\n\b2\n\b2\n\b2\x1b[8C\x1b[19X\x1bM\x1b[19X\x1bM\x1b[19X\x1bM\x1b[19X\x1b[19CZ\n\bZ\n\bZ\n\bZ\x1b["
+         "1;2H"},
+        {"a glyph after an erase in a row", Separate,
+         Showing(At(ErasedColumn('1', "abcdefghijklmnopqrst", 1), 0, 1)),
+         At(ErasedColumn('2', "                   Z", 1), 0, 1), "2\x1b[8C\x1b[19X\x1b[19CZ\r "},
+        // The border and the text of the row scrolled in: each pen set once, the one in use first.
+        {"a row scrolled in written pen by pen", Xterm,
+         Showing(At(framed({"Fairhaven Ridge", "Copper Bay Node", "Harbour Lights", "North Meadow"}), 0, 0),
+                 text),
+         At(framed({"Copper Bay Node", "Harbour Lights", "North Meadow", "Old Mill Board"}), 0, 0),
+         "\x1b[2;5r\x1b[5H\n\x1b[2COld Mill Board\r\x1b[37m|\x1b[18C|\x1b[H"},
     };
 }
 
