@@ -693,6 +693,7 @@ struct Plan {
     const Band* band;
     int firstRow;
     Order order;
+    bool wholeScreen = false;  // the scrolling region a frame kept given back first, freeing the moves
 };
 
 // The frame written onto a copy of the state in that way.
@@ -700,6 +701,7 @@ std::string Attempt(WriterState& state, const TerminalScreen& next, const Capabi
                     const AnsiForms& ansi, Expansions& expansions, const Plan& plan) {
     std::string out;
     Frame frame{state, next, capabilities, out, ansi, &expansions};
+    if (plan.wholeScreen) SetRegion(frame, 0, next.height - 1);
     if (plan.band != nullptr) Scroll(frame, *plan.band, plan.order != Order::ByPen);
     if (plan.order == Order::NearestFirst) {
         WriteNearestFirst(frame);
@@ -770,6 +772,14 @@ void WriteFrame(WriterState& state, const TerminalScreen& next, const Capabiliti
         plans.push_back({nullptr, 0, Order::ByPen});
         plans.push_back({nullptr, 0, Order::DownColumns});
         plans.push_back({nullptr, 0, Order::TurningColumns});
+    }
+    if (state.regionTop != 0 || state.regionBottom >= 0) {
+        const std::size_t inPlace = plans.size();
+        for (std::size_t i = 0; i < inPlace; ++i) {
+            Plan whole = plans[i];
+            whole.wholeScreen = true;
+            plans.push_back(whole);
+        }
     }
     Band bands[2];
     for (Band& band : bands) {

@@ -346,6 +346,10 @@ std::vector<Case> OrderCases() {
         {"a glyph after an erase in a row", Separate,
          Showing(At(ErasedColumn('1', "abcdefghijklmnopqrst", 1), 0, 1)),
          At(ErasedColumn('2', "                   Z", 1), 0, 1), "2\x1b[8C\x1b[19X\x1b[19CZ\r "},
+        {"a kept region given back where its margins bar the moves", Xterm,
+         InRegion(Showing(At(Numbered('1', 8), 0, 1)), 1, 2), At(Numbered('2', 8), 0, 1),
+         "\x1b[r\x1b[1;2H2\n\b2\n\b2\n\b2\n\b2\n\b2\n\b2\n\b2\x1b[1;"
+         "31H2\n\b2\n\b2\n\b2\n\b2\n\b2\n\b2\n\b2\x1b[1;2H"},
         // The border and the text of the row scrolled in: each pen set once, the one in use first.
         {"a row scrolled in written pen by pen", Xterm,
          Showing(At(framed({"Fairhaven Ridge", "Copper Bay Node", "Harbour Lights", "North Meadow"}), 0, 0),
