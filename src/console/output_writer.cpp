@@ -58,6 +58,7 @@ struct Frame {
     std::string& out;
     AnsiForms ansi;
     Expansions* expansions;
+    int changesLeft = -1;  // the cells still to change, once counted; -1 before
 };
 
 std::string Expanded(const Frame& frame, const std::string& capability, int first, int second = 0) {
@@ -316,25 +317,35 @@ void OfferPath(Shortest& moves, const std::string& first, const Shortest& vertic
     if (vertical.found && horizontal.found) moves.offer(first + vertical.best + horizontal.best);
 }
 
-std::string MoveBytes(const Frame& frame, int row, int column) {
-    const WriterState& state = frame.state;
+// The move from (fromRow, fromColumn), or from anywhere where the cursor is not `known`.
+std::string MoveBytesFrom(const Frame& frame, bool known, int fromRow, int fromColumn, int row, int column) {
     const Capabilities& capabilities = frame.capabilities;
-    if (state.cursorKnown && state.row == row && state.column == column) return {};
+    if (known && fromRow == row && fromColumn == column) return {};
     Shortest moves;
     moves.offer(Expanded(frame, capabilities.cursorAddress, row, column));
     if (row == 0 && column == 0 && !capabilities.home.empty()) moves.offer(capabilities.home);
-    if (state.cursorKnown) {
-        const Shortest vertical = VerticalMove(frame, state.row, row);
-        OfferPath(moves, {}, vertical, HorizontalMove(frame, row, state.column, column));
+    if (known) {
+        const Shortest vertical = VerticalMove(frame, fromRow, row);
+        OfferPath(moves, {}, vertical, HorizontalMove(frame, row, fromColumn, column));
         const Shortest fromStart = HorizontalMove(frame, row, 0, column);
         if (!capabilities.carriageReturn.empty())
             OfferPath(moves, capabilities.carriageReturn, vertical, fromStart);
-        if (!capabilities.nextLine.empty() && row > state.row &&
-            RelativeMoveReaches(frame, state.row, state.row + 1))
-            OfferPath(moves, capabilities.nextLine, VerticalMove(frame, state.row + 1, row), fromStart);
+        if (!capabilities.nextLine.empty() && row > fromRow &&
+            RelativeMoveReaches(frame, fromRow, fromRow + 1))
+            OfferPath(moves, capabilities.nextLine, VerticalMove(frame, fromRow + 1, row), fromStart);
     }
     moves.offer(CursorAddress(frame, row, column));
     return moves.best;
+}
+
+std::string MoveBytes(const Frame& frame, int row, int column) {
+    const WriterState& state = frame.state;
+    return MoveBytesFrom(frame, state.cursorKnown, state.row, state.column, row, column);
+}
+
+bool CursorOnScreen(const TerminalScreen& next) {
+    return next.cursorRow >= 0 && next.cursorRow < next.height && next.cursorColumn >= 0 &&
+           next.cursorColumn < next.width;
 }
 
 void MoveTo(Frame& frame, int row, int column) {
@@ -376,8 +387,24 @@ std::string RepeatForm(const Frame& frame, const TerminalCell& cell, int count) 
 }
 
 void MarkShown(Frame& frame, int row, int from, int to) {
-    for (int column = from; column < to; ++column)
+    for (int column = from; column < to; ++column) {
+        if (frame.changesLeft > 0 && Changed(frame, row, column)) --frame.changesLeft;
         frame.state.shown.at(row, column) = frame.next.at(row, column);
+    }
+}
+
+int ChangesIn(const Frame& frame, int row, int from, int to) {
+    int changes = 0;
+    for (int column = from; column < to; ++column) changes += Changed(frame, row, column);
+    return changes;
+}
+
+// The bytes of the move after the frame's last change: to the cursor's place, or none where the frame
+// leaves the cursor outside the screen.
+std::size_t FinalMoveBytes(const Frame& frame, bool known, int row, int column) {
+    const TerminalScreen& next = frame.next;
+    if (!CursorOnScreen(next)) return 0;
+    return MoveBytesFrom(frame, known, row, column, next.cursorRow, next.cursorColumn).size();
 }
 
 // The bottom right cell with the auto margins off for it.
@@ -420,10 +447,17 @@ int WriteRun(Frame& frame, int row, int column) {
         form = RunForm::Repeat;
     }
     if (Erasable(frame, cell) && !capabilities.eraseChars.empty()) {
-        // Erasing leaves the cursor where it was: count the move over the run as well.
+        // Erasing leaves the cursor where it was: count the move over the run as well, or for the frame's
+        // last change the move to the cursor's place from either end.
         const std::string erase = Expanded(frame, capabilities.eraseChars, count);
-        const Shortest over = HorizontalMove(frame, row, column, last);
-        if (erase.size() + over.best.size() < bytes.size()) {
+        std::size_t eraseBytes = erase.size() + HorizontalMove(frame, row, column, last).best.size();
+        std::size_t writeBytes = bytes.size();
+        if (frame.changesLeft >= 0 && frame.changesLeft == ChangesIn(frame, row, column, last)) {
+            const bool wraps = last == frame.next.width && capabilities.autoMargins;
+            eraseBytes = erase.size() + FinalMoveBytes(frame, true, row, column);
+            writeBytes += FinalMoveBytes(frame, !wraps, row, std::min(last, frame.next.width - 1));
+        }
+        if (eraseBytes < writeBytes) {
             bytes = erase;
             form = RunForm::Erase;
         }
@@ -582,11 +616,7 @@ int RowInPen(WriterState& state, const TerminalScreen& next, const Capabilities&
 
 void PlaceCursor(Frame& frame) {
     const TerminalScreen& next = frame.next;
-    if (next.cursorRow < 0 || next.cursorRow >= next.height || next.cursorColumn < 0 ||
-        next.cursorColumn >= next.width) {
-        return;
-    }
-    MoveTo(frame, next.cursorRow, next.cursorColumn);
+    if (CursorOnScreen(next)) MoveTo(frame, next.cursorRow, next.cursorColumn);
 }
 
 // A band of rows that moved one row up (or down) between the frames; the row that comes in is new.
@@ -703,6 +733,8 @@ std::string Attempt(WriterState& state, const TerminalScreen& next, const Capabi
     Frame frame{state, next, capabilities, out, ansi, &expansions};
     if (plan.wholeScreen) SetRegion(frame, 0, next.height - 1);
     if (plan.band != nullptr) Scroll(frame, *plan.band, plan.order != Order::ByPen);
+    frame.changesLeft = 0;
+    for (int row = 0; row < next.height; ++row) frame.changesLeft += ChangesIn(frame, row, 0, next.width);
     if (plan.order == Order::NearestFirst) {
         WriteNearestFirst(frame);
     } else if (plan.order == Order::ByPen) {

@@ -191,6 +191,18 @@ std::vector<Case> MoveAndRunCases() {
         {"cursor back up", Xterm, Showing(At(Blank(), 3, 7)), At(Blank(), 1, 7), "\x1b[2A"},
         {"run repeated", Xterm, Showing(At(Blank(), 2, 0)), At(With(Blank(), 2, 0, "xxxxxxxxxx"), 2, 10),
          "x\x1b[9b"},
+        // An erase leaves the cursor at the start of the blanks, which pays where the frame's cursor goes
+        // there, or nowhere, once nothing else is left to change.
+        {"last change erased for the cursor at its start", Xterm,
+         Showing(At(With(Blank(), 1, 3, "abcdefghijklmno"), 0, 3)),
+         At(With(Blank(), 1, 3, "               ", Colours({}, Indexed(4))), 1, 3), "\n\x1b[44m\x1b[15X"},
+        {"last change erased for a cursor left off the screen", Xterm,
+         Showing(At(With(Blank(), 1, 3, "abcdefghijklmno"), 0, 3)),
+         At(With(Blank(), 1, 3, "               ", Colours({}, Indexed(4))), -1, -1), "\n\x1b[44m\x1b[15X"},
+        {"blanks repeated where a change follows", Xterm,
+         Showing(At(With(Blank(), 1, 3, "abcdefghijklmnop"), 0, 3)),
+         At(With(With(Blank(), 1, 3, "               ", Colours({}, Indexed(4))), 1, 18, "X"), -1, -1),
+         "\n\x1b[44m \x1b[14b\x1b[0mX"},
         {"UTF-8 glyph written out, not repeated", Xterm, Showing(At(Blank(), 2, 0)),
          At(
              [] {
