@@ -13,9 +13,11 @@ glyphs in UTF-8):
            gap), the shortest SGR from the pen the last cell left (kept between keys), REP for runs, ECH
            and EL for blanks, and a scrolling region for a band of rows that moved by one. It is a good
            writer, not a bound: a cleverer one may go under it.
-  bound    a strict lower bound (see LowerBound): no byte stream that turns the screen shown into the
-           next one on xterm is shorter. Every key is checked against it; a key written in fewer bytes
-           means the bound is wrong, and the run fails.
+  bound    a lower bound (see LowerBound): changed cells only, each write reached from the nearest
+           place a write may leave the cursor, one byte a scrolled line; no stream of the moves,
+           writes, erases, pens and scrolls that LowerBound lists (every one the program's writer
+           sends) turns the screen shown into the next one in fewer bytes. Every key is checked
+           against it; a key written in fewer bytes means the bound is wrong, and the run fails.
 The sessions run on the example files (examples/), on a real nodelist (../shared/nodelists/, linked
 into the session's folder, never copied), on generated lists whose rows differ only in digits, and
 in the application form. Each session's ratio to the bound is its figure; the goals are printed with
@@ -25,6 +27,7 @@ in the application form. Each session's ratio to the bound is its figure; the go
 """
 
 import fcntl
+import heapq
 import os
 import pty
 import select
@@ -305,6 +308,7 @@ LINE_DRAWING = set(b for b in range(0x80, 0x100) if bytes([b]).decode("cp437") i
 # The fewest bytes a glyph can take: one in the line-drawing set, else its UTF-8 form.
 GLYPH_FLOOR = [1 if b in LINE_DRAWING else GLYPH_BYTES[b] for b in range(0x100)]
 BLANK_CELL = ("blank", None)
+BLANK_ROW = [BLANK_CELL] * COLUMNS
 
 
 def seen(frame, row, column):
@@ -325,11 +329,9 @@ def looks_alike(before, after):
 
 
 def colour_code(index, base):
-    """The shortest SGR code for an xterm colour: the cube's black and white are also palette 0 and 15."""
-    if index == 16:
-        return "%d" % base
-    if index == 231:
-        return "%d" % (base + 67)
+    """The SGR code of an xterm colour. The cube's black and white look like palette colours 0 and 15
+    only on an xterm left at its default palette: those sixteen are the user's theme (and terminfo's
+    initc may change them), so no writer that must show these colours may take them."""
     return "%d;5;%d" % (base + 8, index)
 
 
@@ -346,43 +348,187 @@ def sgr_floor(previous, attribute):
     return sgr_length(codes)
 
 
+def pen_floor(a, b):
+    """The least SGR bytes between two pens a cell may need, either way round: an attribute, or
+    ("background", n) for a blank, which any pen with that background draws."""
+    if isinstance(a, int) and isinstance(b, int):
+        return min(sgr_floor(a, b), sgr_floor(b, a))
+    background_a = a[1] if isinstance(a, tuple) else a >> 4 & 7
+    background_b = b[1] if isinstance(b, tuple) else b >> 4 & 7
+    return 0 if background_a == background_b else sgr_length([colour_code(XTERM[background_b], 40)])
+
+
 def repeat_cost(count, final):
     """The shortest CSI with a count: the count 1 goes without saying."""
-    return 3 if count == 1 else len("\x1b[%d%s" % (count, final))
+    return 3 if count == 1 else 3 + len(str(count))
+
+
+def absolute_cost(place):
+    """A CSI to a place on the line or screen ("ESC [ n G", "ESC [ n d"): the place 1 goes without saying."""
+    return 3 if place == 0 else 3 + len(str(place + 1))
+
+
+def shortest_paths(size, edges):
+    """Every place's fewest bytes to every other along a line of `size` places, by the moves of
+    `edges(place)`: (place reached, bytes)."""
+    table = []
+    for start in range(size):
+        best = [1 << 30] * size
+        best[start] = 0
+        waiting = [(0, start)]
+        while waiting:
+            cost, place = heapq.heappop(waiting)
+            if cost > best[place]:
+                continue
+            for reached, step in edges(place):
+                if 0 <= reached < size and cost + step < best[reached]:
+                    best[reached] = cost + step
+                    heapq.heappush(waiting, (cost + step, reached))
+        table.append(best)
+    return table
+
+
+def column_moves(column):
+    """Along a row: BS, a glyph rewritten over a cell already right, HT and CBT to the tab stops, CR,
+    CUF and CUB by any count, HPA to any column."""
+    moves = [(column - 1, 1), (column + 1, 1), (min(column // 8 * 8 + 8, COLUMNS - 1), 1),
+             ((column - 1) // 8 * 8, 3), (0, 1)]
+    moves += [(target, min(repeat_cost(abs(target - column), "C"), absolute_cost(target)))
+              for target in range(COLUMNS) if target != column]
+    return moves
+
+
+def row_moves(row):
+    """Down a column: LF (or IND) down a row, RI up one, CUD and CUU by any count, VPA to any row."""
+    moves = [(row + 1, 1), (row - 1, 2)]
+    moves += [(target, min(repeat_cost(abs(target - row), "B"), absolute_cost(target)))
+              for target in range(ROWS) if target != row]
+    return moves
+
+
+# The fewest bytes from one column to another in a row, and from one row to another in a column; the
+# two kinds of move leave each other's coordinate alone, so a move costs at least the sum of its two.
+ALONG_ROW = shortest_paths(COLUMNS, column_moves)
+ALONG_COLUMN = shortest_paths(ROWS, row_moves)
+
+
+def line_start_cost(from_row, to_row):
+    """NEL, CNL or CPL ("ESC E", "ESC [ n E", "ESC [ n F"): to the first column of another row."""
+    if from_row == to_row:
+        return 1 << 30
+    return 2 if to_row == from_row + 1 else repeat_cost(abs(to_row - from_row), "E")
+
+
+def address_cost(row, column):
+    """CUP ("ESC [ r ; c H"), either number left out where it is 1."""
+    if column == 0:
+        return 3 if row == 0 else 3 + len(str(row + 1))
+    return 4 + (0 if row == 0 else len(str(row + 1))) + len(str(column + 1))
+
+
+class Moves:
+    """Where the writes of a key may leave the cursor, and the fewest bytes from there to any cell: its
+    address (CUP), a move along its column and one along its row (neither kind changes the other's
+    coordinate, so a move costs at least the cheapest of each), or NEL, CNL or CPL to the start of its
+    row and along it. A write into a run of changed cells is entered from anywhere but the places
+    after that run's own cells, which it reaches only once entered; standing where another write left
+    the cursor, or where it stood before the key, costs nothing."""
+
+    NEVER = 1 << 30
+
+    def __init__(self, cursor):
+        self.places = {}  # (row, column): the runs whose writes may leave the cursor there
+        self.owner = {}  # each changed cell's run
+        if cursor is not None:
+            self.places[cursor] = {"before the key"}
+
+    def add(self, row, start, end, columns):
+        run = (row, start)
+        for c in range(start, end):
+            self.owner[(row, c)] = run
+        for c in columns:
+            self.places.setdefault((row, min(c, COLUMNS - 1)), set()).add(run)
+
+    def settle(self):
+        by_row = {}
+        for (r, c), runs in self.places.items():
+            by_row.setdefault(r, []).append((c, runs))
+        # Along each row from its places: the best, the runs of the place that gives it, and the best
+        # from a place that some other run left (for a write into the first one's own run).
+        self.along = {}
+        for r, items in by_row.items():
+            best, best_runs, second = [], [], []
+            for t in range(COLUMNS):
+                ranked = sorted((ALONG_ROW[c][t], i) for i, (c, _) in enumerate(items))
+                cost, i = ranked[0]
+                runs = items[i][1]
+                other = next((k for k, j in ranked if len(items[j][1] | runs) > 1 or items[j][1] != runs), self.NEVER)
+                best.append(cost)
+                best_runs.append(runs)
+                second.append(other)
+            self.along[r] = (best, best_runs, second)
+        self.from_rows = []
+        for target in range(ROWS):
+            line_start = min((line_start_cost(r, target) for r in by_row), default=self.NEVER)
+            row_best = [min(address_cost(target, t), line_start + ALONG_ROW[0][t]) for t in range(COLUMNS)]
+            for r, (best, _, _) in self.along.items():
+                if r != target:
+                    down = ALONG_COLUMN[r][target]
+                    row_best = [min(a, down + b) for a, b in zip(row_best, best)]
+            self.from_rows.append(row_best)
+
+    def cost(self, row, column, own=True):
+        """The fewest bytes to the cell: into a write there (own), or to leave the cursor there."""
+        run = self.owner.get((row, column)) if own else None
+        if self.places.get((row, column), set()) - {run}:
+            return 0
+        best = self.from_rows[row][column]
+        if row in self.along:
+            along, runs, second = self.along[row]
+            best = min(best, along[column] if runs[column] - {run} else second[column])
+        return best
 
 
 class LowerBound:
-    """The fewest bytes any writer can turn one screen into the next with on xterm, key by key.
+    """The fewest bytes any writer can turn one screen into the next with on xterm, key by key: changed
+    cells only, each write reached from the nearest place a write may leave the cursor, one byte a
+    scrolled line.
 
-    Why no byte stream goes under it. Between writes the cursor moves, the pen changes, rows scroll or
-    cells are erased; every cell that looks different afterwards (see `seen`) was printed, erased, or
-    carried there by a scroll. Each term counts bytes that no other term counts:
-      - glyphs: a piece of equal cells costs the glyph's fewest bytes a cell, or REP ("ESC [ n b")
-        repeating a glyph already printed; a piece of blanks one space a cell, or ECH ("ESC [ n X");
-        the blank pieces of a row that is blank from them to its end may be one EL ("ESC [ K");
-      - moves: the bytes between the last write and the first write into a run of changed cells:
-        none for the run that holds the cursor where it stood and a run in column 1 that a run ending
-        in column 80 of the row above wraps into; 1 where a single byte (CR, LF, BS, HT, a glyph
-        rewritten) takes the cursor to the run's first cell from where it stood or from after any
-        changed cell of another run, or where the cursor stood inside the run; 2 otherwise. A run
-        entered at another cell first still needs its first cell entered: no write leaves the cursor
-        there, as the cell before it is unchanged. Each byte group between writes is followed by one
-        write, so the groups never overlap. An EL may go from any blank between the row's trailing
-        blanks and the run it erases first, at no move right after the run before it. Placing the cursor where the screen shows it costs the same unless a run ends there or
-        an EL could have left it there;
-      - pens: the colours are the xterm indices the front end chooses for the attributes, so every pen
-        the printed glyphs need is set by an SGR sequence from another pen, at least the codes of what
-        differs (see sgr_floor); setting them in any order spans them, so the cheapest tree that joins
-        them is a floor, the first pen free as the one in use;
-      - scrolls and erases: a band of rows moved by n lines costs at least n bytes (one LF a line),
-        erasing from a row to the end of the screen 3 ("ESC [ J"); afterwards the cursor may be
-        anywhere, so one run is entered free;
-      - the cursor shown or hidden: "ESC [ ? 25 h" or "l", 6 bytes.
-    Relaxing only lowers the count: after a scroll or an erase every band (every erased tail) is tried
-    and the cheapest taken, a run in column 1 is entered free, and the pens are those of the cells that
-    change once that band is chosen. Not modelled, since the writer has none of them: inserting or
-    deleting characters or lines, two scrolls in one key. main checks every key against the bound
-    and fails the run if one goes under it.
+    What is counted. The terminal is xterm as its terminfo entry (xterm-256color) and the front end
+    use it: UTF-8 glyphs, the line-drawing set, the colours as the xterm indices 16-255 that the front
+    end chooses (the palette's first sixteen are the user's theme, so they stand for none of them),
+    bce, a late wrap, tab stops every eight columns. Between writes the cursor moves, the pen changes,
+    rows scroll or cells are erased; every cell that looks different afterwards (see `seen`) was
+    printed, erased, or carried there by a scroll. Each term counts bytes that no other term counts:
+      - writes (row_cost): a write goes from the cell it is entered at along its row over cells
+        changed or not: a glyph in its fewest bytes (one in the line-drawing set, else its UTF-8 form),
+        a piece of equal cells as its glyph and a REP ("ESC [ n b") for the rest, as terminfo's rep
+        sends the glyph too, a piece of blanks by ECH ("ESC [ n X"), after which the cursor has not
+        moved and the write ends, and an EL ("ESC [ K") where only blanks are left in the row;
+      - moves (Moves): entering a write costs nothing where the cursor stood before the key, where
+        another write left it, or in column 1 after a write that ended in column 80 of the row above;
+        else the fewest bytes of a CUP, of a move along the column (LF, RI, CUD, CUU, VPA) and one
+        along the row (CR, BS, HT, CBT, a glyph rewritten over a cell already right, CUF, CUB, HPA),
+        or of NEL, CNL or CPL and a move along the row, from the nearest place where any other write
+        may leave the cursor. The cursor is placed where the screen has it the same way, when it is
+        shown (the dumped frames do not tell where a hidden one is left for a screen reader);
+      - pens: every pen the changed cells need (a glyph's attribute, a blank's background alone) is
+        set by an SGR sequence from another, at least the codes of what differs (see sgr_floor and
+        pen_floor); setting them in any order spans them, so the cheapest tree that joins them is a
+        floor, the first pen free as the one in use; as a blank's need may be a cheap link between
+        two glyphs' pens, the tree of the glyphs' pens alone is a floor too and the higher is taken;
+      - scrolls and erases: a band of rows moved by n lines costs at least n bytes (n LFs) or an SU
+        ("ESC [ n S"), inserting or deleting lines being such a band; erasing from a row to the end of
+        the screen 3 ("ESC [ J"). Every band (every erased tail) is tried and the cheapest taken; a
+        write into the moved rows costs a byte at least, into the others as in place or from anywhere
+        in the moved rows, and one write is entered free;
+      - the cursor shown or hidden: "ESC [ ? 25 h" or "l", 6 bytes; its shape changed between a block
+        and an underline while shown: DECSCUSR ("ESC [ 1 SP q"), 5.
+    Left out: two scrolls in one key, inserting or deleting characters (ICH, DCH), erasing from the
+    middle of a row to the end of the screen or up to the cursor (ED 0 mid-row, ED 1, EL 1), and saving
+    and restoring the cursor (DECSC, DECRC, which bring back the pen as well). The bound is the least of
+    the streams made of the controls above; one of these might go under it, but the program's writer
+    sends none of them. main checks every key against the bound and fails the run if one goes under it.
     """
 
     def __init__(self, frame):
@@ -403,60 +549,87 @@ class LowerBound:
         return found
 
     @staticmethod
-    def write_cost(target, start, end):
-        total, column = 0, start
-        while column < end:
-            piece = column
-            while column < end and target[column] == target[piece]:
-                column += 1
-            count, glyph = column - piece, target[piece][0]
-            if glyph == "blank":
-                total += min(count, repeat_cost(count, "X"))
-            else:
-                total += min(count * GLYPH_FLOOR[glyph], repeat_cost(count, "b"))
-        return total
-
-    def row_cost(self, target, before, entry):
-        """The glyph and move bytes of one row, the dearest entry paid among them, and its changed
-        columns; `entry(start, end)` is the least it costs to write the run from its first cell on,
-        `entry(first, end, start)` the least to stand anywhere in first..end-1 before the run at start."""
+    def row_cost(target, before, entry):
+        """The glyph and move bytes of one row, with every write entered and with one entered free, and
+        the row's changed columns. A write goes on from the cell it starts in (`entry(column)` bytes to
+        get there) over cells in a row, changed or not: a cell in its glyph's fewest bytes, a piece of
+        equal cells also as the glyph and a REP for the rest (terminfo's rep sends the glyph itself), a
+        piece of blanks by ECH, which leaves the cursor where it was and so ends the write, and an EL
+        to the end where only blanks are left; between writes the unchanged cells are passed over."""
         changed = [not looks_alike(before[c], target[c]) for c in range(COLUMNS)]
-        blank_from = COLUMNS
-        while blank_from > 0 and target[blank_from - 1][0] == "blank":
-            blank_from -= 1
-        one_by_one, erased, dearest, erased_dearest, previous_end = 0, None, 0, 0, None
-        for start, end in self.runs(changed):
-            paid = entry(start, end)
-            if erased is None and end > blank_from:
-                # One EL covers every later run of the row: from the first blank of this run, or from
-                # any blank before it where the run begins with blanks.
-                if start >= blank_from:
-                    at = 0 if previous_end == blank_from else entry(blank_from, start + 1, start)
-                    erased, erased_dearest = one_by_one + at + 3, max(dearest, at)
-                else:
-                    erased = one_by_one + paid + self.write_cost(target, start, blank_from) + 3
-                    erased_dearest = max(dearest, paid)
-            one_by_one += paid + self.write_cost(target, start, end)
-            dearest = max(dearest, paid)
-            previous_end = end
-        if erased is not None and erased < one_by_one:
-            return erased, erased_dearest, changed
-        return one_by_one, dearest, changed
+        if not any(changed):
+            return 0, 0, changed
+        blank_tail = [True] * (COLUMNS + 1)
+        for c in range(COLUMNS - 1, -1, -1):
+            blank_tail[c] = blank_tail[c + 1] and target[c][0] == "blank"
+        same = [1] * COLUMNS
+        for c in range(COLUMNS - 2, -1, -1):
+            if target[c + 1] == target[c]:
+                same[c] = same[c + 1] + 1
+        never = 1 << 30
+        # Least bytes so far, the free entry unused (0) or used (1): standing outside a write at a column,
+        # or writing with the cursor on it.
+        outside = [[never, never] for _ in range(COLUMNS + 1)]
+        writing = [[never, never] for _ in range(COLUMNS + 1)]
+        done = [never, never]
+        outside[0][0] = 0
+        for c in range(COLUMNS):
+            cost = entry(c)
+            glyph = target[c][0]
+            floor = 1 if glyph == "blank" else GLYPH_FLOOR[glyph]
+            # The ends worth trying for a piece from c: its first few cells, where a changed stretch in
+            # it ends, and its end (a longer count only adds a digit).
+            ends = set(range(c + 1, c + min(same[c], 4) + 1))
+            ends.add(c + same[c])
+            ends.update(e for e in range(c + 1, c + same[c]) if changed[e - 1] and not changed[e])
+            for free in (0, 1):
+                here = outside[c][free]
+                if here < never:
+                    if not changed[c]:
+                        outside[c + 1][free] = min(outside[c + 1][free], here)
+                    writing[c][free] = min(writing[c][free], here + cost)
+                    if free == 0:
+                        writing[c][1] = min(writing[c][1], here)
+                here = writing[c][free]
+                if here >= never:
+                    continue
+                if not changed[c]:
+                    outside[c + 1][free] = min(outside[c + 1][free], here)
+                for e in ends:
+                    count = e - c
+                    printed = count * floor if count == 1 else min(count * floor, floor + repeat_cost(count - 1, "b"))
+                    writing[e][free] = min(writing[e][free], here + printed)
+                    if glyph == "blank":
+                        outside[e][free] = min(outside[e][free], here + repeat_cost(count, "X"))
+                if blank_tail[c]:
+                    done[free] = min(done[free], here + 3)
+        full, with_free = (min(outside[COLUMNS][f], writing[COLUMNS][f], done[f]) for f in (0, 1))
+        with_free = min(full, with_free)
+        return full, full - with_free, changed
 
     @staticmethod
     def needed_pens(target_row, changed):
-        """The pens of a row's changed glyphs."""
-        return frozenset(target_row[c][1] for c in range(COLUMNS)
-                         if changed[c] and target_row[c][0] not in ("blank", 0xDB))
+        """The pens of a row's changed cells: a glyph's attribute, a blank's background."""
+        needed = set()
+        for c in range(COLUMNS):
+            if not changed[c]:
+                continue
+            glyph, look = target_row[c]
+            if glyph == "blank":
+                needed.add(("background", look))
+            elif glyph != 0xDB:
+                needed.add(look)
+        return frozenset(needed)
 
     trees = {}
 
     @staticmethod
     def tree(needed):
         """The SGR bytes that pens need at least: the pens joined by the cheapest sequences from one to
-        another (a spanning tree: setting them in any order spans them, and a pen passed through on
-        the way is no shortcut, as sgr_floor keeps the triangle inequality), the first of them free as
-        the pen already in use."""
+        another (a spanning tree: setting them in any order spans the pens that meet the needs, and
+        each link costs at least pen_floor of the needs it joins; a pen passed through on the way is no
+        shortcut, as sgr_floor keeps the triangle inequality), the first of them free as the pen
+        already in use."""
         cache = LowerBound.trees
         if len(needed) < 2:
             return 0
@@ -464,131 +637,143 @@ class LowerBound:
             pens = list(needed)
             joined, total = {pens[0]}, 0
             while len(joined) < len(pens):
-                cost, pen = min((min(sgr_floor(a, b), sgr_floor(b, a)), b)
-                                for a in joined for b in pens if b not in joined)
-                joined.add(pen)
+                cost, index = min((pen_floor(a, b), i) for a in joined for i, b in enumerate(pens) if b not in joined)
+                joined.add(pens[index])
                 total += cost
             cache[needed] = total
         return cache[needed]
 
-    def pens(self, target, changed_rows):
-        return self.tree(frozenset().union(*(self.needed_pens(t, c) for t, c in zip(target, changed_rows))))
-
     @staticmethod
-    def one_byte_moves(row, column, pending):
-        """Where one byte takes the cursor: CR, LF, BS, HT, or a glyph rewritten over an unchanged cell
-        (at the last column with a wrap pending, it goes on in the next row)."""
-        moves = {(row, 0), (row + 1, column), (row, max(column - 1, 0)), (row, min(column // 8 * 8 + 8, COLUMNS - 1))}
-        if pending:
-            moves |= {(row, column), (row + 1, 0), (row + 1, 1)}
-        else:
-            moves.add((row, column + 1))
+    def pen_bytes(needed):
+        """The tree of every need, and the tree of the glyphs' pens alone: a blank's need, met by many
+        pens, may stand between two glyphs' pens as a cheap link in the first, so neither is always the
+        higher."""
+        return max(LowerBound.tree(needed), LowerBound.tree(frozenset(p for p in needed if isinstance(p, int))))
+
+    def pens(self, target, changed_rows):
+        return self.pen_bytes(frozenset().union(*(self.needed_pens(t, c) for t, c in zip(target, changed_rows))))
+
+    def places(self, target, changed_rows):
+        """Where the writes that change the cells in place may leave the cursor (see `Moves`)."""
+        moves = Moves(self.cursor)
+        for r in range(ROWS):
+            blank_from = COLUMNS
+            while blank_from > 0 and target[r][blank_from - 1][0] == "blank":
+                blank_from -= 1
+            for start, end in self.runs(changed_rows[r]):
+                # The cursor stands after each cell written, after a REP that goes on over cells equal to
+                # the run's last, and where an ECH or EL of blanks was sent: at the run's first blank, or
+                # at any blank before it of the blank tail that an EL erases.
+                first = start + 1
+                if target[r][start][0] == "blank":
+                    first = min(start, blank_from) if start >= blank_from else start
+                last = end
+                while last < COLUMNS and target[r][last] == target[r][end - 1]:
+                    last += 1
+                moves.add(r, start, end, range(first, last + 1))
+        moves.settle()
         return moves
 
-    def in_place(self, target, visible, cursor_to):
-        """Neither scroll nor erase: the cursor where it stood, wrapping between rows and the moves that
-        take one byte told exactly; any other move takes two at least."""
-        changed_rows = [[not looks_alike(self.shown[r][c], target[r][c]) for c in range(COLUMNS)] for r in range(ROWS)]
-        runs = [(r, start, end) for r in range(ROWS) for start, end in self.runs(changed_rows[r])]
-        # Where the cursor may stand between writes without a byte spent on moving it, by the run whose
-        # write left it there (None for where it stood), and where one byte takes it from there.
-        standing = [((r, min(c + 1, COLUMNS - 1)), c == COLUMNS - 1, (r, start))
-                    for r, start, end in runs for c in range(start, end)]
-        ends = {(r, min(end, COLUMNS - 1)) for r, start, end in runs}
-        if self.cursor is not None:
-            standing.append((self.cursor, False, None))
-            ends.add(self.cursor)
-        reach = {}
-        for place, pending, run in standing:
-            for move in self.one_byte_moves(*place, pending):
-                reach.setdefault(move, set()).add(run)
+    def in_place(self, target, changed_rows, moves, visible, cursor_to):
+        """Neither scroll nor erase: the cursor where it stood, wrapping between rows, and every move
+        at its fewest bytes from wherever a write may have left the cursor."""
 
         def entry_of(row):
-            def entry(first, end, start=None):
-                if row > 0 and first == 0 and changed_rows[row - 1][COLUMNS - 1]:
+            def entry(column):
+                if row > 0 and column == 0 and changed_rows[row - 1][COLUMNS - 1]:
                     return 0
-                if start is None:
-                    # Writing a run left to right: a run entered elsewhere first needs a second entry
-                    # for its first cell, as no write leaves the cursor on a cell after an unchanged one.
-                    start, cells = first, [(row, first)]
-                    inside = self.cursor in [(row, c) for c in range(first, end)]
-                else:
-                    cells, inside = [(row, c) for c in range(first, end)], False
-                if self.cursor in cells:
-                    return 0
-                return 1 if inside or any(reach.get(cell, set()) - {(row, start)} for cell in cells) else 2
+                return moves.cost(row, column)
             return entry
 
         total, dearest = 0, 0
         for row in range(ROWS):
-            cost, paid, _ = self.row_cost(target[row], self.shown[row], entry_of(row))
-            total, dearest = total + cost, max(dearest, paid)
-            blank_to_end = all(c[0] == "blank" for c in target[row][cursor_to[1]:])
-            if any(changed_rows[row]) and cursor_to[0] == row and blank_to_end:
-                ends.add(cursor_to)
+            cost, free, _ = self.row_cost(target[row], self.shown[row], entry_of(row))
+            total, dearest = total + cost, max(dearest, free)
         if self.cursor is None:
             total -= dearest
-        if visible and cursor_to not in ends:
-            total += 1 if cursor_to in reach else 2
+        if visible:
+            total += moves.cost(*cursor_to, own=False)
         return total + self.pens(target, changed_rows)
 
-    def moved(self, target, choices, fixed):
-        """After one scroll or erase costing `fixed` bytes: the cheapest of the `choices` (lists of what
-        each row held before it, one list a band), one run entered free, with the pens that the cells
-        changed in that choice need."""
-        costs = {}
+    def moved(self, target, changed_rows, moves, choices, fixed, costs):
+        """After one scroll or erase costing `fixed` bytes: the cheapest of the `choices` ((top, bottom,
+        what each row held before it): a band, or the erased rows), one write entered free, with the
+        pens that the cells changed in that choice need; `costs` keeps the rows' costs for the frame's
+        other choices. A write into the moved rows costs a byte at least (the cursor may be anywhere
+        there); one into the others is entered as in place, or from anywhere in the moved rows."""
 
-        def row(r, before):
-            key = (r, id(before))
+        def row(r, before, top, bottom):
+            inside = top <= r <= bottom
+            nearest = top if r < top else bottom
+            key = (r, id(before)) if inside else (r, "outside", nearest)
             if key not in costs:
-                cost, paid, changed = self.row_cost(target[r], before,
-                                                    lambda first, end, start=None: 0 if first == 0 and r > 0 else 1)
-                costs[key] = (cost, paid, self.needed_pens(target[r], changed))
+                if inside:
+                    entry = lambda column: 0 if column == 0 and r > 0 else 1  # noqa: E731
+                else:
+                    def entry(column):
+                        if r > 0 and column == 0 and (changed_rows[r - 1][COLUMNS - 1] or r - 1 == bottom):
+                            return 0
+                        return min(moves.cost(r, column), ALONG_COLUMN[nearest][r])
+                cost, free, changed = self.row_cost(target[r], before, entry)
+                costs[key] = (cost, free, self.needed_pens(target[r], changed))
             return costs[key]
 
         tried = []
-        for rows_before in choices:
-            results = [row(r, before) for r, before in enumerate(rows_before)]
-            total = sum(c for c, _, _ in results) - max(p for _, p, _ in results)
+        for top, bottom, rows_before in choices:
+            results = [row(r, before, top, bottom) for r, before in enumerate(rows_before)]
+            total = sum(c for c, _, _ in results) - max(f for _, f, _ in results)
             tried.append((total, [needed for _, _, needed in results]))
         best = None
         for total, needed in sorted(tried, key=lambda t: t[0]):
             if best is not None and total >= best:
                 break  # the pens only add
-            total += self.tree(frozenset().union(*needed))
+            total += self.pen_bytes(frozenset().union(*needed))
             best = total if best is None else min(best, total)
         return None if best is None else fixed + best
 
     def bands(self, shift):
         """Every screen that scrolling one band of rows by `shift` lines (up when positive) leaves."""
-        blank_row = [BLANK_CELL] * COLUMNS
         lines = abs(shift)
         for top in range(ROWS):
             for bottom in range(top + lines, ROWS):
                 rows = list(self.shown)
                 if shift > 0:
-                    rows[top:bottom + 1] = self.shown[top + lines:bottom + 1] + [blank_row] * lines
+                    rows[top:bottom + 1] = self.shown[top + lines:bottom + 1] + [BLANK_ROW] * lines
                 else:
-                    rows[top:bottom + 1] = [blank_row] * lines + self.shown[top:bottom + 1 - lines]
-                yield rows
+                    rows[top:bottom + 1] = [BLANK_ROW] * lines + self.shown[top:bottom + 1 - lines]
+                yield top, bottom, rows
 
     def erased(self):
         """Every screen that erasing from the start of a row to the end leaves."""
-        blank_row = [BLANK_CELL] * COLUMNS
         for top in range(ROWS):
-            yield self.shown[:top] + [blank_row] * (ROWS - top)
+            yield top, ROWS - 1, self.shown[:top] + [BLANK_ROW] * (ROWS - top)
 
     def frame(self, frame, previous):
         """The bound for the key that showed `frame` after `previous`; the state moves on to it."""
         target = [[seen(frame, r, c) for c in range(COLUMNS)] for r in range(ROWS)]
         visible = not frame[4002] & 0x20
         cursor_to = (frame[4001] - 1, frame[4000] - 1)
-        candidates = [self.in_place(target, visible, cursor_to), self.moved(target, self.erased(), 3)]
-        for shift in (1, 2, 3, -1, -2, -3):
-            candidates.append(self.moved(target, self.bands(shift), abs(shift)))
+        changed_rows = [[not looks_alike(self.shown[r][c], target[r][c]) for c in range(COLUMNS)] for r in range(ROWS)]
+        moves = self.places(target, changed_rows)
+        costs = {}
+        candidates = [self.in_place(target, changed_rows, moves, visible, cursor_to),
+                      self.moved(target, changed_rows, moves, self.erased(), 3, costs)]
+        for shift in range(1, ROWS):
+            for lines in (shift, -shift):
+                scroll = min(shift, repeat_cost(shift, "S"))
+                candidates.append(self.moved(target, changed_rows, moves, self.bands(lines), scroll, costs))
         self.shown = target
         self.cursor = cursor_to if visible else None
-        return min(candidates) + (6 if visible != (not previous[4002] & 0x20) else 0)
+        was_visible = not previous[4002] & 0x20
+        cursor = 6 if visible != was_visible else 0
+        if visible and was_visible and block_cursor(frame) != block_cursor(previous):
+            cursor += len("\x1b[1 q")
+        return min(c for c in candidates if c is not None) + cursor
+
+
+def block_cursor(frame):
+    """Whether the front end shows the frame's cursor as a block rather than an underline."""
+    return frame[4003] - (frame[4002] & 0x1F) >= 4
 
 
 class Session:

@@ -58,6 +58,7 @@ struct Frame {
     std::string& out;
     AnsiForms ansi;
     Expansions* expansions;
+    int changesLeft = -1;  // the cells still to change, once counted; -1 before
 };
 
 std::string Expanded(const Frame& frame, const std::string& capability, int first, int second = 0) {
@@ -95,11 +96,12 @@ void SetRegion(Frame& frame, int top, int bottom) {
 }
 
 // Line feeds and the counted moves stop at the region's margin, or scroll the region: they go only where
-// they do not meet a margin on the way.
+// they do not meet a margin on the way. Nor is a move down from below the region, or up from above it,
+// sure to go where it is sent: pyte, which the door's tests take for a client, stops it at the margin.
 bool RelativeMoveReaches(const Frame& frame, int from, int to) {
     const int top = frame.state.regionTop;
     const int bottom = RegionBottom(frame.state, frame.next.height);
-    return to > from ? to <= bottom || from > bottom : to >= top || from < top;
+    return to > from ? to <= bottom : to >= top;
 }
 
 bool IsLastCell(const Frame& frame, int row, int column) {
@@ -162,17 +164,45 @@ bool PenDoes(const Frame& frame, const TerminalCell& cell) {
     return LooksAlike(frame, written, cell);
 }
 
+// The bytes from `pen` to one that gives `cell` its look; none when it does already.
+std::size_t ChangeBytes(const Frame& frame, const Pen& pen, const TerminalCell& cell) {
+    TerminalCell written = cell;
+    written.pen = pen;
+    if (LooksAlike(frame, written, cell)) return 0;
+    bool reset = false;
+    return PenChange(&pen, Showable(frame.capabilities, cell.pen), frame.capabilities, reset).size();
+}
+
+// The pen to write a cell in: its own, or for a blank the pen in use with the blank's background where
+// that costs fewer bytes, as its foreground and most attributes do not show. The cell written after it
+// (`following`, if any) is weighed as well, so that a blank before a glyph of its own pen takes that pen.
+Pen PenFor(const Frame& frame, const TerminalCell& cell, const TerminalCell* following) {
+    const WriterState& state = frame.state;
+    const Pen own = Showable(frame.capabilities, cell.pen);
+    if (!state.penKnown || !LooksBlank(own, cell)) return own;
+    Pen kept = state.pen;
+    kept.background = own.background;
+    kept.reverse = kept.underline = false;
+    const auto cost = [&](const Pen& pen) {
+        bool reset = false;
+        const std::size_t to = PenChange(&state.pen, pen, frame.capabilities, reset).size();
+        return to + (following == nullptr ? 0 : ChangeBytes(frame, pen, *following));
+    };
+    return cost(kept) < cost(own) ? kept : own;
+}
+
 std::size_t PenBytes(const Frame& frame, const TerminalCell& cell) {
     const WriterState& state = frame.state;
     if (PenDoes(frame, cell)) return 0;
-    const Pen to = Showable(frame.capabilities, cell.pen);
     bool reset = false;
-    return PenChange(state.penKnown ? &state.pen : nullptr, to, frame.capabilities, reset).size();
+    return PenChange(state.penKnown ? &state.pen : nullptr, PenFor(frame, cell, nullptr), frame.capabilities,
+                     reset)
+        .size();
 }
 
-void SetPen(Frame& frame, const Pen& wanted) {
+// `to` must be showable.
+void SetShowablePen(Frame& frame, const Pen& to) {
     WriterState& state = frame.state;
-    const Pen to = Showable(frame.capabilities, wanted);
     if (state.penKnown && state.pen == to) return;
     bool reset = false;
     const std::string change =
@@ -181,6 +211,15 @@ void SetPen(Frame& frame, const Pen& wanted) {
     if (reset) AfterReset(frame, change);
     state.pen = to;
     state.penKnown = true;
+}
+
+void SetPen(Frame& frame, const Pen& wanted) {
+    SetShowablePen(frame, Showable(frame.capabilities, wanted));
+}
+
+// The pen for a cell about to be written, unless the one in use does for it.
+void SetPenFor(Frame& frame, const TerminalCell& cell, const TerminalCell* following) {
+    if (!PenDoes(frame, cell)) SetShowablePen(frame, PenFor(frame, cell, following));
 }
 
 // Without smacs and rmacs the glyph's byte goes out as it is.
@@ -278,25 +317,35 @@ void OfferPath(Shortest& moves, const std::string& first, const Shortest& vertic
     if (vertical.found && horizontal.found) moves.offer(first + vertical.best + horizontal.best);
 }
 
-std::string MoveBytes(const Frame& frame, int row, int column) {
-    const WriterState& state = frame.state;
+// The move from (fromRow, fromColumn), or from anywhere where the cursor is not `known`.
+std::string MoveBytesFrom(const Frame& frame, bool known, int fromRow, int fromColumn, int row, int column) {
     const Capabilities& capabilities = frame.capabilities;
-    if (state.cursorKnown && state.row == row && state.column == column) return {};
+    if (known && fromRow == row && fromColumn == column) return {};
     Shortest moves;
     moves.offer(Expanded(frame, capabilities.cursorAddress, row, column));
     if (row == 0 && column == 0 && !capabilities.home.empty()) moves.offer(capabilities.home);
-    if (state.cursorKnown) {
-        const Shortest vertical = VerticalMove(frame, state.row, row);
-        OfferPath(moves, {}, vertical, HorizontalMove(frame, row, state.column, column));
+    if (known) {
+        const Shortest vertical = VerticalMove(frame, fromRow, row);
+        OfferPath(moves, {}, vertical, HorizontalMove(frame, row, fromColumn, column));
         const Shortest fromStart = HorizontalMove(frame, row, 0, column);
         if (!capabilities.carriageReturn.empty())
             OfferPath(moves, capabilities.carriageReturn, vertical, fromStart);
-        if (!capabilities.nextLine.empty() && row > state.row &&
-            RelativeMoveReaches(frame, state.row, state.row + 1))
-            OfferPath(moves, capabilities.nextLine, VerticalMove(frame, state.row + 1, row), fromStart);
+        if (!capabilities.nextLine.empty() && row > fromRow &&
+            RelativeMoveReaches(frame, fromRow, fromRow + 1))
+            OfferPath(moves, capabilities.nextLine, VerticalMove(frame, fromRow + 1, row), fromStart);
     }
     moves.offer(CursorAddress(frame, row, column));
     return moves.best;
+}
+
+std::string MoveBytes(const Frame& frame, int row, int column) {
+    const WriterState& state = frame.state;
+    return MoveBytesFrom(frame, state.cursorKnown, state.row, state.column, row, column);
+}
+
+bool CursorOnScreen(const TerminalScreen& next) {
+    return next.cursorRow >= 0 && next.cursorRow < next.height && next.cursorColumn >= 0 &&
+           next.cursorColumn < next.width;
 }
 
 void MoveTo(Frame& frame, int row, int column) {
@@ -338,14 +387,30 @@ std::string RepeatForm(const Frame& frame, const TerminalCell& cell, int count) 
 }
 
 void MarkShown(Frame& frame, int row, int from, int to) {
-    for (int column = from; column < to; ++column)
+    for (int column = from; column < to; ++column) {
+        if (frame.changesLeft > 0 && Changed(frame, row, column)) --frame.changesLeft;
         frame.state.shown.at(row, column) = frame.next.at(row, column);
+    }
+}
+
+int ChangesIn(const Frame& frame, int row, int from, int to) {
+    int changes = 0;
+    for (int column = from; column < to; ++column) changes += Changed(frame, row, column);
+    return changes;
+}
+
+// The bytes of the move after the frame's last change: to the cursor's place, or none where the frame
+// leaves the cursor outside the screen.
+std::size_t FinalMoveBytes(const Frame& frame, bool known, int row, int column) {
+    const TerminalScreen& next = frame.next;
+    if (!CursorOnScreen(next)) return 0;
+    return MoveBytesFrom(frame, known, row, column, next.cursorRow, next.cursorColumn).size();
 }
 
 // The bottom right cell with the auto margins off for it.
 void WriteLastCell(Frame& frame, int row, int column) {
     const TerminalCell& cell = frame.next.at(row, column);
-    SetPen(frame, cell.pen);
+    SetPenFor(frame, cell, nullptr);
     SetAlternate(frame, cell.alternate);
     frame.out += frame.capabilities.autoMarginsOff;
     frame.out.append(cell.glyph.data(), cell.length);
@@ -369,7 +434,8 @@ int WriteRun(Frame& frame, int row, int column) {
     int last = end;
     while (last > column + 1 && !Changed(frame, row, last - 1)) --last;
     const int count = last - column;
-    if (!PenDoes(frame, cell)) SetPen(frame, cell.pen);
+    const int following = NextChange(frame, row, last);
+    SetPenFor(frame, cell, following < frame.next.width ? &frame.next.at(row, following) : nullptr);
     SetAlternate(frame, cell.alternate);
 
     const std::string glyph(cell.glyph.data(), cell.length);
@@ -381,10 +447,17 @@ int WriteRun(Frame& frame, int row, int column) {
         form = RunForm::Repeat;
     }
     if (Erasable(frame, cell) && !capabilities.eraseChars.empty()) {
-        // Erasing leaves the cursor where it was: count the move over the run as well.
+        // Erasing leaves the cursor where it was: count the move over the run as well, or for the frame's
+        // last change the move to the cursor's place from either end.
         const std::string erase = Expanded(frame, capabilities.eraseChars, count);
-        const Shortest over = HorizontalMove(frame, row, column, last);
-        if (erase.size() + over.best.size() < bytes.size()) {
+        std::size_t eraseBytes = erase.size() + HorizontalMove(frame, row, column, last).best.size();
+        std::size_t writeBytes = bytes.size();
+        if (frame.changesLeft >= 0 && frame.changesLeft == ChangesIn(frame, row, column, last)) {
+            const bool wraps = last == frame.next.width && capabilities.autoMargins;
+            eraseBytes = erase.size() + FinalMoveBytes(frame, true, row, column);
+            writeBytes += FinalMoveBytes(frame, !wraps, row, std::min(last, frame.next.width - 1));
+        }
+        if (eraseBytes < writeBytes) {
             bytes = erase;
             form = RunForm::Erase;
         }
@@ -446,6 +519,71 @@ void WriteNearestFirst(Frame& frame) {
     }
 }
 
+// The pieces in the pen in use first, row by row, then those of the first piece left in its pen, and so
+// on: where rows hold cells of two pens in turn (a border and the text inside it), each pen is set once.
+void WriteByPen(Frame& frame) {
+    const TerminalScreen& next = frame.next;
+    for (;;) {
+        int firstRow = -1;
+        int firstColumn = 0;
+        for (int row = 0; row < next.height; ++row) {
+            for (int column = NextChange(frame, row, 0); column < next.width;) {
+                if (firstRow < 0) {
+                    firstRow = row;
+                    firstColumn = column;
+                }
+                if (!PenDoes(frame, next.at(row, column))) {
+                    column = NextChange(frame, row, column + 1);
+                    continue;
+                }
+                MoveTo(frame, row, column);
+                column = NextChange(frame, row, WriteRun(frame, row, column));
+            }
+        }
+        if (firstRow < 0) return;
+        if (Changed(frame, firstRow, firstColumn)) {
+            MoveTo(frame, firstRow, firstColumn);
+            WriteRun(frame, firstRow, firstColumn);
+        }
+    }
+}
+
+// The stretches of changed cells column by column from the left, each column down, or down and up in
+// turn (`turning`) with the first towards the far end from the cursor: where the changes stand in
+// columns (the numbers of a list paged on) a line feed or a reverse index and a few backspaces reach
+// each from the last. Going down costs a byte less a row (a line feed against a reverse index), going
+// up spares the way back to the top.
+void WriteByColumns(Frame& frame, bool turning) {
+    const TerminalScreen& next = frame.next;
+    std::vector<std::pair<int, int>> pieces;  // (column, row)
+    for (int row = 0; row < next.height; ++row) {
+        for (int column = NextChange(frame, row, 0); column < next.width;
+             column = NextChange(frame, row, column + 1)) {
+            if (column == 0 || !Changed(frame, row, column - 1)) pieces.emplace_back(column, row);
+        }
+    }
+    std::sort(pieces.begin(), pieces.end());
+    bool down = !turning || !frame.state.cursorKnown || frame.state.row < next.height / 2;
+    for (std::size_t first = 0; first < pieces.size();) {
+        std::size_t end = first;
+        while (end < pieces.size() && pieces[end].first == pieces[first].first) ++end;
+        std::vector<std::pair<int, int>> column(pieces.begin() + static_cast<std::ptrdiff_t>(first),
+                                                pieces.begin() + static_cast<std::ptrdiff_t>(end));
+        std::sort(column.begin(), column.end(), [down](const auto& a, const auto& b) {
+            return down ? a.second < b.second : a.second > b.second;
+        });
+        // Each run of a stretch from where the cursor is: an erase leaves it at the erased run's start.
+        for (const auto& [start, row] : column) {
+            for (int at = start; at < next.width && Changed(frame, row, at);) {
+                MoveTo(frame, row, at);
+                at = WriteRun(frame, row, at);
+            }
+        }
+        down = turning ? !down : down;
+        first = end;
+    }
+}
+
 // Enough pieces to change that their order may pay, and few enough that weighing each against every row
 // stays cheap (400 pieces on 25 rows).
 bool FewPieces(WriterState& state, const TerminalScreen& next, const Capabilities& capabilities) {
@@ -478,11 +616,7 @@ int RowInPen(WriterState& state, const TerminalScreen& next, const Capabilities&
 
 void PlaceCursor(Frame& frame) {
     const TerminalScreen& next = frame.next;
-    if (next.cursorRow < 0 || next.cursorRow >= next.height || next.cursorColumn < 0 ||
-        next.cursorColumn >= next.width) {
-        return;
-    }
-    MoveTo(frame, next.cursorRow, next.cursorColumn);
+    if (CursorOnScreen(next)) MoveTo(frame, next.cursorRow, next.cursorColumn);
 }
 
 // A band of rows that moved one row up (or down) between the frames; the row that comes in is new.
@@ -552,7 +686,7 @@ void ShiftShownRows(WriterState& state, const Band& band, const Capabilities& ca
 // The terminal scrolls the band itself, and the region stays for the next frame's scroll: no write can
 // scroll it, as the wrap waits for the next glyph in the last column, and the moves keep to its margins.
 // Where the last column wraps at once the region is given back before anything is written.
-void Scroll(Frame& frame, const Band& band) {
+void Scroll(Frame& frame, const Band& band, bool writeIncoming) {
     const Capabilities& capabilities = frame.capabilities;
     WriterState& state = frame.state;
     SetRegion(frame, band.top, band.bottom);
@@ -562,7 +696,7 @@ void Scroll(Frame& frame, const Band& band) {
     ShiftShownRows(state, band, capabilities);
     if (WrapsAtLastCell(capabilities)) {
         SetRegion(frame, 0, frame.next.height - 1);
-    } else {
+    } else if (writeIncoming) {
         WriteRow(frame, incoming);
     }
 }
@@ -581,12 +715,15 @@ void StartOver(WriterState& state, const TerminalScreen& next, const Capabilitie
     state.cursorKnown = true;
 }
 
-// One way of writing the frame: with a band scrolled first or without, the rows from firstRow on or
-// the nearest piece first.
+// One way of writing the frame: with a band scrolled first or without, the rows from firstRow on, the
+// nearest piece first, or the pieces by their pens or by their columns.
+enum class Order { Rows, NearestFirst, ByPen, DownColumns, TurningColumns };
+
 struct Plan {
     const Band* band;
     int firstRow;
-    bool nearestFirst;
+    Order order;
+    bool wholeScreen = false;  // the scrolling region a frame kept given back first, freeing the moves
 };
 
 // The frame written onto a copy of the state in that way.
@@ -594,9 +731,16 @@ std::string Attempt(WriterState& state, const TerminalScreen& next, const Capabi
                     const AnsiForms& ansi, Expansions& expansions, const Plan& plan) {
     std::string out;
     Frame frame{state, next, capabilities, out, ansi, &expansions};
-    if (plan.band != nullptr) Scroll(frame, *plan.band);
-    if (plan.nearestFirst) {
+    if (plan.wholeScreen) SetRegion(frame, 0, next.height - 1);
+    if (plan.band != nullptr) Scroll(frame, *plan.band, plan.order != Order::ByPen);
+    frame.changesLeft = 0;
+    for (int row = 0; row < next.height; ++row) frame.changesLeft += ChangesIn(frame, row, 0, next.width);
+    if (plan.order == Order::NearestFirst) {
         WriteNearestFirst(frame);
+    } else if (plan.order == Order::ByPen) {
+        WriteByPen(frame);
+    } else if (plan.order == Order::DownColumns || plan.order == Order::TurningColumns) {
+        WriteByColumns(frame, plan.order == Order::TurningColumns);
     } else {
         WriteChanges(frame, plan.firstRow);
     }
@@ -651,18 +795,32 @@ void WriteFrame(WriterState& state, const TerminalScreen& next, const Capabiliti
     }
     const AnsiForms ansi = AnsiFormsOf(capabilities);
     Expansions expansions;
-    std::vector<Plan> plans = {{nullptr, 0, false}};
+    std::vector<Plan> plans = {{nullptr, 0, Order::Rows}};
     const int penRow = RowInPen(state, next, capabilities);
-    if (penRow > 0) plans.push_back({nullptr, penRow, false});
+    if (penRow > 0) plans.push_back({nullptr, penRow, Order::Rows});
     const bool fewPieces = FewPieces(state, next, capabilities);
-    if (fewPieces) plans.push_back({nullptr, 0, true});
+    if (fewPieces) {
+        plans.push_back({nullptr, 0, Order::NearestFirst});
+        plans.push_back({nullptr, 0, Order::ByPen});
+        plans.push_back({nullptr, 0, Order::DownColumns});
+        plans.push_back({nullptr, 0, Order::TurningColumns});
+    }
+    if (state.regionTop != 0 || state.regionBottom >= 0) {
+        const std::size_t inPlace = plans.size();
+        for (std::size_t i = 0; i < inPlace; ++i) {
+            Plan whole = plans[i];
+            whole.wholeScreen = true;
+            plans.push_back(whole);
+        }
+    }
     Band bands[2];
     for (Band& band : bands) {
         band = FindBand(state.shown, next, &band == bands ? 1 : -1);
-        if (CanScroll(capabilities, next.height, band)) {
-            plans.push_back({&band, 0, false});
-            if (fewPieces) plans.push_back({&band, 0, true});
-        }
+        if (!CanScroll(capabilities, next.height, band)) continue;
+        // Once the band has moved few pieces are left, however many there were before.
+        plans.push_back({&band, 0, Order::Rows});
+        plans.push_back({&band, 0, Order::ByPen});
+        if (fewPieces) plans.push_back({&band, 0, Order::NearestFirst});
     }
     WriterState bestState;
     std::string best;

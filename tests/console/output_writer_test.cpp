@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "console/model_terminal.h"
 #include "door/ansi_bbs.h"
 
 namespace quorvix {
@@ -181,10 +182,27 @@ std::vector<Case> MoveAndRunCases() {
          "\x1b[1d"},
         {"relative moves inside the region", Xterm, InRegion(Showing(At(Blank(), 1, 4)), 1, 3),
          At(Blank(), 3, 4), "\n\n"},
+        // Some terminals stop these at the margin they go away from as well.
+        {"no line feed from below the region", Xterm, InRegion(Showing(At(Blank(), 3, 0)), 0, 1),
+         At(With(Blank(), 4, 0, "X"), 4, 1), "\x1b[5dX"},
+        {"no move up from above the region", Xterm, InRegion(Showing(At(Blank(), 1, 4)), 2, 3),
+         At(Blank(), 0, 4), "\x1b[1d"},
         {"home", Xterm, Showing(At(Blank(), 3, 15)), At(First("X"), 0, 1), "\x1b[HX"},
         {"cursor back up", Xterm, Showing(At(Blank(), 3, 7)), At(Blank(), 1, 7), "\x1b[2A"},
         {"run repeated", Xterm, Showing(At(Blank(), 2, 0)), At(With(Blank(), 2, 0, "xxxxxxxxxx"), 2, 10),
          "x\x1b[9b"},
+        // An erase leaves the cursor at the start of the blanks, which pays where the frame's cursor goes
+        // there, or nowhere, once nothing else is left to change.
+        {"last change erased for the cursor at its start", Xterm,
+         Showing(At(With(Blank(), 1, 3, "abcdefghijklmno"), 0, 3)),
+         At(With(Blank(), 1, 3, "               ", Colours({}, Indexed(4))), 1, 3), "\n\x1b[44m\x1b[15X"},
+        {"last change erased for a cursor left off the screen", Xterm,
+         Showing(At(With(Blank(), 1, 3, "abcdefghijklmno"), 0, 3)),
+         At(With(Blank(), 1, 3, "               ", Colours({}, Indexed(4))), -1, -1), "\n\x1b[44m\x1b[15X"},
+        {"blanks repeated where a change follows", Xterm,
+         Showing(At(With(Blank(), 1, 3, "abcdefghijklmnop"), 0, 3)),
+         At(With(With(Blank(), 1, 3, "               ", Colours({}, Indexed(4))), 1, 18, "X"), -1, -1),
+         "\n\x1b[44m \x1b[14b\x1b[0mX"},
         {"UTF-8 glyph written out, not repeated", Xterm, Showing(At(Blank(), 2, 0)),
          At(
              [] {
@@ -251,6 +269,21 @@ std::vector<Case> PenCases() {
          "\x1b[m\x0f\x1b[31m\x1b[44mX"},
         {"without off codes a reset", AnsiBbsCapabilities, Showing(Blank(), boldRed),
          First("X", Colours(Indexed(1), {})), "\x1b[0;31mX"},
+        // A blank shows only its background: the pen in use keeps its foreground and bold, unless a glyph
+        // of the blank's own pen follows it.
+        {"a blank takes only its background", Xterm, Showing(At(Blank(), 1, 0), boldRed),
+         At(With(Blank(), 1, 0, "   ", Colours(Indexed(2), Indexed(4))), 1, 3), "\x1b[44m   "},
+        {"a blank before a glyph of its pen takes the whole pen", Xterm, Showing(At(Blank(), 1, 0), boldRed),
+         At(With(Blank(), 1, 0, "  X", Colours(Indexed(2), Indexed(4))), 1, 3), "\x1b[0;32;44m  X"},
+        {"a reverse blank takes its own pen", Xterm, Showing(At(Blank(), 1, 0), redOnBlue),
+         At(With(Blank(), 1, 0, " ",
+                 [] {
+                     Pen pen = Colours(Indexed(2), Indexed(4));
+                     pen.reverse = true;
+                     return pen;
+                 }()),
+            1, 1),
+         "\x1b[7;32m "},
         // A bar moving down: the row in the pen the terminal has first, then back up for the other.
         {"rows that trade looks from the one in the pen", Xterm,
          Showing(At(With(With(Blank(), 1, 0, "bar", redOnBlue), 2, 0, "bar"), 1, 3), redOnBlue),
@@ -277,6 +310,64 @@ std::vector<Case> FallbackCases() {
          Showing(At(Blank(), 4, 19)), lastCell, "\x1b[?7lZ\x1b[?7h\x1b[H"},
         {"last cell left alone where it would scroll", Separate, Showing(At(Blank(), 4, 19)), lastCell,
          "\x1b[H"},
+    };
+}
+
+// A column of numbers paged on, with text between that stays.
+TerminalScreen Numbered(char digit, int rows) {
+    TerminalScreen screen = BlankScreen(40, rows);
+    for (int row = 0; row < rows; ++row) {
+        Put(screen, row, 1, std::string(1, digit));
+        Put(screen, row, 4, "stays");
+        Put(screen, row, 30, std::string(1, digit));
+    }
+    return screen;
+}
+
+// A column of numbers paged on beside text that changes.
+TerminalScreen ErasedColumn(char digit, std::string_view text, int rows) {
+    TerminalScreen screen = BlankScreen(40, rows);
+    for (int row = 0; row < screen.height; ++row) {
+        Put(screen, row, 1, std::string(1, digit));
+        Put(screen, row, 10, text);
+    }
+    return screen;
+}
+
+std::vector<Case> OrderCases() {
+    const Pen border = Colours(Indexed(7), Indexed(4));
+    const Pen text = Colours(Indexed(11), Indexed(4));
+    const auto framed = [&](const std::vector<std::string>& rows) {
+        TerminalScreen screen = BlankScreen(20, static_cast<int>(rows.size()) + 2, MakeCell(" ", text));
+        for (int row = 0; row < screen.height; ++row) {
+            Put(screen, row, 0, "|", border);
+            Put(screen, row, 19, "|", border);
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) Put(screen, static_cast<int>(i) + 1, 2, rows[i], text);
+        return screen;
+    };
+    return {
+        {"numbers standing in columns, down one and up the next", Xterm, Showing(At(Numbered('1', 4), 0, 1)),
+         At(Numbered('2', 4), 0, 1), "2\n\b2\n\b2\n\b2\x1b[28C2\x1bM\b2\x1bM\b2\x1bM\b2\r "},
+        // An erase leaves the cursor at the start of the blanks: the glyph after them needs a move.
+        {"erases up a column, then the glyphs after them down it", Separate,
+         Showing(At(ErasedColumn('1', "abcdefghijklmnopqrst", 4), 0, 1)),
+         At(ErasedColumn('2', "                   Z", 4), 0, 1),
+         "2\n\b2\n\b2\n\b2\x1b[8C\x1b[19X\x1bM\x1b[19X\x1bM\x1b[19X\x1bM\x1b[19X\x1b[19CZ\n\bZ\n\bZ\n\bZ\x1b["
+         "1;2H"},
+        {"a glyph after an erase in a row", Separate,
+         Showing(At(ErasedColumn('1', "abcdefghijklmnopqrst", 1), 0, 1)),
+         At(ErasedColumn('2', "                   Z", 1), 0, 1), "2\x1b[8C\x1b[19X\x1b[19CZ\r "},
+        {"a kept region given back where its margins bar the moves", Xterm,
+         InRegion(Showing(At(Numbered('1', 8), 0, 1)), 1, 2), At(Numbered('2', 8), 0, 1),
+         "\x1b[r\x1b[1;2H2\n\b2\n\b2\n\b2\n\b2\n\b2\n\b2\n\b2\x1b[1;"
+         "31H2\n\b2\n\b2\n\b2\n\b2\n\b2\n\b2\n\b2\x1b[1;2H"},
+        // The border and the text of the row scrolled in: each pen set once, the one in use first.
+        {"a row scrolled in written pen by pen", Xterm,
+         Showing(At(framed({"Fairhaven Ridge", "Copper Bay Node", "Harbour Lights", "North Meadow"}), 0, 0),
+                 text),
+         At(framed({"Copper Bay Node", "Harbour Lights", "North Meadow", "Old Mill Board"}), 0, 0),
+         "\x1b[2;5r\x1b[5H\n\x1b[2COld Mill Board\r\x1b[37m|\x1b[18C|\x1b[H"},
     };
 }
 
@@ -328,12 +419,16 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 class OutputWriterTable : public testing::TestWithParam<Case> {};
 
+// The bytes replayed on a model of the terminal that shows c.before must show c.next.
+void ExpectReplayShows(const Case& c, const std::string& bytes);
+
 TEST_P(OutputWriterTable, WritesExactly) {
     const Case& c = GetParam();
     WriterState state = c.before;
     std::string out;
     WriteFrame(state, c.next, c.capabilities(), out);
     EXPECT_EQ(testing::PrintToString(out), testing::PrintToString(c.expected));
+    ExpectReplayShows(c, out);
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
@@ -347,6 +442,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, OutputWriterTable, testing::ValuesIn(MoveAndRunC
 INSTANTIATE_TEST_SUITE_P(Pens, OutputWriterTable, testing::ValuesIn(PenCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Fallbacks, OutputWriterTable, testing::ValuesIn(FallbackCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Scrolls, OutputWriterTable, testing::ValuesIn(ScrollCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Orders, OutputWriterTable, testing::ValuesIn(OrderCases()), CaseName);
 
 TEST(OutputWriter, KeepsThePenAcrossFramesAndNeverResetsAtTheEnd) {
     const Capabilities caps = Xterm();
@@ -450,264 +546,6 @@ TEST(OutputWriter, ReadsTerminfo) {
     EXPECT_TRUE(FromDatabase("tmux-256color").ansiSgr);
 }
 
-// ---------------------------------------------------------------------------------------------------------
-// A small terminal that runs what the writer sends: enough of ECMA-48 and the character-set switches.
-
-struct Model {
-    int width;
-    int height;
-    bool utf8;
-    bool autoMargins;
-    bool lateWrap;
-    bool backgroundErase;
-    std::vector<TerminalCell> cells;
-    int row = 0;
-    int column = 0;
-    bool pendingWrap = false;
-    int top = 0;
-    int bottom = 0;
-    Pen pen;
-    bool designated = false;  // ESC ( 0
-    bool shifted = false;     // SO
-    bool sgrFont = false;     // SGR 11
-    TerminalCell lastGlyph;
-
-    Model(const TerminalScreen& start, const Capabilities& caps, bool utf8Glyphs)
-        : width(start.width),
-          height(start.height),
-          utf8(utf8Glyphs),
-          autoMargins(caps.autoMargins),
-          lateWrap(caps.lateWrap),
-          backgroundErase(caps.backgroundErase),
-          cells(start.cells),
-          bottom(start.height - 1) {}
-
-    TerminalCell& at(int r, int c) { return cells[static_cast<std::size_t>(r * width + c)]; }
-
-    TerminalCell Erased() const {
-        TerminalCell cell;
-        if (backgroundErase) cell.pen.background = pen.background;
-        return cell;
-    }
-
-    void ScrollRows(int first, int last, int step) {
-        for (int r = first; r != last; r += step) {
-            for (int c = 0; c < width; ++c) at(r, c) = at(r + step, c);
-        }
-        for (int c = 0; c < width; ++c) at(last, c) = Erased();
-    }
-
-    void LineFeed() {
-        if (row == bottom) {
-            ScrollRows(top, bottom, 1);
-        } else if (row < height - 1) {
-            ++row;
-        }
-    }
-
-    void ReverseIndex() {
-        if (row == top) {
-            ScrollRows(bottom, top, -1);
-        } else if (row > 0) {
-            --row;
-        }
-    }
-
-    void MoveTo(int r, int c) {
-        row = std::clamp(r, 0, height - 1);
-        column = std::clamp(c, 0, width - 1);
-        pendingWrap = false;
-    }
-
-    void Print(TerminalCell cell) {
-        if (pendingWrap && autoMargins) {
-            column = 0;
-            LineFeed();
-        }
-        pendingWrap = false;
-        cell.pen = pen;
-        cell.alternate = designated || shifted || sgrFont;
-        at(row, column) = cell;
-        lastGlyph = cell;
-        if (column < width - 1) {
-            ++column;
-        } else if (autoMargins && lateWrap) {
-            pendingWrap = true;
-        } else if (autoMargins) {
-            column = 0;
-            LineFeed();
-        }
-    }
-
-    void Sgr(const std::vector<int>& codes) {
-        for (std::size_t i = 0; i < codes.size(); ++i) {
-            const int code = codes[i];
-            if (code == 0) {
-                pen = {};
-                sgrFont = false;
-            } else if (code == 1) {
-                pen.bold = true;
-            } else if (code == 2) {
-                pen.dim = true;
-            } else if (code == 4) {
-                pen.underline = true;
-            } else if (code == 5) {
-                pen.blink = true;
-            } else if (code == 7) {
-                pen.reverse = true;
-            } else if (code == 10 || code == 11) {
-                sgrFont = code == 11;
-            } else if (code == 22) {
-                pen.bold = pen.dim = false;
-            } else if (code == 24) {
-                pen.underline = false;
-            } else if (code == 25) {
-                pen.blink = false;
-            } else if (code == 27) {
-                pen.reverse = false;
-            } else {
-                TerminalColour& colour =
-                    (code / 10 % 2 == 0 && code < 90) || code >= 100 ? pen.background : pen.foreground;
-                if (code % 10 == 9) {
-                    colour = {};
-                } else if (code % 10 == 8 && codes.at(i + 1) == 5) {
-                    colour = Indexed(static_cast<uint32_t>(codes.at(i + 2)));
-                    i += 2;
-                } else if (code % 10 == 8) {
-                    colour = {ColourKind::Rgb, static_cast<uint32_t>(codes.at(i + 2) << 16 |
-                                                                     codes.at(i + 3) << 8 | codes.at(i + 4))};
-                    i += 4;
-                } else {
-                    colour = Indexed(static_cast<uint32_t>(code % 10 + (code >= 90 ? 8 : 0)));
-                }
-            }
-        }
-    }
-
-    void Erase(int from, int to) {
-        for (int c = from; c < to && c < width; ++c) at(row, c) = Erased();
-    }
-
-    void Csi(char final, bool isPrivate, const std::vector<int>& params) {
-        const int first = params.empty() ? 0 : params[0];
-        const int count = std::max(first, 1);
-        switch (final) {
-            case 'H':
-                MoveTo((params.size() > 0 ? std::max(params[0], 1) : 1) - 1,
-                       (params.size() > 1 ? std::max(params[1], 1) : 1) - 1);
-                break;
-            case 'A':  // stops at the top margin from inside the region
-                MoveTo(std::max(row - count, row >= top ? top : 0), column);
-                break;
-            case 'B':
-                MoveTo(std::min(row + count, row <= bottom ? bottom : height - 1), column);
-                break;
-            case 'C':
-                MoveTo(row, column + count);
-                break;
-            case 'D':
-                MoveTo(row, column - count);
-                break;
-            case 'G':
-                MoveTo(row, count - 1);
-                break;
-            case 'd':
-                MoveTo(count - 1, column);
-                break;
-            case 'X':
-                Erase(column, column + count);
-                break;
-            case 'K':
-                Erase(column, width);
-                break;
-            case 'J':
-                for (int r = 0; r < height; ++r)
-                    for (int c = 0; c < width; ++c) at(r, c) = Erased();
-                break;
-            case 'b':  // as tmux: only an ASCII character is repeated
-                ASSERT_EQ(lastGlyph.length, 1) << "a repeat of a glyph beyond ASCII";
-                for (int i = 0; i < count; ++i) Print(lastGlyph);
-                break;
-            case 'r':
-                top = params.size() > 0 ? std::max(params[0], 1) - 1 : 0;
-                bottom = params.size() > 1 ? std::max(params[1], 1) - 1 : height - 1;
-                MoveTo(0, 0);
-                break;
-            case 'm':
-                Sgr(params.empty() ? std::vector<int>{0} : params);
-                break;
-            case 'h':
-            case 'l':
-                ASSERT_TRUE(isPrivate && first == 7) << "unexpected mode " << first;
-                autoMargins = final == 'h';
-                break;
-            default:
-                FAIL() << "unexpected CSI " << final;
-        }
-    }
-
-    // Returns the bytes taken.
-    std::size_t Escape(std::string_view bytes) {
-        if (bytes.size() < 2) {
-            ADD_FAILURE() << "escape cut short";
-            return bytes.size();
-        }
-        if (bytes[1] == '(') {
-            designated = bytes.at(2) == '0';
-            return 3;
-        }
-        if (bytes[1] == 'M') {
-            pendingWrap = false;
-            ReverseIndex();
-            return 2;
-        }
-        EXPECT_EQ(bytes[1], '[') << "unexpected escape";
-        std::size_t i = 2;
-        const bool isPrivate = i < bytes.size() && bytes[i] == '?';
-        if (isPrivate) ++i;
-        std::vector<int> params;
-        std::string number;
-        for (; i < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[i])) || bytes[i] == ';');
-             ++i) {
-            if (bytes[i] == ';') {
-                params.push_back(number.empty() ? 0 : std::stoi(number));
-                number.clear();
-            } else {
-                number += bytes[i];
-            }
-        }
-        if (!number.empty() || !params.empty()) params.push_back(number.empty() ? 0 : std::stoi(number));
-        Csi(bytes.at(i), isPrivate, params);
-        return i + 1;
-    }
-
-    void Feed(std::string_view bytes) {
-        for (std::size_t i = 0; i < bytes.size();) {
-            const auto byte = static_cast<unsigned char>(bytes[i]);
-            if (byte == 0x1b) {
-                i += Escape(bytes.substr(i));
-                continue;
-            }
-            ++i;
-            if (byte == '\r') {
-                MoveTo(row, 0);
-            } else if (byte == '\n') {
-                pendingWrap = false;
-                LineFeed();
-            } else if (byte == '\b') {
-                MoveTo(row, column - 1);
-            } else if (byte == 0x0e || byte == 0x0f) {
-                shifted = byte == 0x0e;
-            } else {
-                std::size_t length = 1;
-                if (utf8 && byte >= 0xC0) length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
-                Print(MakeCell(bytes.substr(i - 1, length), {}));
-                i += length - 1;
-            }
-        }
-    }
-};
-
 std::string Describe(const TerminalColour& colour) {
     if (colour.kind == ColourKind::Default) return "default";
     return (colour.kind == ColourKind::Rgb ? "rgb " : "") + std::to_string(colour.value);
@@ -722,13 +560,11 @@ std::string Describe(const TerminalCell& cell) {
            (pen.reverse ? " reverse" : "");
 }
 
-// What a person sees: a blank shows only its background.
-TerminalCell Seen(TerminalCell cell) {
-    if (cell.length == 1 && cell.glyph[0] == ' ' && !cell.alternate && !cell.pen.reverse &&
-        !cell.pen.underline) {
-        cell.pen = Colours({}, cell.pen.background);
-    }
-    return cell;
+// The door's terminal once the client has said what it is.
+Capabilities BbsClient(ClientKind kind) {
+    Capabilities caps = AnsiBbsCapabilities();
+    AddClientCapabilities(caps, kind);
+    return caps;
 }
 
 struct Terminal {
@@ -737,17 +573,23 @@ struct Terminal {
     bool utf8;
 };
 
-std::vector<Terminal> AllTerminals() {
-    std::vector<Terminal> terminals = {
-        {"xterm by hand", Xterm(), true},
-        {"bare", Bare(), true},
-        {"separate strings", Separate(), true},
-        {"ANSI-BBS", AnsiBbsCapabilities(), false},
-    };
-    for (const char* type : {"xterm-256color", "vt100", "linux", "screen", "tmux-256color", "ansi"}) {
-        const Capabilities caps = FromDatabase(type);
-        if (!caps.cursorAddress.empty()) terminals.push_back({type, caps, true});
-    }
+// Read from the database once: the seeded runs each go over every terminal.
+const std::vector<Terminal>& AllTerminals() {
+    static const std::vector<Terminal> terminals = [] {
+        std::vector<Terminal> all = {
+            {"xterm by hand", Xterm(), true},
+            {"bare", Bare(), true},
+            {"separate strings", Separate(), true},
+            {"ANSI-BBS", AnsiBbsCapabilities(), false},
+            {"ANSI-BBS, a VT client", BbsClient(ClientKind::Vt), false},
+            {"ANSI-BBS, SyncTERM", BbsClient(ClientKind::CTerm), false},
+        };
+        for (const char* type : {"xterm-256color", "vt100", "linux", "screen", "tmux-256color", "ansi"}) {
+            const Capabilities caps = FromDatabase(type);
+            if (!caps.cursorAddress.empty()) all.push_back({type, caps, true});
+        }
+        return all;
+    }();
     return terminals;
 }
 
@@ -833,6 +675,7 @@ bool LastCellUnwritable(const Capabilities& caps) {
 
 void ExpectShows(Model& model, const TerminalScreen& expected, const Terminal& terminal,
                  const std::string& bytes) {
+    ASSERT_EQ(model.fault, "") << terminal.name << " after " << testing::PrintToString(bytes);
     for (int r = 0; r < expected.height; ++r) {
         for (int c = 0; c < expected.width; ++c) {
             const bool lastCell = r == expected.height - 1 && c == expected.width - 1;
@@ -844,18 +687,39 @@ void ExpectShows(Model& model, const TerminalScreen& expected, const Terminal& t
                 << testing::PrintToString(bytes);
         }
     }
+    // A cursor outside the screen is left wherever it falls.
+    if (expected.cursorRow < 0 || expected.cursorColumn < 0) return;
     ASSERT_EQ(model.row, expected.cursorRow) << terminal.name << testing::PrintToString(bytes);
     ASSERT_EQ(model.column, expected.cursorColumn) << terminal.name << testing::PrintToString(bytes);
     ASSERT_FALSE(model.pendingWrap) << terminal.name;
 }
 
-TEST(OutputWriter, TurnsEveryScreenIntoTheNextOnEveryTerminal) {
-    std::mt19937 random(1234);
+void ExpectReplayShows(const Case& c, const std::string& bytes) {
+    const Terminal terminal{c.name, c.capabilities(), true};
+    const WriterState& before = c.before;
+    Model model(before.shown, terminal.caps, terminal.utf8);
+    model.pen = before.pen;
+    model.row = before.row;
+    model.column = before.column;
+    model.top = before.regionTop;
+    model.bottom = before.regionBottom < 0 ? before.shown.height - 1 : before.regionBottom;
+    model.Feed(bytes);
+    // What the terminal cannot show is dropped.
+    TerminalScreen showable = c.next;
+    for (TerminalCell& cell : showable.cells) cell.pen = Showable(terminal.caps, cell.pen);
+    ExpectShows(model, showable, terminal, bytes);
+}
+
+// Random sessions of six frames on every terminal from `seed`, `trials` on each; with `wholeScreens`
+// every 25th is 80 x 25, the rest are small so that edges and margins come up often.
+void ExpectEveryScreenShown(uint32_t seed, int trials, bool wholeScreens) {
+    std::mt19937 random(seed);
     for (const Terminal& terminal : AllTerminals()) {
         CellMaker maker{terminal, random};
-        for (int trial = 0; trial < 100; ++trial) {
-            const int width = trial % 25 == 0 ? 80 : 2 + maker.Pick(14);
-            const int height = trial % 25 == 0 ? 25 : 2 + maker.Pick(7);
+        for (int trial = 0; trial < trials; ++trial) {
+            const bool whole = wholeScreens && trial % 25 == 0;
+            const int width = whole ? 80 : 2 + maker.Pick(14);
+            const int height = whole ? 25 : 2 + maker.Pick(7);
             // Whatever the terminal showed before the program started.
             Model model(BlankScreen(width, height, MakeCell("?", {})), terminal.caps, terminal.utf8);
             WriterState state;
@@ -871,11 +735,27 @@ TEST(OutputWriter, TurnsEveryScreenIntoTheNextOnEveryTerminal) {
             std::string released;
             ReleaseTerminal(state, terminal.caps, released);
             model.Feed(released);
+            ASSERT_EQ(model.fault, "") << terminal.name;
             ASSERT_EQ(model.top, 0) << terminal.name;
             ASSERT_EQ(model.bottom, height - 1) << terminal.name;
         }
     }
 }
+
+TEST(OutputWriter, TurnsEveryScreenIntoTheNextOnEveryTerminal) {
+    ExpectEveryScreenShown(1234, 100, true);
+}
+
+// One seed meets few of the faults that only some orders of writing reach (a write after an erase of
+// characters, as if the erase had moved the cursor on, went unseen on seed 1234 alone): many seeds of
+// small screens, each a test of its own so that they run side by side.
+class OutputWriterSeeds : public testing::TestWithParam<uint32_t> {};
+
+TEST_P(OutputWriterSeeds, TurnsEveryScreenIntoTheNext) {
+    ExpectEveryScreenShown(GetParam(), 10, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Random, OutputWriterSeeds, testing::Range(1u, 65u));
 
 }  // namespace
 }  // namespace quorvix
